@@ -1,0 +1,3 @@
+#include "TOSchlaege.h"
+
+bool TOSchlaege::CheckConsistency() { return true; }

@@ -1,0 +1,3 @@
+#include "TOSchlaege.h"
+
+void TOSchlaege::CheckFlurAreas() {}

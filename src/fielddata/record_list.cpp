@@ -1,0 +1,85 @@
+#include "record_list.h"
+
+#include <sys/mman.h>
+
+#include <cstring>
+#include <new>
+
+namespace {
+constexpr std::size_t kHugePage = 2u << 20;
+
+std::size_t roundUp(std::size_t bytes, std::size_t to) { return (bytes + to - 1) / to * to; }
+}  // namespace
+
+RecordList::~RecordList() { clear(); }
+
+RecordList::RecordList(RecordList&& o) noexcept
+    : recordSize_(o.recordSize_), data_(o.data_), count_(o.count_), capacity_(o.capacity_),
+      mappedBytes_(o.mappedBytes_) {
+  o.data_ = nullptr;
+  o.count_ = o.capacity_ = o.mappedBytes_ = 0;
+}
+
+RecordList& RecordList::operator=(RecordList&& o) noexcept {
+  if (this != &o) {
+    clear();
+    recordSize_ = o.recordSize_;
+    data_ = o.data_;
+    count_ = o.count_;
+    capacity_ = o.capacity_;
+    mappedBytes_ = o.mappedBytes_;
+    o.data_ = nullptr;
+    o.count_ = o.capacity_ = o.mappedBytes_ = 0;
+  }
+  return *this;
+}
+
+void RecordList::reserve(std::size_t count) {
+  if (count <= capacity_) return;
+  // Anonymous mappings come zeroed from the kernel without touching their pages, and a large
+  // one can be backed by huge pages, which makes the first touch of the block cheap.
+  const std::size_t bytes = roundUp(count * recordSize_ == 0 ? 1 : count * recordSize_, 4096);
+  void* p;
+  if (data_ == nullptr) {
+    p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  } else {
+    p = ::mremap(data_, mappedBytes_, bytes, MREMAP_MAYMOVE);
+  }
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  if (bytes >= kHugePage) ::madvise(p, bytes, MADV_HUGEPAGE);
+  data_ = static_cast<std::uint8_t*>(p);
+  mappedBytes_ = bytes;
+  capacity_ = bytes / recordSize_;
+}
+
+void RecordList::grow(std::size_t minCount) {
+  std::size_t target = capacity_ < 16 ? 16 : capacity_ * 2;
+  if (target < minCount) target = minCount;
+  reserve(target);
+}
+
+std::uint8_t* RecordList::appendUninitialised(std::size_t count) {
+  if (count_ + count > capacity_) grow(count_ + count);
+  std::uint8_t* p = at(count_);
+  count_ += count;
+  return p;
+}
+
+void RecordList::append(const std::uint8_t* record) {
+  std::memcpy(appendUninitialised(1), record, recordSize_);
+}
+
+void RecordList::append(const std::uint8_t* records, std::size_t count) {
+  if (count == 0) return;
+  std::memcpy(appendUninitialised(count), records, count * recordSize_);
+}
+
+void RecordList::truncate(std::size_t count) {
+  if (count < count_) count_ = count;
+}
+
+void RecordList::clear() {
+  if (data_ != nullptr) ::munmap(data_, mappedBytes_);
+  data_ = nullptr;
+  count_ = capacity_ = mappedBytes_ = 0;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "record_list.h"
+
+// Verpaech.dat: the year-independent lease records of a data folder, 175-byte records that are
+// carried through without being looked into.
+inline const char* const kLeaseFileName = "Verpaech.dat";
+
+struct LeaseReadResult {
+  bool failed = false;  // the file exists but could not be read to its end
+  std::string error;    // the file layer's text (Windows-1252)
+};
+
+// Appends the whole records of folderPath + "Verpaech.dat" to list; a missing file adds
+// nothing, and a partial record at the end is dropped without a word.
+LeaseReadResult readLeaseFile(const std::string& dataPath, RecordList& list);
+// Replaces dataPath + "Verpaech.dat" atomically with the records of list; throws FileError.
+void writeLeaseFile(const std::string& dataPath, const RecordList& list);

@@ -1,0 +1,210 @@
+#include "merge_run.h"
+
+#include <optional>
+#include <utility>
+
+#include "cp1252.h"
+#include "file_error.h"
+#include "file_services.h"
+#include "lease_file.h"
+#include "repeated_numbers.h"
+
+namespace {
+
+std::string num(long long v) { return std::to_string(v); }
+
+std::optional<std::string> missingFolder(const MergeInput& in) {
+  if (in.folder1.empty()) return W("Für Quelle 1 ist kein Ordner angegeben.");
+  if (in.folder2.empty()) return W("Für Quelle 2 ist kein Ordner angegeben.");
+  if (in.target.empty()) return W("Für das Ziel ist kein Ordner angegeben.");
+  return std::nullopt;
+}
+
+// Whether every record of source 2 still fits its index field after the shift.
+bool indicesFitAfterShift(const TOSchlaege& source, long offset) {
+  for (std::size_t i = 0; i < source.SchlagList.size(); ++i)
+    if (source.SchlagList[i].SchlagIndex() + offset > 32767) return false;
+  for (std::size_t i = 0; i < source.FlurList.size(); ++i)
+    if (source.FlurList[i].SchlagIndex() + offset > 32767) return false;
+  for (std::size_t i = 0; i < source.ArbeitList.size(); ++i)
+    if (source.ArbeitList[i].SchlagIndex() + offset > 65535) return false;
+  return true;
+}
+
+class MergeRun {
+ public:
+  MergeRun(ProgramRun& run, const MergeInput& in, const ProtocolSink& protocol)
+      : run_(run), in_(in), line_(protocol), quelle1_(run.storeContext()),
+        quelle2_(run.storeContext()), ziel_(run.storeContext()) {}
+
+  MergeResult execute();
+  int year() const { return year_; }
+
+ private:
+  BoxResult box(BoxKind kind, const std::string& text, BoxButtons buttons = BoxButtons::Ok) {
+    return run_.ui().messageBox(kind, text, buttons, 0);
+  }
+  void setDataPath(const std::string& folder) {
+    run_.fieldData().DataPath = dataPathFromFolder(folder);
+  }
+  void readLeases();
+  void takeSource1();
+  void takeSource2();
+  void reportRepeatedNumbers();
+  std::vector<std::string> writeTarget();
+
+  ProgramRun& run_;
+  const MergeInput& in_;
+  const ProtocolSink& line_;
+  TOSchlaege quelle1_, quelle2_, ziel_;
+  RecordList verpaechList_{kVerpaechRecSize};
+  long offset_ = 0;
+  int year_ = 0;
+};
+
+void MergeRun::readLeases() {
+  const std::string& dataPath = run_.fieldData().DataPath;
+  const LeaseReadResult r = readLeaseFile(dataPath, verpaechList_);
+  if (r.failed) {
+    const std::string path = utf8ToCp1252(dataPath + kLeaseFileName);
+    line_("!!! Fehler beim Lesen von " + path + " !!!");
+    run_.log().LogError(path + " " + r.error);
+  }
+}
+
+void MergeRun::takeSource1() {
+  SchlagRecordList& fields = quelle1_.SchlagList;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    line_("Schlag " + fields[i].Schlagname() + W(" in neuen Datensatz übernommen"));
+    if (fields[i].SchlagIndex() > offset_) offset_ = fields[i].SchlagIndex();
+  }
+  // Source 1's records go into the target unchanged and are not looked at again, so the target
+  // takes over their memory instead of a byte-for-byte copy.
+  ziel_.SchlagList = std::move(quelle1_.SchlagList);
+  ziel_.ArbeitList = std::move(quelle1_.ArbeitList);
+  ziel_.FlurList = std::move(quelle1_.FlurList);
+}
+
+void MergeRun::takeSource2() {
+  const auto shift16 = [this](long v) { return static_cast<std::int16_t>(v + offset_); };
+  SchlagRecordList& fields = ziel_.SchlagList;
+  const std::size_t firstField = fields.size();
+  fields.append(quelle2_.SchlagList.data(), quelle2_.SchlagList.size());
+  for (std::size_t i = firstField; i < fields.size(); ++i) {
+    TSchlagRec rec = fields[i];
+    const long oldIndex = rec.SchlagIndex();
+    rec.setSchlagIndex(shift16(oldIndex));
+    line_("Schlag " + rec.Schlagname() + "/" + num(rec.Teil()) + W("in neuen Datensatz übernommen"));
+    line_("  interner Schlagindex des Schlages von " + num(oldIndex) + " auf " +
+          num(oldIndex + offset_) + W(" geändert"));
+  }
+  ArbeitRecordList& work = ziel_.ArbeitList;
+  const std::size_t firstWork = work.size();
+  work.append(quelle2_.ArbeitList.data(), quelle2_.ArbeitList.size());
+  for (std::size_t i = firstWork; i < work.size(); ++i)
+    work[i].setSchlagIndex(static_cast<std::uint16_t>(work[i].SchlagIndex() + offset_));
+  FlurRecordList& parts = ziel_.FlurList;
+  const std::size_t firstPart = parts.size();
+  parts.append(quelle2_.FlurList.data(), quelle2_.FlurList.size());
+  for (std::size_t i = firstPart; i < parts.size(); ++i)
+    parts[i].setSchlagIndex(shift16(parts[i].SchlagIndex()));
+}
+
+void MergeRun::reportRepeatedNumbers() {
+  forEachRepeatedNumber(ziel_.SchlagList, [this](std::uint16_t number) {
+    line_("!!! Die betriebliche Schlagnummer " + num(number) + " wurde mehrfach vergeben !!!");
+  });
+}
+
+// Returns the names of the target files that could not be written.
+std::vector<std::string> MergeRun::writeTarget() {
+  ziel_.SaveYear();
+  std::vector<std::string> failures = ziel_.SaveFailures;
+  const std::string& dataPath = run_.fieldData().DataPath;
+  // The lease file belongs to no year: without a copy, the target's own leases would be gone.
+  ziel_.MakeBackup(dataPath + kLeaseFileName);
+  try {
+    writeLeaseFile(dataPath, verpaechList_);
+  } catch (const FileError& e) {
+    run_.log().LogError(utf8ToCp1252(dataPath + kLeaseFileName) + " " + e.what());
+    failures.emplace_back(kLeaseFileName);
+  }
+  return failures;
+}
+
+MergeResult MergeRun::execute() {
+  if (in_.yearItems.empty() || in_.selectedYear < 0 ||
+      in_.selectedYear >= static_cast<int>(in_.yearItems.size())) {
+    box(BoxKind::Error,
+        W("Eine Jahreseingabe fehlt oder es stehen keine Daten zur Verfügung"));
+    return {MergeEnd::Refused};
+  }
+  if (const auto missing = missingFolder(in_)) {
+    box(BoxKind::Error, *missing);
+    return {MergeEnd::Refused};
+  }
+  year_ = std::stoi(in_.yearItems[static_cast<std::size_t>(in_.selectedYear)]);
+  const auto loadYear = static_cast<std::uint16_t>(year_);
+  line_(W("Schläge zusammenführen vom Erntejahr ") + num(year_));
+
+  setDataPath(in_.folder1);
+  quelle1_.LoadYear(loadYear);
+  if (quelle1_.SchlagList.empty()) {
+    box(BoxKind::Information, "In Quelle 1 sind keine Daten zum Jahr " + num(year_) + " vorhanden.");
+    return {MergeEnd::Refused};
+  }
+  line_("Aus Quelle1 " + num(static_cast<long long>(quelle1_.SchlagList.size())) +
+        W(" Schläge gelesen"));
+  takeSource1();
+  readLeases();
+  line_(W("  größter Indexwert = ") + num(offset_));
+
+  setDataPath(in_.folder2);
+  quelle2_.LoadYear(loadYear);
+  if (quelle2_.SchlagList.empty()) {
+    box(BoxKind::Information, "In Quelle 2 sind keine Daten zum Jahr " + num(year_) + " vorhanden.");
+    return {MergeEnd::Refused};
+  }
+  line_("Aus Quelle2 " + num(static_cast<long long>(quelle2_.SchlagList.size())) +
+        " Schlaege gelesen");
+  if (!indicesFitAfterShift(quelle2_, offset_)) {
+    box(BoxKind::Error, "Die Schlagindizes von Quelle 2 passen nach der Verschiebung um " +
+                            num(offset_) + W(" nicht in den gültigen Bereich."));
+    return {MergeEnd::Refused};
+  }
+  takeSource2();
+  readLeases();
+  reportRepeatedNumbers();
+
+  setDataPath(in_.target);
+  ziel_.Erntejahr = year_;
+  const std::string targetField = run_.fieldData().DataPath + SchlagFileName(loadYear);
+  if (fileExists(targetField) &&
+      box(BoxKind::Confirmation,
+          "Schlagdaten zu " + num(year_) +
+              W(" sind bereits im Zielverzeichnis enthalten. Überschreiben?"),
+          BoxButtons::YesNo) != BoxResult::Yes)
+    return {MergeEnd::OverwriteDeclined};
+
+  const std::vector<std::string> failures = writeTarget();
+  for (const std::string& name : failures) line_("!!! Fehler beim Speichern von " + name + " !!!");
+  if (failures.empty()) line_(W("Zusammengeführte Schlagliste abgespeichert"));
+  return {failures.empty() ? MergeEnd::Written : MergeEnd::WrittenWithFailures};
+}
+
+}  // namespace
+
+MergeResult runMerge(ProgramRun& run, const MergeInput& input, const ProtocolSink& protocol) {
+  // The stores and the lease list live in the run object and go on every way out.
+  MergeRun merge(run, input, protocol);
+  MergeResult result = merge.execute();
+  result.year = merge.year();
+  return result;
+}
+
+int defaultYear(const std::string& folder) {
+  int year = -1;
+  for (int y = 2005; y <= 2010; ++y)
+    if (fileExists(folder + "/" + SchlagFileName(static_cast<std::uint16_t>(y)))) year = y;
+  return year;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "TOSchlaege.h"
+#include "ULogging.h"
+#include "field_data_state.h"
+#include "interaction.h"
+#include "regional.h"
+
+// Everything that lives for one run of the program, started in the order of the program's
+// units (logging first: it reads and writes back its INI settings; then the field data state)
+// and released in reverse. Both front ends start through this; a test starts a fresh run by
+// making a new one.
+class ProgramRun {
+ public:
+  ProgramRun(const std::string& programPath, Interaction& ui,
+             RegionalSettings regional = RegionalSettings::fromEnvironment(),
+             ULogging::Clock clock = ULogging::localClock);
+
+  ULogging& log() { return log_; }
+  FieldDataState& fieldData() { return fieldData_; }
+  Interaction& ui() { return ui_; }
+  const std::string& programPath() const { return programPath_; }
+  StoreContext storeContext() { return {fieldData_, log_, ui_, regional_.decimalSeparator}; }
+
+ private:
+  std::string programPath_;
+  Interaction& ui_;
+  RegionalSettings regional_;
+  ULogging log_;
+  FieldDataState fieldData_;
+};

@@ -1,0 +1,46 @@
+#include "file_seam.h"
+
+#include <cerrno>
+
+namespace fileseam {
+namespace {
+struct State {
+  bool armed = false;
+  FaultPlan plan;
+  std::uint64_t count = 0;
+  bool injected = false;
+};
+State& state() {
+  static State s;
+  return s;
+}
+}  // namespace
+
+void arm(const FaultPlan& plan) {
+  State& s = state();
+  s.armed = true;
+  s.plan = plan;
+  s.count = 0;
+  s.injected = false;
+}
+
+void disarm() { state().armed = false; }
+
+std::uint64_t counted() { return state().count; }
+
+bool injected() { return state().injected; }
+
+bool shouldFail(FileOp op) {
+  State& s = state();
+  if (s.plan.kind && *s.plan.kind != op) return false;
+  ++s.count;
+  if (!s.armed || s.plan.nth == 0) return false;
+  const bool fail = s.plan.persistent ? s.count >= s.plan.nth : s.count == s.plan.nth;
+  if (fail) {
+    s.injected = true;
+    errno = EIO;
+  }
+  return fail;
+}
+
+}  // namespace fileseam

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+// Every file operation of the program passes through here, so that tests can make the Nth one
+// fail: running as root, permission bits cannot provoke failures.
+enum class FileOp { Open, Read, Write, Close, Copy, Rename, Delete, Fsync, Mkdir };
+
+namespace fileseam {
+
+struct FaultPlan {
+  std::optional<FileOp> kind;  // empty: count every operation
+  std::uint64_t nth = 0;       // 1-based index of the first failing operation
+  bool persistent = false;     // fail every counted operation from the nth on
+};
+
+// Starts counting from zero with the given plan.
+void arm(const FaultPlan& plan);
+// Stops injecting faults; the counters keep running.
+void disarm();
+// Operations counted since the last arm() (those matching the plan's kind).
+std::uint64_t counted();
+// Whether at least one fault was injected since the last arm().
+bool injected();
+
+// Called by the file layer before each operation: true means "fail now" (errno is set to EIO).
+bool shouldFail(FileOp op);
+
+}  // namespace fileseam

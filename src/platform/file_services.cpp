@@ -1,0 +1,158 @@
+#include "file_services.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "file_error.h"
+#include "file_seam.h"
+#include "posix_io.h"
+
+namespace {
+constexpr std::size_t kCopyChunk = 1 << 20;
+constexpr std::size_t kWriteChunk = 8 << 20;
+
+mode_t currentUmask() {
+  const mode_t m = ::umask(0);
+  ::umask(m);
+  return m;
+}
+
+void syncFolder(const std::string& folder) {
+  const int fd = posix::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) throwErrno();
+  const int r = posix::fsync(fd);
+  const int err = errno;
+  ::close(fd);
+  if (r != 0) throw FileError(errnoText(err));
+}
+}  // namespace
+
+bool fileExists(const std::string& path) {
+  struct stat st;
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool folderExists(const std::string& path) {
+  struct stat st;
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::uint64_t fileSize(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) throwErrno();
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+void deleteFile(const std::string& path) {
+  if (posix::unlink(path.c_str()) != 0) throwErrno();
+}
+
+void renameFile(const std::string& from, const std::string& to) {
+  if (posix::rename(from.c_str(), to.c_str()) != 0) throwErrno();
+}
+
+void createFolder(const std::string& path) {
+  if (posix::mkdir(path.c_str(), 0777) != 0) throwErrno();
+}
+
+void createFolders(const std::string& path) {
+  if (path.empty() || folderExists(path)) return;
+  std::string trimmed = path;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  const std::string parent = folderOf(trimmed);
+  if (!parent.empty() && parent != trimmed) createFolders(parent);
+  if (posix::mkdir(trimmed.c_str(), 0777) != 0 && errno != EEXIST) throwErrno();
+}
+
+void copyFile(const std::string& from, const std::string& to) {
+  if (fileseam::shouldFail(FileOp::Copy)) throwErrno();
+  const int in = posix::open(from.c_str(), O_RDONLY);
+  if (in < 0) throwErrno();
+  try {
+    AtomicFileWriter out(to);
+    std::vector<char> buf(kCopyChunk);
+    for (;;) {
+      const ssize_t n = posix::read(in, buf.data(), buf.size());
+      if (n < 0) throwErrno();
+      if (n == 0) break;
+      out.write(buf.data(), static_cast<std::size_t>(n));
+    }
+    out.commit();
+  } catch (...) {
+    ::close(in);
+    throw;
+  }
+  if (posix::close(in) != 0) throwErrno();
+}
+
+std::string folderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string fileNameOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+AtomicFileWriter::AtomicFileWriter(std::string target) : target_(std::move(target)) {
+  const std::string folder = folderOf(target_);
+  temp_ = (folder.empty() ? std::string() : (folder == "/" ? folder : folder + "/")) + "." +
+          fileNameOf(target_) + ".tmp-XXXXXX";
+  fd_ = posix::mkstemp(temp_.data());
+  if (fd_ < 0) {
+    temp_.clear();
+    throwErrno();
+  }
+  // A new file gets the usual bits; a replaced one keeps its own.
+  struct stat st;
+  const mode_t mode = ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777)
+                                                        : (0666 & ~currentUmask());
+  ::fchmod(fd_, mode);
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+  if (!committed_) discard();
+}
+
+void AtomicFileWriter::discard() noexcept {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+}
+
+void AtomicFileWriter::write(const void* data, std::size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const std::size_t chunk = size < kWriteChunk ? size : kWriteChunk;
+    const ssize_t n = posix::write(fd_, p, chunk);
+    if (n < 0) throwErrno();
+    if (n == 0) throw FileError(errnoText(ENOSPC));
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+void AtomicFileWriter::commit() {
+  if (posix::fsync(fd_) != 0) throwErrno();
+  const int fd = fd_;
+  fd_ = -1;
+  if (posix::close(fd) != 0) throwErrno();
+  if (posix::rename(temp_.c_str(), target_.c_str()) != 0) throwErrno();
+  committed_ = true;
+  temp_.clear();
+  syncFolder(folderOf(target_));
+}
+
+void writeFileAtomically(const std::string& path, const void* data, std::size_t size) {
+  AtomicFileWriter out(path);
+  out.write(data, size);
+  out.commit();
+}

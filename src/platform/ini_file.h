@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// An INI file in the Windows format, edited in place: reading a key never changes the file, and
+// writing one touches only that key's line. Other sections, keys, comments, blank lines, line
+// ends and bytes stay as they were. Section and key names compare without regard to the case
+// of a to z; of duplicate sections or keys the first one counts.
+class IniFile {
+ public:
+  // Reads the file; a missing or unreadable file counts as empty.
+  explicit IniFile(std::string path);
+
+  // The whole-number value of a key; "0x" introduces hexadecimal. A missing key, or a value that
+  // is not a whole number of 32 bits, gives the default.
+  std::int32_t readInteger(const std::string& section, const std::string& key,
+                           std::int32_t defaultValue) const;
+  // The value text of a key, without surrounding blanks.
+  std::optional<std::string> readString(const std::string& section, const std::string& key) const;
+
+  // Sets a key to a decimal number. A new key is appended to its section, a new section to the
+  // end of the file. The change stays in memory until save().
+  void writeInteger(const std::string& section, const std::string& key, std::int64_t value);
+  void writeString(const std::string& section, const std::string& key, const std::string& value);
+
+  // Replaces the file atomically; throws FileError.
+  void save() const;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  struct Line {
+    std::string text;  // without its line end
+    std::string end;   // "\r\n", "\n", "\r" or "" for a last line without one
+  };
+  // Index of the section header line, or -1.
+  long findSection(const std::string& section) const;
+  // Index of the key line within the section starting at header, or -1.
+  long findKey(long header, const std::string& key) const;
+  // One past the section's last key line (where a new key goes).
+  long sectionInsertPoint(long header) const;
+
+  std::string path_;
+  std::vector<Line> lines_;
+};

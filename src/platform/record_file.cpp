@@ -1,0 +1,85 @@
+#include "record_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "cp1252.h"
+#include "file_error.h"
+#include "posix_io.h"
+
+namespace {
+constexpr std::size_t kReadChunk = 8 << 20;
+}
+
+RecordReader::RecordReader(const std::string& path, std::size_t recordSize, Access access)
+    : recordSize_(recordSize) {
+  fd_ = posix::open(path.c_str(), access == Access::ReadWrite ? O_RDWR : O_RDONLY);
+  if (fd_ < 0) throwErrno();
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) {
+    const int err = errno;
+    ::close(fd_);
+    fd_ = -1;
+    throw FileError(errnoText(err));
+  }
+  length_ = static_cast<std::uint64_t>(st.st_size);
+}
+
+RecordReader::~RecordReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void RecordReader::readExactly(std::uint8_t* dst, std::size_t n) {
+  while (n > 0) {
+    const ssize_t got = posix::read(fd_, dst, std::min(n, kReadChunk));
+    if (got < 0) throwErrno();
+    if (got == 0) throw FileError(W("Lesen über das Dateiende hinaus"));
+    dst += got;
+    n -= static_cast<std::size_t>(got);
+  }
+}
+
+void RecordReader::read(std::uint8_t* dst) {
+  if (length_ - std::min(length_, position_) < recordSize_)
+    throw FileError(W("Lesen über das Dateiende hinaus"));
+  readExactly(dst, recordSize_);
+  position_ += recordSize_;
+}
+
+std::size_t RecordReader::readMany(std::uint8_t* dst, std::size_t maxRecords) {
+  const std::uint64_t left = (length_ - std::min(length_, position_)) / recordSize_;
+  const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(left, maxRecords));
+  std::size_t done = 0;
+  while (done < count) {
+    const std::size_t batch = std::max<std::size_t>(1, std::min(count - done, kReadChunk / recordSize_));
+    std::size_t bytes = batch * recordSize_;
+    std::uint8_t* p = dst + done * recordSize_;
+    while (bytes > 0) {
+      const ssize_t got = posix::read(fd_, p, bytes);
+      if (got < 0 || got == 0) {
+        // Whole records already in dst count as read.
+        const int err = errno;
+        const std::size_t whole = static_cast<std::size_t>(p - (dst + done * recordSize_)) / recordSize_;
+        position_ += whole * recordSize_;
+        done += whole;
+        if (got == 0) throw FileError(W("Lesen über das Dateiende hinaus"));
+        throw FileError(errnoText(err));
+      }
+      p += got;
+      bytes -= static_cast<std::size_t>(got);
+    }
+    position_ += batch * recordSize_;
+    done += batch;
+  }
+  return done;
+}
+
+void RecordReader::close() {
+  if (fd_ < 0) return;
+  const int fd = fd_;
+  fd_ = -1;
+  if (posix::close(fd) != 0) throwErrno();
+}

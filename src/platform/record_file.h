@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Reads a file of fixed-size records. The end is reached when the byte position is at or
+// beyond the file length; a record that the file holds only in part is a short read, an error.
+// Reading is buffered in large blocks, but errors still surface at the record where they occur.
+class RecordReader {
+ public:
+  enum class Access { ReadWrite, ReadOnly };
+
+  // Opens an existing file; throws FileError. ReadWrite asks for read and write access, so a
+  // file that cannot be opened for writing cannot be read either.
+  RecordReader(const std::string& path, std::size_t recordSize, Access access = Access::ReadWrite);
+  ~RecordReader();
+  RecordReader(const RecordReader&) = delete;
+  RecordReader& operator=(const RecordReader&) = delete;
+
+  std::uint64_t fileLength() const { return length_; }
+  // Number of whole records the file holds.
+  std::uint64_t wholeRecords() const { return length_ / recordSize_; }
+
+  bool atEnd() const { return position_ >= length_; }
+  // Reads the next record into dst (recordSize bytes); throws FileError.
+  void read(std::uint8_t* dst);
+  // Reads up to maxRecords whole records straight into dst, stopping early at the end or at
+  // the file's partial tail. Returns the number read; throws FileError on a failed read, with
+  // the records before the failure already in dst (see recordsDone()).
+  std::size_t readMany(std::uint8_t* dst, std::size_t maxRecords);
+  // Records completely delivered so far.
+  std::uint64_t recordsDone() const { return position_ / recordSize_; }
+  // Closes the file; throws FileError. Harmless when already closed.
+  void close();
+
+ private:
+  void readExactly(std::uint8_t* dst, std::size_t n);
+  int fd_ = -1;
+  std::size_t recordSize_;
+  std::uint64_t length_ = 0;
+  std::uint64_t position_ = 0;
+};

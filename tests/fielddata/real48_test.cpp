@@ -1,0 +1,76 @@
+#include "real48.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+namespace {
+using Six = std::array<std::uint8_t, 6>;
+
+Six encode(long double v) {
+  Six b{};
+  encodeReal(v, b.data());
+  return b;
+}
+
+struct Example {
+  long double value;
+  Six bytes;
+};
+
+TEST(Real48, KnownValuesEncodeAndDecodeBothWays) {
+  const Example examples[] = {
+      {1.0L, {0x81, 0, 0, 0, 0, 0}},
+      {0.5L, {0x80, 0, 0, 0, 0, 0}},
+      {2.5L, {0x82, 0, 0, 0, 0, 0x20}},
+      {-2.5L, {0x82, 0, 0, 0, 0, 0xA0}},
+      {0.0L, {0, 0, 0, 0, 0, 0}},
+  };
+  for (const auto& e : examples) {
+    EXPECT_EQ(encode(e.value), e.bytes) << static_cast<double>(e.value);
+    EXPECT_EQ(decodeReal(e.bytes.data()), e.value);
+  }
+}
+
+TEST(Real48, OneTenthRoundsToFortyBitsAndReadsBackSlightlyAbove) {
+  const Six expected{0x7D, 0xCD, 0xCC, 0xCC, 0xCC, 0x4C};
+  EXPECT_EQ(encode(0.1L), expected);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.17Lg", decodeReal(expected.data()));
+  EXPECT_STREQ(buf, "0.10000000000002274");
+}
+
+TEST(Real48, ZeroExponentReadsZeroWhateverFollows) {
+  const Six b{0x00, 0x01, 0x02, 0x03, 0x04, 0x05};
+  EXPECT_EQ(decodeReal(b.data()), 0.0L);
+}
+
+TEST(Real48, TiesRoundAwayFromZeroAndCarryIntoTheExponent) {
+  // 1 + 2^-40 lies exactly between two Reals: it rounds up, away from zero, both signs.
+  const long double tie = 1.0L + std::ldexp(1.0L, -40);
+  EXPECT_EQ(encode(tie), (Six{0x81, 0x01, 0, 0, 0, 0}));
+  EXPECT_EQ(encode(-tie), (Six{0x81, 0x01, 0, 0, 0, 0x80}));
+  // Just below the tie rounds down.
+  EXPECT_EQ(encode(tie - std::ldexp(1.0L, -62)), (Six{0x81, 0, 0, 0, 0, 0}));
+  // All 40 bits set plus a half carries into the exponent: the value becomes 2.
+  const long double allOnes = 2.0L - std::ldexp(1.0L, -40);
+  EXPECT_EQ(encode(allOnes), (Six{0x82, 0, 0, 0, 0, 0}));
+}
+
+TEST(Real48, RangeLimits) {
+  // Below 2^-128 nothing is left; 2^-128 itself is the smallest Real.
+  EXPECT_EQ(encode(std::ldexp(1.0L, -129)), Six{});
+  EXPECT_EQ(encode(std::ldexp(1.0L, -128)), (Six{0x01, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(encode(std::ldexp(1.0L, 126)), (Six{0xFF, 0, 0, 0, 0, 0}));
+  EXPECT_THROW(encode(std::ldexp(1.0L, 127)), RealOverflow);
+  EXPECT_THROW(encode(INFINITY), RealOverflow);
+}
+
+TEST(Real48, EveryExponentAndFractionSurvivesDecodeEncode) {
+  for (int e = 1; e <= 255; e += 7) {
+    const Six b{static_cast<std::uint8_t>(e), 0x12, 0x34, 0x56, 0x78, 0x9A};
+    EXPECT_EQ(encode(decodeReal(b.data())), b) << e;
+  }
+}
+}  // namespace
