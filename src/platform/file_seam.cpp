@@ -1,6 +1,7 @@
 #include "file_seam.h"
 
 #include <cerrno>
+#include <string_view>
 
 namespace fileseam {
 namespace {
@@ -30,9 +31,12 @@ std::uint64_t counted() { return state().count; }
 
 bool injected() { return state().injected; }
 
-bool shouldFail(FileOp op) {
+bool shouldFail(FileOp op, const char* path) {
   State& s = state();
   if (s.plan.kind && *s.plan.kind != op) return false;
+  if (!s.plan.pathContains.empty() &&
+      (path == nullptr || std::string_view(path).find(s.plan.pathContains) == std::string_view::npos))
+    return false;
   ++s.count;
   if (!s.armed || s.plan.nth == 0) return false;
   const bool fail = s.plan.persistent ? s.count >= s.plan.nth : s.count == s.plan.nth;

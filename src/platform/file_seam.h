@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 // Every file operation of the program passes through here, so that tests can make the Nth one
 // fail: running as root, permission bits cannot provoke failures.
@@ -13,6 +14,7 @@ struct FaultPlan {
   std::optional<FileOp> kind;  // empty: count every operation
   std::uint64_t nth = 0;       // 1-based index of the first failing operation
   bool persistent = false;     // fail every counted operation from the nth on
+  std::string pathContains;    // when set, count only operations on paths containing it
 };
 
 // Starts counting from zero with the given plan.
@@ -24,7 +26,8 @@ std::uint64_t counted();
 // Whether at least one fault was injected since the last arm().
 bool injected();
 
-// Called by the file layer before each operation: true means "fail now" (errno is set to EIO).
-bool shouldFail(FileOp op);
+// Called by the file layer before each operation on path (for operations on an open file, the
+// path it was opened by): true means "fail now" (errno is set to EIO).
+bool shouldFail(FileOp op, const char* path);
 
 }  // namespace fileseam

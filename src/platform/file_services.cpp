@@ -26,7 +26,7 @@ void syncFolder(const std::string& folder) {
   if (fd < 0) throwErrno();
   const int r = posix::fsync(fd);
   const int err = errno;
-  ::close(fd);
+  posix::closeQuietly(fd);
   if (r != 0) throw FileError(errnoText(err));
 }
 }  // namespace
@@ -69,7 +69,7 @@ void createFolders(const std::string& path) {
 }
 
 void copyFile(const std::string& from, const std::string& to) {
-  if (fileseam::shouldFail(FileOp::Copy)) throwErrno();
+  if (fileseam::shouldFail(FileOp::Copy, from.c_str())) throwErrno();
   const int in = posix::open(from.c_str(), O_RDONLY);
   if (in < 0) throwErrno();
   try {
@@ -83,7 +83,7 @@ void copyFile(const std::string& from, const std::string& to) {
     }
     out.commit();
   } catch (...) {
-    ::close(in);
+    posix::closeQuietly(in);
     throw;
   }
   if (posix::close(in) != 0) throwErrno();
@@ -122,7 +122,7 @@ AtomicFileWriter::~AtomicFileWriter() {
 }
 
 void AtomicFileWriter::discard() noexcept {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) posix::closeQuietly(fd_);
   fd_ = -1;
   if (!temp_.empty()) ::unlink(temp_.c_str());
   temp_.clear();

@@ -6,12 +6,28 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <unordered_map>
 #include <cstdio>
 
 #include "file_seam.h"
 
 namespace posix {
 namespace {
+// The path each open descriptor was opened by, so that faults can be aimed at one file.
+std::unordered_map<int, std::string>& openPaths() {
+  static std::unordered_map<int, std::string> paths;
+  return paths;
+}
+const char* pathOf(int fd) {
+  const auto it = openPaths().find(fd);
+  return it == openPaths().end() ? nullptr : it->second.c_str();
+}
+int remember(int fd, const char* path) {
+  if (fd >= 0) openPaths()[fd] = path;
+  return fd;
+}
+
 template <class F>
 auto retry(F f) {
   for (;;) {
@@ -22,28 +38,29 @@ auto retry(F f) {
 }  // namespace
 
 int open(const char* path, int flags, mode_t mode) {
-  if (fileseam::shouldFail(FileOp::Open)) return -1;
-  return retry([&] { return ::open(path, flags | O_CLOEXEC, mode); });
+  if (fileseam::shouldFail(FileOp::Open, path)) return -1;
+  return remember(retry([&] { return ::open(path, flags | O_CLOEXEC, mode); }), path);
 }
 
 int mkstemp(char* pattern) {
-  if (fileseam::shouldFail(FileOp::Open)) return -1;
-  return ::mkostemp(pattern, O_CLOEXEC);
+  if (fileseam::shouldFail(FileOp::Open, pattern)) return -1;
+  return remember(::mkostemp(pattern, O_CLOEXEC), pattern);
 }
 
 ssize_t read(int fd, void* buf, std::size_t n) {
-  if (fileseam::shouldFail(FileOp::Read)) return -1;
+  if (fileseam::shouldFail(FileOp::Read, pathOf(fd))) return -1;
   return retry([&] { return ::read(fd, buf, n); });
 }
 
 ssize_t write(int fd, const void* buf, std::size_t n) {
-  if (fileseam::shouldFail(FileOp::Write)) return -1;
+  if (fileseam::shouldFail(FileOp::Write, pathOf(fd))) return -1;
   return retry([&] { return ::write(fd, buf, n); });
 }
 
 int close(int fd) {
   // The descriptor is released even when the seam reports a failure, as close(2) does.
-  const bool fail = fileseam::shouldFail(FileOp::Close);
+  const bool fail = fileseam::shouldFail(FileOp::Close, pathOf(fd));
+  openPaths().erase(fd);
   const int r = ::close(fd);
   if (fail) {
     errno = EIO;
@@ -52,23 +69,28 @@ int close(int fd) {
   return r;
 }
 
+void closeQuietly(int fd) {
+  openPaths().erase(fd);
+  ::close(fd);
+}
+
 int fsync(int fd) {
-  if (fileseam::shouldFail(FileOp::Fsync)) return -1;
+  if (fileseam::shouldFail(FileOp::Fsync, pathOf(fd))) return -1;
   return retry([&] { return ::fsync(fd); });
 }
 
 int rename(const char* from, const char* to) {
-  if (fileseam::shouldFail(FileOp::Rename)) return -1;
+  if (fileseam::shouldFail(FileOp::Rename, from)) return -1;
   return ::rename(from, to);
 }
 
 int unlink(const char* path) {
-  if (fileseam::shouldFail(FileOp::Delete)) return -1;
+  if (fileseam::shouldFail(FileOp::Delete, path)) return -1;
   return ::unlink(path);
 }
 
 int mkdir(const char* path, mode_t mode) {
-  if (fileseam::shouldFail(FileOp::Mkdir)) return -1;
+  if (fileseam::shouldFail(FileOp::Mkdir, path)) return -1;
   return ::mkdir(path, mode);
 }
 

@@ -13,6 +13,8 @@ int mkstemp(char* pattern);
 ssize_t read(int fd, void* buf, std::size_t n);
 ssize_t write(int fd, const void* buf, std::size_t n);
 int close(int fd);
+// Closes on a path that already failed: no seam, no result.
+void closeQuietly(int fd);
 int fsync(int fd);
 int rename(const char* from, const char* to);
 int unlink(const char* path);

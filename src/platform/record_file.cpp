@@ -21,7 +21,7 @@ RecordReader::RecordReader(const std::string& path, std::size_t recordSize, Acce
   struct stat st;
   if (::fstat(fd_, &st) != 0) {
     const int err = errno;
-    ::close(fd_);
+    posix::closeQuietly(fd_);
     fd_ = -1;
     throw FileError(errnoText(err));
   }
@@ -29,7 +29,7 @@ RecordReader::RecordReader(const std::string& path, std::size_t recordSize, Acce
 }
 
 RecordReader::~RecordReader() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) posix::closeQuietly(fd_);
 }
 
 void RecordReader::readExactly(std::uint8_t* dst, std::size_t n) {
