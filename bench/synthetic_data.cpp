@@ -1,0 +1,113 @@
+#include "synthetic_data.h"
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "file_services.h"
+#include "real48.h"
+#include "record_list.h"
+#include "records.h"
+
+namespace {
+
+std::int16_t fieldIndex(std::size_t i, bool colliding) {
+  // Two parts per index. Colliding keys are multiples of 1024 where they fit, so an identity
+  // hash modulo a power of two lands them all in one bucket.
+  const auto base = static_cast<std::int32_t>(i / 2 + 1);
+  if (!colliding) return static_cast<std::int16_t>(base);
+  return static_cast<std::int16_t>(base % 32 * 1024 + base / 32);
+}
+
+void fill(std::uint8_t* rec, std::size_t size, std::mt19937& rng) {
+  for (std::size_t k = 0; k < size; k += 4) {
+    const std::uint32_t v = rng();
+    std::memcpy(rec + k, &v, std::min<std::size_t>(4, size - k));
+  }
+}
+
+}  // namespace
+
+void writeSyntheticYear(const std::string& folder, const SyntheticYear& s) {
+  createFolders(folder);
+  std::mt19937 rng(s.seed);
+  SchlagRecordList fields;
+  ArbeitRecordList work;
+  FlurRecordList parts;
+  fields.reserve(s.fields);
+  work.reserve(s.work);
+  parts.reserve(s.parts);
+
+  // Parcel parts first: each field's area is the Real-rounded running sum of its parts.
+  std::vector<long double> area(s.fields, 0.0L);
+  for (std::size_t p = 0; p < s.parts; ++p) {
+    const std::size_t field = p % s.fields;
+    TFlurRec r(parts.appendUninitialised(1));
+    fill(r.bytes(), FlurLayout::Size, rng);
+    r.setSchlagIndex(fieldIndex(field, s.collidingKeys));
+    r.setTeil(static_cast<std::int16_t>(field % 2));
+    const std::string key = s.collidingKeys ? std::string(12, 'K') + std::to_string(p % 1000)
+                                            : "Gem" + std::to_string(p);
+    writeShortText(r.bytes() + FlurLayout::FlurstText1, 15, key);
+    writeShortText(r.bytes() + FlurLayout::FlurstText2, 10, std::to_string(p / 1000));
+    writeShortText(r.bytes() + FlurLayout::FlurstText3, 15, "1");
+    const long double partArea = roundToReal(0.25L + static_cast<long double>(rng() % 4000) / 1000.0L);
+    r.setTeilflaeche(partArea);
+    r.setGesamtflaeche(partArea);
+    std::uint8_t* z = r.bytes() + FlurLayout::Zusatztext;
+    z[0] = 6;
+    std::memcpy(z + 1, "Pacht A             ", 20);
+    r.setTyp(static_cast<std::uint8_t>(1 + p % 14));
+    r.setFlaecheL(0);
+    area[field] = roundToReal(area[field] + partArea);
+  }
+  for (std::size_t i = 0; i < s.fields; ++i) {
+    TSchlagRec r(fields.appendUninitialised(1));
+    fill(r.bytes(), SchlagLayout::Size, rng);
+    r.setSchlagIndex(fieldIndex(i, s.collidingKeys));
+    r.setTeil(static_cast<std::uint8_t>(i % 2));
+    r.setErntejahr(s.year);
+    r.setSchlagname("Schlag " + std::to_string(i));
+    r.setSchlagflaeche(area[i]);
+    r.setBetrSchlagNr(static_cast<std::uint16_t>(s.firstBetrNr + i / 2));
+  }
+
+  for (std::size_t w = 0; w < s.work; ++w) {
+    const std::size_t field = w % s.fields;
+    TArbeitRec r(work.appendUninitialised(1));
+    fill(r.bytes(), ArbeitLayout::Size, rng);
+    r.setSchlagIndex(static_cast<std::uint16_t>(fieldIndex(field, s.collidingKeys)));
+    r.setTeil(static_cast<std::uint8_t>(field % 2));
+    r.setArt(static_cast<std::uint8_t>(1 + w % 6));
+    r.setMerker(0);
+    r.setFolgekennung(0);
+    r.setPosten1Modus(0);
+    writeShortText(r.bytes() + ArbeitLayout::Posten1Text, 15, "Weizen");
+    writeShortText(r.bytes() + ArbeitLayout::Posten1Kurztext, 10, "dt/ha");
+    writeShortText(r.bytes() + ArbeitLayout::Posten2Text, 15, "Kalkammonsalpet");
+    writeShortText(r.bytes() + ArbeitLayout::Posten2Kurztext, 10, "kg/ha");
+  }
+
+  if (s.defects) {
+    // A duplicate of every 1000th field, orphan work and parcel records, one area mismatch.
+    const std::size_t n = fields.size();
+    for (std::size_t i = 0; i < n; i += 1000) fields.append(fields.at(i));
+    for (std::size_t i = 0; i < 10; ++i) {
+      TArbeitRec r(work.appendUninitialised(1));
+      std::memcpy(r.bytes(), work.at(i), ArbeitLayout::Size);
+      r.setSchlagIndex(40000);
+      TFlurRec p(parts.appendUninitialised(1));
+      std::memcpy(p.bytes(), parts.at(i), FlurLayout::Size);
+      p.setTeil(300);
+    }
+    if (n > 0) fields[0].setSchlagflaeche(area[0] + 1.0L);
+  }
+
+  writeFileAtomically(folder + "/" + SchlagFileName(s.year), fields.data(), fields.byteSize());
+  writeFileAtomically(folder + "/" + ArbeitFileName(s.year), work.data(), work.byteSize());
+  writeFileAtomically(folder + "/" + FlurFileName(s.year), parts.data(), parts.byteSize());
+  std::vector<std::uint8_t> leases(s.leases * kVerpaechRecSize);
+  fill(leases.data(), leases.size(), rng);
+  writeFileAtomically(folder + "/Verpaech.dat", leases.data(), leases.size());
+}
