@@ -23,6 +23,10 @@ TOSchlaege::ReadOutcome TOSchlaege::readFile(RecordList& list, const std::string
     file = std::make_unique<RecordReader>(path, list.recordSize());
   } catch (const FileError& e) {
     ctx_.log.LogError(shown(path) + " " + e.what());
+    // A work or parcel file that is there but cannot be opened would otherwise drop its
+    // records without a word to the user; it is told like a failed read.
+    if (&list != &SchlagList)
+      ctx_.ui.messageBox(BoxKind::Error, W("Fehler beim Lesen der Datei ") + name, BoxButtons::Ok, 0);
     return ReadOutcome::OpenFailed;
   }
   try {

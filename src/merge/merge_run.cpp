@@ -148,8 +148,8 @@ MergeResult MergeRun::execute() {
   line_(W("Schläge zusammenführen vom Erntejahr ") + num(year_));
 
   setDataPath(in_.folder1);
-  quelle1_.LoadYear(loadYear);
-  if (quelle1_.SchlagList.empty()) {
+  // A field file that could not be read through (not closed) leaves the source incomplete.
+  if (quelle1_.LoadYear(loadYear) != 0 || quelle1_.SchlagList.empty()) {
     box(BoxKind::Information, "In Quelle 1 sind keine Daten zum Jahr " + num(year_) + " vorhanden.");
     return {MergeEnd::Refused};
   }
@@ -160,8 +160,7 @@ MergeResult MergeRun::execute() {
   line_(W("  größter Indexwert = ") + num(offset_));
 
   setDataPath(in_.folder2);
-  quelle2_.LoadYear(loadYear);
-  if (quelle2_.SchlagList.empty()) {
+  if (quelle2_.LoadYear(loadYear) != 0 || quelle2_.SchlagList.empty()) {
     box(BoxKind::Information, "In Quelle 2 sind keine Daten zum Jahr " + num(year_) + " vorhanden.");
     return {MergeEnd::Refused};
   }

@@ -17,6 +17,16 @@ State& state() {
 }
 }  // namespace
 
+namespace {
+bool& syncFlag() {
+  static bool on = true;
+  return on;
+}
+}  // namespace
+
+void setDurableSync(bool on) { syncFlag() = on; }
+bool durableSync() { return syncFlag(); }
+
 void arm(const FaultPlan& plan) {
   State& s = state();
   s.armed = true;

@@ -26,6 +26,11 @@ std::uint64_t counted();
 // Whether at least one fault was injected since the last arm().
 bool injected();
 
+// Tests that write thousands of small files can leave the disk syncs out; the fsync calls are
+// still counted and can still be made to fail. On by default.
+void setDurableSync(bool on);
+bool durableSync();
+
 // Called by the file layer before each operation on path (for operations on an open file, the
 // path it was opened by): true means "fail now" (errno is set to EIO).
 bool shouldFail(FileOp op, const char* path);

@@ -76,6 +76,7 @@ void closeQuietly(int fd) {
 
 int fsync(int fd) {
   if (fileseam::shouldFail(FileOp::Fsync, pathOf(fd))) return -1;
+  if (!fileseam::durableSync()) return 0;
   return retry([&] { return ::fsync(fd); });
 }
 

@@ -1,0 +1,160 @@
+// Makes the Nth file operation fail, for every N a run performs, once (transient) and from then
+// on (persistent), and checks what a user relies on: sources unchanged, every target file old or
+// complete new, backups holding the old content, no temporary files, no failure taken for
+// success.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "cp1252.h"
+#include "file_seam.h"
+#include "file_services.h"
+#include "fixture_records.h"
+#include "merge_run.h"
+#include "temp_folder.h"
+
+namespace {
+
+// Says Yes to every question and OK to every message, recording them.
+class YesUser : public Interaction {
+ public:
+  BoxResult messageBox(BoxKind, const std::string& text, BoxButtons buttons, int) override {
+    texts.push_back(text);
+    return buttons == BoxButtons::YesNo ? BoxResult::Yes : BoxResult::Ok;
+  }
+  void setCursor(CursorShape) override {}
+  std::vector<std::string> texts;
+};
+
+using Snapshot = std::map<std::string, Bytes>;
+
+Snapshot snapshot(const std::string& folder) {
+  Snapshot s;
+  for (const auto& name : listFolder(folder)) s[name] = readBytes(folder + "/" + name);
+  return s;
+}
+
+struct Folders {
+  TempFolder tmp;
+  std::string s1 = tmp / "Quelle1", s2 = tmp / "Quelle2", target = tmp / "Ziel";
+  Folders(bool defects) {
+    for (const auto& f : {s1, s2, target}) createFolder(f);
+    std::vector<Bytes> fields1 = {makeSchlag({.index = 1, .name = "Nord", .betrNr = 1}),
+                                  makeSchlag({.index = 2, .name = "Sued", .betrNr = 2})};
+    if (defects) fields1.push_back(fields1[0]);  // a duplicate the first load offers to remove
+    writeRecords(s1 + "/SCHL2009.DAT", fields1);
+    writeRecords(s1 + "/ARB2009.DAT", {makeArbeit({.index = 1}), makeArbeit({.index = 2})});
+    writeRecords(s1 + "/FLUR2009.DAT", {makeFlur({.index = 1, .teilflaeche = 0})});
+    writeBytes(s1 + "/Verpaech.dat", patternBytes(350, 4));
+    writeRecords(s2 + "/SCHL2009.DAT", {makeSchlag({.index = 1, .name = "West", .betrNr = 7})});
+    writeRecords(s2 + "/ARB2009.DAT", {makeArbeit({.index = 1, .seed = 9})});
+    writeRecords(s2 + "/FLUR2009.DAT", {makeFlur({.index = 1, .teilflaeche = 0, .seed = 8})});
+    writeBytes(s2 + "/Verpaech.dat", patternBytes(175, 5));
+    // The target holds an earlier merge, so every file is backed up and replaced.
+    writeRecords(target + "/SCHL2009.DAT", {makeSchlag({.index = 9, .seed = 50})});
+    writeRecords(target + "/ARB2009.DAT", {makeArbeit({.index = 9, .seed = 51})});
+    writeRecords(target + "/FLUR2009.DAT", {makeFlur({.index = 9, .seed = 52})});
+    writeBytes(target + "/Verpaech.dat", patternBytes(175, 53));
+  }
+};
+
+struct Outcome {
+  MergeResult result;
+  std::vector<std::string> protocol;
+  std::vector<std::string> boxes;
+};
+
+Outcome merge(Folders& f) {
+  YesUser user;
+  ProgramRun run(f.tmp / "prog", user, RegionalSettings{});
+  Outcome o;
+  const MergeInput in{{"2009"}, 0, f.s1, f.s2, f.target};
+  o.result = runMerge(run, in, [&](const std::string& line) { o.protocol.push_back(line); });
+  o.boxes = user.texts;
+  return o;
+}
+
+// Whether the run told the user something went wrong: a failure line in the protocol, a box
+// the fault-free run did not show, or an end short of a written target.
+bool told(const Outcome& o, const Outcome& clean) {
+  for (const auto& l : o.protocol)
+    if (l.rfind("!!! Fehler", 0) == 0) return true;
+  return o.boxes != clean.boxes || o.result.end != MergeEnd::Written;
+}
+
+std::size_t recordSizeOf(const std::string& name) {
+  if (name.rfind("SCHL", 0) == 0) return SchlagLayout::Size;
+  if (name.rfind("ARB", 0) == 0) return ArbeitLayout::Size;
+  if (name.rfind("FLUR", 0) == 0) return FlurLayout::Size;
+  return kVerpaechRecSize;
+}
+
+void walk(const std::string& aimedAt, bool defects) {
+  Snapshot cleanTarget, cleanSource1, before;
+  Outcome clean;
+  {
+    Folders f(defects);
+    before = snapshot(f.target);
+    clean = merge(f);
+    ASSERT_EQ(clean.result.end, MergeEnd::Written);
+    cleanTarget = snapshot(f.target);
+    cleanSource1 = snapshot(f.s1);
+  }
+  int walked = 0;
+  for (const bool persistent : {false, true}) {
+    for (std::uint64_t n = 1;; ++n) {
+      Folders f(defects);
+      const Snapshot source1 = snapshot(f.s1), source2 = snapshot(f.s2);
+      fileseam::arm({std::nullopt, n, persistent, aimedAt});
+      const Outcome o = merge(f);
+      const bool injected = fileseam::injected();
+      fileseam::disarm();
+      if (!injected) break;
+      ++walked;
+      const std::string at = (persistent ? "persistent n=" : "transient n=") + std::to_string(n);
+
+      // Source 1 may only change into its corrected form (the user said Yes to saving it).
+      const Snapshot s1 = snapshot(f.s1);
+      for (const auto& [name, bytes] : s1) {
+        if (name.find(".bak") != std::string::npos) continue;
+        const bool old = source1.count(name) && source1.at(name) == bytes;
+        const bool corrected = cleanSource1.count(name) && cleanSource1.at(name) == bytes;
+        EXPECT_TRUE(old || (defects && corrected)) << name << " " << at;
+      }
+      EXPECT_EQ(snapshot(f.s2), source2) << at;
+
+      bool allNew = true;
+      for (const auto& [name, bytes] : snapshot(f.target)) {
+        EXPECT_NE(name[0], '.') << "temporary file left: " << name << " " << at;
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".bak") {
+          const std::string original = name.substr(0, name.size() - 4) +
+                                       (name.rfind("Verpaech", 0) == 0 ? ".dat" : ".DAT");
+          EXPECT_EQ(bytes, before.at(original)) << name << " " << at;
+          continue;
+        }
+        const bool isOld = before.count(name) && before.at(name) == bytes;
+        const bool isNew = cleanTarget.count(name) && cleanTarget.at(name) == bytes;
+        // After a told read failure the target holds what could be read: whole records.
+        const bool wholeRecords = told(o, clean) && bytes.size() % recordSizeOf(name) == 0;
+        EXPECT_TRUE(isOld || isNew || wholeRecords) << name << " " << at;
+        allNew &= isNew;
+      }
+      for (const auto& [name, bytes] : cleanTarget)
+        if (name.find(".bak") == std::string::npos && !fileExists(f.target + "/" + name)) allNew = false;
+      // A target that did not end up whole and new must not pass for a success.
+      if (!allNew) {
+        EXPECT_TRUE(told(o, clean)) << at;
+      }
+    }
+  }
+  std::printf("[ walked    ] %d fault points (%s)\n", walked, aimedAt.empty() ? "every file" : aimedAt.c_str());
+  EXPECT_GT(walked, 0);
+}
+
+TEST(MergeFaultWalk, EveryFileOperationOfAMerge) { walk("", false); }
+
+TEST(MergeFaultWalk, EveryFileOperationOfAMergeThatSavesCorrections) { walk("", true); }
+
+TEST(MergeFaultWalk, EveryOperationOnTheLogFolder) { walk("/Log", false); }
+
+}  // namespace
