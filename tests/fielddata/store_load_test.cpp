@@ -230,10 +230,12 @@ TEST_F(StoreLoad, MissingParcelFileLogsOnlyTheError) {
   EXPECT_THAT(ui.cursors, ElementsAre(CursorShape::Busy, CursorShape::Arrow));
 }
 
-TEST_F(StoreLoad, WorkOrParcelFileThatCannotBeOpenedIsSkipped) {
+// The file is there but unreadable: besides its log line the user is told, as for a failed read.
+TEST_F(StoreLoad, WorkOrParcelFileThatCannotBeOpenedIsSkippedAndTold) {
   writeRecords(file("SCHL2005.DAT"), {makeSchlag({})});
   writeRecords(file("ARB2005.DAT"), {makeArbeit({})});
   writeRecords(file("FLUR2005.DAT"), {makeFlur({})});
+  ui.answerOk();
   fileseam::arm({FileOp::Open, 1, false, "ARB2005"});
   EXPECT_EQ(store.LoadYear(2005), 0);
   fileseam::disarm();
@@ -242,6 +244,7 @@ TEST_F(StoreLoad, WorkOrParcelFileThatCannotBeOpenedIsSkipped) {
   const auto lines = logLines();
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[3].rfind("ERROR  " + data + "/ARB2005.DAT ", 0), 0u) << lines[3];
+  EXPECT_EQ(ui.texts(), std::vector<std::string>{"Fehler beim Lesen der Datei ARB2005.DAT"});
 }
 
 TEST_F(StoreLoad, OnlyTheFirstLoadThatFindsItsFieldFileRunsTheChecks) {
