@@ -20,7 +20,14 @@ for t in "${targets[@]}"; do
   mkdir -p "$work"
   cp -n fuzz/corpus/$t/* "$work"/ 2>/dev/null || true
   echo "== $t for ${seconds}s"
+  log=build-fuzz/findings/$t.log
+  status=0
   build-fuzz/fuzz/$t -max_total_time="$seconds" -max_len=65536 -timeout=20 -rss_limit_mb=4096 \
-    -artifact_prefix=build-fuzz/findings/$t- -print_final_stats=1 "$work" 2>&1 |
-    grep -E "^(#|Done|stat::number_of_executed_units|==|SUMMARY)" | tail -4
+    -artifact_prefix=build-fuzz/findings/$t- -print_final_stats=1 "$work" >"$log" 2>&1 || status=$?
+  grep -E "^(Done|stat::number_of_executed_units|SUMMARY)" "$log" || true
+  if [ "$status" -ne 0 ]; then
+    tail -40 "$log"
+    echo "$t: finding (exit $status), see build-fuzz/findings/"
+    exit 1
+  fi
 done
