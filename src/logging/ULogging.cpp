@@ -27,12 +27,15 @@ bool writeAll(int fd, const std::string& data) {
 }
 }  // namespace
 
+std::string formatVersion(const ProductVersion& v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%2d.%d.%d.%d", v.major, v.minor, v.release, v.build);
+  return buf;
+}
+
 std::string GetVersionString() {
   const auto v = productVersion();
-  if (!v) return {};
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%2d.%d.%d.%d", v->major, v->minor, v->release, v->build);
-  return buf;
+  return v ? formatVersion(*v) : std::string();
 }
 
 ULogging::ULogging(Paths paths, RegionalSettings regional, Clock clock)
@@ -45,9 +48,15 @@ std::tm ULogging::localClock() {
   return t;
 }
 
-std::string ULogging::iniPath() const { return replaceExtension(paths_.programPath, ".INI"); }
+std::string ULogging::iniPath() const {
+  return replaceExtension(paths_.programPath, ".INI");
+}
 
-std::string ULogging::logFolder() const { return folderOf(paths_.programPath) + "/Log/"; }
+std::string ULogging::logFolder() const {
+  const std::string folder = folderOf(paths_.programPath);
+  // A bare program name lives in the current folder, not in the root.
+  return folder.empty() ? "Log/" : folder + "/Log/";
+}
 
 std::string ULogging::logFile(const std::string& extension) const {
   return logFolder() + replaceExtension(fileNameOf(paths_.programPath), extension);
@@ -106,6 +115,14 @@ void ULogging::rotate(const std::string& extension, bool force) {
 }
 
 void ULogging::WriteLog(const std::string& text, const std::string& extension, bool force) {
+  try {
+    appendLine(text, extension, force);
+  } catch (const std::exception&) {
+    // The caller never hears of the log: whatever went wrong, the line is lost.
+  }
+}
+
+void ULogging::appendLine(const std::string& text, const std::string& extension, bool force) {
   rotate(extension, force);
   try {
     createFolders(logFolder());
@@ -114,14 +131,16 @@ void ULogging::WriteLog(const std::string& text, const std::string& extension, b
   }
   const std::string current = logFile(extension);
   const bool fresh = !fileExists(current);
-  const int fd = posix::open(current.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0666);
-  if (fd < 0) return;
   std::string out;
   if (fresh) out = "Glebaro Version : " + GetVersionString() + "\r\n";
   const std::tm date = clock_();
   const std::tm time = clock_();
   out += regional_.formatDate(date) + "  " + regional_.formatTime(time) + "   " + text + "\r\n";
-  // Header and line go out in one write, so a failure loses the line but never half of it.
-  writeAll(fd, out);
+  const int fd = posix::open(current.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0666);
+  if (fd < 0) return;
+  // Header and line go out together. A new file that did not get them is removed again, so that
+  // the next line begins it afresh with its header.
+  const bool written = writeAll(fd, out);
   posix::close(fd);
+  if (!written && fresh) posix::unlink(current.c_str());
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "program_info.h"
 #include "regional.h"
 
 // The rotating log beside the program. Settings come from section "Logging" of the program's
@@ -50,6 +51,7 @@ class ULogging {
     if (LogLevel & bit) WriteLog(tag + text, ".log", false);
   }
   void rotate(const std::string& extension, bool force);
+  void appendLine(const std::string& text, const std::string& extension, bool force);
 
   Paths paths_;
   RegionalSettings regional_;
@@ -58,3 +60,5 @@ class ULogging {
 
 // The product version of the running program as "%2d.%d.%d.%d", or "" when unknown.
 std::string GetVersionString();
+// A product version as "%2d.%d.%d.%d".
+std::string formatVersion(const ProductVersion& v);

@@ -11,7 +11,9 @@ constexpr std::array<char32_t, 32> kHigh = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-char32_t toCodePoint(unsigned char c) { return c >= 0x80 && c < 0xA0 ? kHigh[c - 0x80] : c; }
+char32_t toCodePoint(unsigned char c) {
+  return c >= 0x80 && c < 0xA0 ? kHigh[c - 0x80] : c;
+}
 
 void appendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -68,6 +70,9 @@ std::string utf8ToCp1252(std::string_view text) {
       ok = (cb & 0xC0) == 0x80;
       cp = (cp << 6) | (cb & 0x3F);
     }
+    // Overlong forms would smuggle ASCII past the check; surrogates are no characters.
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (ok && (cp < kLeast[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
     if (!ok) {
       out += '?';
       ++i;

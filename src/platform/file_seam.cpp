@@ -15,6 +15,18 @@ State& state() {
   static State s;
   return s;
 }
+
+// Counts the operation and tells whether the plan hits it.
+bool hit(FileOp op, const char* path) {
+  State& s = state();
+  if (s.plan.kind && *s.plan.kind != op) return false;
+  if (!s.plan.pathContains.empty() &&
+      (path == nullptr || std::string_view(path).find(s.plan.pathContains) == std::string_view::npos))
+    return false;
+  ++s.count;
+  if (!s.armed || s.plan.nth == 0) return false;
+  return s.plan.persistent ? s.count >= s.plan.nth : s.count == s.plan.nth;
+}
 }  // namespace
 
 namespace {
@@ -35,26 +47,36 @@ void arm(const FaultPlan& plan) {
   s.injected = false;
 }
 
-void disarm() { state().armed = false; }
+void disarm() {
+  state().armed = false;
+}
 
-std::uint64_t counted() { return state().count; }
+std::uint64_t counted() {
+  return state().count;
+}
 
-bool injected() { return state().injected; }
+bool injected() {
+  return state().injected;
+}
 
 bool shouldFail(FileOp op, const char* path) {
-  State& s = state();
-  if (s.plan.kind && *s.plan.kind != op) return false;
-  if (!s.plan.pathContains.empty() &&
-      (path == nullptr || std::string_view(path).find(s.plan.pathContains) == std::string_view::npos))
-    return false;
-  ++s.count;
-  if (!s.armed || s.plan.nth == 0) return false;
-  const bool fail = s.plan.persistent ? s.count >= s.plan.nth : s.count == s.plan.nth;
-  if (fail) {
-    s.injected = true;
-    errno = EIO;
+  if (!hit(op, path) || state().plan.partial) return false;
+  state().injected = true;
+  errno = EIO;
+  return true;
+}
+
+std::ptrdiff_t transferLimit(FileOp op, const char* path, std::size_t n) {
+  if (!hit(op, path)) return static_cast<std::ptrdiff_t>(n);
+  if (state().plan.partial) {
+    // A single byte cannot be split; it passes whole.
+    if (n < 2) return static_cast<std::ptrdiff_t>(n);
+    state().injected = true;
+    return static_cast<std::ptrdiff_t>(n / 2);
   }
-  return fail;
+  state().injected = true;
+  errno = EIO;
+  return -1;
 }
 
 }  // namespace fileseam

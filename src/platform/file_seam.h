@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,9 +13,12 @@ namespace fileseam {
 
 struct FaultPlan {
   std::optional<FileOp> kind;  // empty: count every operation
-  std::uint64_t nth = 0;       // 1-based index of the first failing operation
+  std::uint64_t nth = 0;       // 1-based index of the first failing operation; 0: none
   bool persistent = false;     // fail every counted operation from the nth on
-  std::string pathContains;    // when set, count only operations on paths containing it
+  // Instead of failing, a hit Read or Write moves only part of its bytes (at least one), as the
+  // system may do at any time. Hits on other operations then pass unharmed.
+  bool partial = false;
+  std::string pathContains;  // when set, count only operations on paths containing it
 };
 
 // Starts counting from zero with the given plan.
@@ -31,8 +35,22 @@ bool injected();
 void setDurableSync(bool on);
 bool durableSync();
 
+// Arms a plan for the lifetime of the object, so that a failing test cannot leave it armed.
+class Scoped {
+ public:
+  explicit Scoped(const FaultPlan& plan) { arm(plan); }
+  ~Scoped() { disarm(); }
+  Scoped(const Scoped&) = delete;
+  Scoped& operator=(const Scoped&) = delete;
+};
+
 // Called by the file layer before each operation on path (for operations on an open file, the
 // path it was opened by): true means "fail now" (errno is set to EIO).
 bool shouldFail(FileOp op, const char* path);
+
+// Called by the file layer before a Read or Write of n bytes: -1 means "fail now" (errno is
+// set to EIO), otherwise the number of bytes to move (n, or fewer when a partial transfer is
+// due).
+std::ptrdiff_t transferLimit(FileOp op, const char* path, std::size_t n);
 
 }  // namespace fileseam

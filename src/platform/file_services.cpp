@@ -65,12 +65,15 @@ void createFolders(const std::string& path) {
   while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
   const std::string parent = folderOf(trimmed);
   if (!parent.empty() && parent != trimmed) createFolders(parent);
-  if (posix::mkdir(trimmed.c_str(), 0777) != 0 && errno != EEXIST) throwErrno();
+  if (posix::mkdir(trimmed.c_str(), 0777) == 0) return;
+  // Someone else may have made it meanwhile; a file of that name is no folder, though.
+  if (errno != EEXIST) throwErrno();
+  if (!folderExists(trimmed)) throw FileError(errnoText(ENOTDIR));
 }
 
 void copyFile(const std::string& from, const std::string& to) {
   if (fileseam::shouldFail(FileOp::Copy, from.c_str())) throwErrno();
-  const int in = posix::open(from.c_str(), O_RDONLY);
+  int in = posix::open(from.c_str(), O_RDONLY);
   if (in < 0) throwErrno();
   try {
     AtomicFileWriter out(to);
@@ -81,12 +84,16 @@ void copyFile(const std::string& from, const std::string& to) {
       if (n == 0) break;
       out.write(buf.data(), static_cast<std::size_t>(n));
     }
+    // The source is closed before the target is replaced, so that no failure can be reported
+    // for a copy that already took place.
+    const int fd = in;
+    in = -1;
+    if (posix::close(fd) != 0) throwErrno();
     out.commit();
   } catch (...) {
-    posix::closeQuietly(in);
+    if (in >= 0) posix::closeQuietly(in);
     throw;
   }
-  if (posix::close(in) != 0) throwErrno();
 }
 
 std::string folderOf(const std::string& path) {
@@ -112,8 +119,8 @@ AtomicFileWriter::AtomicFileWriter(std::string target) : target_(std::move(targe
   }
   // A new file gets the usual bits; a replaced one keeps its own.
   struct stat st;
-  const mode_t mode = ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777)
-                                                        : (0666 & ~currentUmask());
+  const mode_t mode =
+      ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~currentUmask());
   ::fchmod(fd_, mode);
 }
 

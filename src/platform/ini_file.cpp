@@ -7,6 +7,7 @@
 #include <climits>
 #include <string_view>
 
+#include "file_error.h"
 #include "file_services.h"
 #include "posix_io.h"
 
@@ -65,17 +66,22 @@ bool parseInteger(std::string_view s, std::int32_t& out) {
   std::uint64_t v = 0;
   for (const char c : s) {
     int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else return false;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      return false;
     v = v * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
     if (v > 0xFFFFFFFFull) return false;
   }
   if (base == 10) {
     const std::uint64_t limit = negative ? 0x80000000ull : 0x7FFFFFFFull;
     if (v > limit) return false;
-    out = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(v)) : static_cast<std::int32_t>(v);
+    out = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(v))
+                   : static_cast<std::int32_t>(v);
   } else {
     // Hexadecimal covers all 32 bits, as two's complement.
     const auto bits = static_cast<std::uint32_t>(v);
@@ -84,23 +90,29 @@ bool parseInteger(std::string_view s, std::int32_t& out) {
   return true;
 }
 
-std::string readAll(const std::string& path) {
-  std::string data;
+// Reads the whole file into data; returns 0, or the errno of a file that exists but could not
+// be read whole (a missing file reads as empty).
+int readAll(const std::string& path, std::string& data) {
   const int fd = posix::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return data;
+  if (fd < 0) return errno == ENOENT ? 0 : errno;
   char buf[65536];
+  int err = 0;
   for (;;) {
     const ssize_t n = posix::read(fd, buf, sizeof buf);
+    if (n < 0) err = errno;
     if (n <= 0) break;
     data.append(buf, static_cast<std::size_t>(n));
   }
+  // Everything has been read by now; a failing close of a file opened for reading loses nothing.
   posix::close(fd);
-  return data;
+  return err;
 }
 }  // namespace
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {
-  const std::string data = readAll(path_);
+  std::string data;
+  readError_ = readAll(path_, data);
+  if (readError_ != 0) return;
   std::size_t start = 0;
   while (start < data.size()) {
     std::size_t i = start;
@@ -165,7 +177,8 @@ void IniFile::writeInteger(const std::string& section, const std::string& key, s
   writeString(section, key, std::to_string(value));
 }
 
-void IniFile::writeString(const std::string& section, const std::string& key, const std::string& value) {
+void IniFile::writeString(const std::string& section, const std::string& key,
+                          const std::string& value) {
   const std::string text = key + "=" + value;
   long header = findSection(section);
   if (header < 0) {
@@ -177,7 +190,12 @@ void IniFile::writeString(const std::string& section, const std::string& key, co
   }
   const long at = findKey(header, key);
   if (at >= 0) {
-    lines_[static_cast<std::size_t>(at)].text = text;
+    std::string& line = lines_[static_cast<std::size_t>(at)].text;
+    std::string_view k, v;
+    keyOf(line, k, v);
+    // The key keeps its spelling; writing back the value it already has leaves its line as it
+    // is, blanks and all.
+    if (v != value) line = std::string(k) + "=" + value;
     return;
   }
   const long insert = sectionInsertPoint(header);
@@ -187,6 +205,8 @@ void IniFile::writeString(const std::string& section, const std::string& key, co
 }
 
 void IniFile::save() const {
+  // The lines of a file that could not be read are not the file's; writing them would destroy it.
+  if (readError_ != 0) throw FileError(errnoText(readError_));
   std::string data;
   for (const Line& l : lines_) data += l.text + l.end;
   writeFileAtomically(path_, data.data(), data.size());

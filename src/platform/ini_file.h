@@ -11,7 +11,8 @@
 // of a to z; of duplicate sections or keys the first one counts.
 class IniFile {
  public:
-  // Reads the file; a missing or unreadable file counts as empty.
+  // Reads the file; a missing or unreadable file counts as empty. An unreadable one is never
+  // saved over, though (see save()).
   explicit IniFile(std::string path);
 
   // The whole-number value of a key; "0x" introduces hexadecimal. A missing key, or a value that
@@ -26,7 +27,8 @@ class IniFile {
   void writeInteger(const std::string& section, const std::string& key, std::int64_t value);
   void writeString(const std::string& section, const std::string& key, const std::string& value);
 
-  // Replaces the file atomically; throws FileError.
+  // Replaces the file atomically; throws FileError, also for a file that exists but could not be
+  // read, which is left untouched.
   void save() const;
 
   const std::string& path() const { return path_; }
@@ -44,5 +46,6 @@ class IniFile {
   long sectionInsertPoint(long header) const;
 
   std::string path_;
+  int readError_ = 0;  // errno of a file that exists but could not be read whole
   std::vector<Line> lines_;
 };

@@ -48,13 +48,15 @@ int mkstemp(char* pattern) {
 }
 
 ssize_t read(int fd, void* buf, std::size_t n) {
-  if (fileseam::shouldFail(FileOp::Read, pathOf(fd))) return -1;
-  return retry([&] { return ::read(fd, buf, n); });
+  const std::ptrdiff_t limit = fileseam::transferLimit(FileOp::Read, pathOf(fd), n);
+  if (limit < 0) return -1;
+  return retry([&] { return ::read(fd, buf, static_cast<std::size_t>(limit)); });
 }
 
 ssize_t write(int fd, const void* buf, std::size_t n) {
-  if (fileseam::shouldFail(FileOp::Write, pathOf(fd))) return -1;
-  return retry([&] { return ::write(fd, buf, n); });
+  const std::ptrdiff_t limit = fileseam::transferLimit(FileOp::Write, pathOf(fd), n);
+  if (limit < 0) return -1;
+  return retry([&] { return ::write(fd, buf, static_cast<std::size_t>(limit)); });
 }
 
 int close(int fd) {

@@ -2,7 +2,8 @@
 
 // Thin wrappers over the POSIX calls the file layer uses. Each asks the fault seam first and
 // returns -1 with errno set when the seam says fail; otherwise it behaves like the call itself
-// (EINTR retried).
+// (EINTR retried). read and write may move fewer bytes than asked for, as the calls themselves
+// may; callers loop.
 #include <sys/types.h>
 
 #include <cstddef>

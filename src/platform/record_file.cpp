@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "cp1252.h"
 #include "file_error.h"
@@ -25,7 +26,18 @@ RecordReader::RecordReader(const std::string& path, std::size_t recordSize, Acce
     fd_ = -1;
     throw FileError(errnoText(err));
   }
+  if (S_ISDIR(st.st_mode)) {
+    // Read-only access opens a folder; it still holds no records.
+    ::close(fd_);
+    fd_ = -1;
+    throw FileError(errnoText(EISDIR));
+  }
   length_ = static_cast<std::uint64_t>(st.st_size);
+}
+
+void RecordReader::realign() noexcept {
+  // A failed read may have consumed part of a record; the next read starts at that record again.
+  ::lseek(fd_, static_cast<off_t>(position_), SEEK_SET);
 }
 
 RecordReader::~RecordReader() {
@@ -35,8 +47,12 @@ RecordReader::~RecordReader() {
 void RecordReader::readExactly(std::uint8_t* dst, std::size_t n) {
   while (n > 0) {
     const ssize_t got = posix::read(fd_, dst, std::min(n, kReadChunk));
-    if (got < 0) throwErrno();
-    if (got == 0) throw FileError(W("Lesen über das Dateiende hinaus"));
+    if (got <= 0) {
+      const int err = errno;
+      realign();
+      if (got == 0) throw FileError(W("Lesen über das Dateiende hinaus"));
+      throw FileError(errnoText(err));
+    }
     dst += got;
     n -= static_cast<std::size_t>(got);
   }
@@ -54,7 +70,8 @@ std::size_t RecordReader::readMany(std::uint8_t* dst, std::size_t maxRecords) {
   const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(left, maxRecords));
   std::size_t done = 0;
   while (done < count) {
-    const std::size_t batch = std::max<std::size_t>(1, std::min(count - done, kReadChunk / recordSize_));
+    const std::size_t batch =
+        std::max<std::size_t>(1, std::min(count - done, kReadChunk / recordSize_));
     std::size_t bytes = batch * recordSize_;
     std::uint8_t* p = dst + done * recordSize_;
     while (bytes > 0) {
@@ -62,9 +79,11 @@ std::size_t RecordReader::readMany(std::uint8_t* dst, std::size_t maxRecords) {
       if (got < 0 || got == 0) {
         // Whole records already in dst count as read.
         const int err = errno;
-        const std::size_t whole = static_cast<std::size_t>(p - (dst + done * recordSize_)) / recordSize_;
+        const std::size_t whole =
+            static_cast<std::size_t>(p - (dst + done * recordSize_)) / recordSize_;
         position_ += whole * recordSize_;
         done += whole;
+        realign();
         if (got == 0) throw FileError(W("Lesen über das Dateiende hinaus"));
         throw FileError(errnoText(err));
       }

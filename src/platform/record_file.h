@@ -7,7 +7,8 @@
 
 // Reads a file of fixed-size records. The end is reached when the byte position is at or
 // beyond the file length; a record that the file holds only in part is a short read, an error.
-// Reading is buffered in large blocks, but errors still surface at the record where they occur.
+// readMany reads in large blocks, but errors still surface at the record where they occur; after a
+// failed read the next one starts again at the first record not delivered.
 class RecordReader {
  public:
   enum class Access { ReadWrite, ReadOnly };
@@ -36,6 +37,7 @@ class RecordReader {
   void close();
 
  private:
+  void realign() noexcept;
   void readExactly(std::uint8_t* dst, std::size_t n);
   int fd_ = -1;
   std::size_t recordSize_;

@@ -205,7 +205,7 @@ TEST_F(StoreLoad, TruncatedWorkAndParcelFilesKeepTheirWholeRecords) {
 TEST_F(StoreLoad, FieldFileThatCannotBeOpenedEndsTheLoad) {
   writeRecords(file("SCHL2005.DAT"), {makeSchlag({})});
   writeRecords(file("ARB2005.DAT"), {makeArbeit({})});
-  fileseam::arm({FileOp::Open, 1, false, "SCHL2005"});
+  fileseam::arm({FileOp::Open, 1, false, false, "SCHL2005"});
   const int result = store.LoadYear(2005);
   fileseam::disarm();
 
@@ -236,7 +236,7 @@ TEST_F(StoreLoad, WorkOrParcelFileThatCannotBeOpenedIsSkippedAndTold) {
   writeRecords(file("ARB2005.DAT"), {makeArbeit({})});
   writeRecords(file("FLUR2005.DAT"), {makeFlur({})});
   ui.answerOk();
-  fileseam::arm({FileOp::Open, 1, false, "ARB2005"});
+  fileseam::arm({FileOp::Open, 1, false, false, "ARB2005"});
   EXPECT_EQ(store.LoadYear(2005), 0);
   fileseam::disarm();
   EXPECT_TRUE(store.ArbeitList.empty());

@@ -130,7 +130,7 @@ TEST_F(StoreSave, NoBackupsWhenSwitchedOff) {
 TEST_F(StoreSave, FailedFieldFileSkipsTheWorkFileButNotTheParcelFile) {
   oldFilesAndNewRecords();
   ui.answerOk();
-  fileseam::arm({FileOp::Write, 1, true, ".SCHL2005.DAT"});
+  fileseam::arm({FileOp::Write, 1, true, false, ".SCHL2005.DAT"});
   EXPECT_FALSE(store.SaveYear());
   fileseam::disarm();
 
@@ -160,7 +160,7 @@ TEST_F(StoreSave, FailedWorkOrParcelFileIsLoggedButTheSaveSucceeds) {
     s.SchlagList.append(newSchlag.data(), 2);
     s.ArbeitList.append(newArbeit.data(), 1);
     s.FlurList.append(newFlur.data(), 1);
-    fileseam::arm({FileOp::Write, 1, true, file});
+    fileseam::arm({FileOp::Write, 1, true, false, file});
     EXPECT_TRUE(s.SaveYear()) << file;
     fileseam::disarm();
     EXPECT_EQ(s.SaveFailures, std::vector<std::string>{std::string(file).substr(1)});
@@ -174,7 +174,7 @@ TEST_F(StoreSave, FailedWorkOrParcelFileIsLoggedButTheSaveSucceeds) {
 TEST_F(StoreSave, FailedBackupCopyIsReportedAndRetriedNextTime) {
   oldFilesAndNewRecords();
   ui.answerOk();
-  fileseam::arm({FileOp::Copy, 1, false, "SCHL2005.DAT"});
+  fileseam::arm({FileOp::Copy, 1, false, false, "SCHL2005.DAT"});
   EXPECT_TRUE(store.SaveYear());
   fileseam::disarm();
   ASSERT_EQ(ui.boxes.size(), 1u);
@@ -200,7 +200,7 @@ TEST_F(StoreSave, AFailureAtAnyStepLeavesWholeFiles) {
       s.SchlagList.append(newSchlag.data(), 2);
       s.ArbeitList.append(newArbeit.data(), 1);
       s.FlurList.append(newFlur.data(), 1);
-      fileseam::arm({std::nullopt, n, persistent, f.data});
+      fileseam::arm({std::nullopt, n, persistent, false, f.data});
       s.SaveYear();
       const bool injected = fileseam::injected();
       fileseam::disarm();

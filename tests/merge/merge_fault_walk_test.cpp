@@ -105,7 +105,7 @@ void walk(const std::string& aimedAt, bool defects) {
     for (std::uint64_t n = 1;; ++n) {
       Folders f(defects);
       const Snapshot source1 = snapshot(f.s1), source2 = snapshot(f.s2);
-      fileseam::arm({std::nullopt, n, persistent, aimedAt});
+      fileseam::arm({std::nullopt, n, persistent, false, aimedAt});
       const Outcome o = merge(f);
       const bool injected = fileseam::injected();
       fileseam::disarm();

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cp1252.h"
+#include "file_seam.h"
+#include "file_services.h"
+#include "log_fixture.h"
+
+namespace {
+void put(const std::string& path, const std::string& text) {
+  writeBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+TEST_F(LogFixture, MissingIniIsCreatedWithTheDefaults) {
+  log.LoadLogSettings();
+  EXPECT_EQ(log.LogLevel, 3);
+  EXPECT_EQ(log.LogFileSize, 50000);
+  EXPECT_EQ(log.LogFileCount, 4);
+  EXPECT_EQ(readText(tmp / "prog.INI"), "[Logging]\r\nLevel=3\r\nFilesize=50000\r\nCount=4\r\n");
+}
+
+struct SettingsCase {
+  const char* name;
+  std::string level, filesize, count;  // as in the file
+  std::uint16_t logLevel;
+  std::int32_t logFileSize;
+  std::uint16_t logFileCount;
+  std::string written;  // the section as written back
+};
+
+class LogSettings : public LogFixture, public ::testing::WithParamInterface<SettingsCase> {};
+
+TEST_P(LogSettings, ValuesAreKeptAtTheirWidthAndWrittenBackAsKept) {
+  const SettingsCase& c = GetParam();
+  put(tmp / "prog.INI", "[Logging]\r\nLevel=" + c.level + "\r\nFilesize=" + c.filesize +
+                            "\r\nCount=" + c.count + "\r\n");
+  log.LoadLogSettings();
+  EXPECT_EQ(log.LogLevel, c.logLevel);
+  EXPECT_EQ(log.LogFileSize, c.logFileSize);
+  EXPECT_EQ(log.LogFileCount, c.logFileCount);
+  EXPECT_EQ(readText(tmp / "prog.INI"), "[Logging]\r\n" + c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, LogSettings,
+    ::testing::Values(SettingsCase{"LevelMinusOne", "-1", "50000", "4", 65535, 50000, 4,
+                                   "Level=65535\r\nFilesize=50000\r\nCount=4\r\n"},
+                      SettingsCase{"Count70000", "3", "50000", "70000", 3, 50000, 4464,
+                                   "Level=3\r\nFilesize=50000\r\nCount=4464\r\n"},
+                      SettingsCase{"NotNumbers", "abc", "x", "", 3, 50000, 4,
+                                   "Level=3\r\nFilesize=50000\r\nCount=4\r\n"},
+                      SettingsCase{"Hexadecimal", "0x0F", "0x10", "0", 15, 16, 0,
+                                   "Level=15\r\nFilesize=16\r\nCount=0\r\n"},
+                      SettingsCase{"BeyondSixteenBits", "65536", "-5", "-2", 0, -5, 65534,
+                                   "Level=0\r\nFilesize=-5\r\nCount=65534\r\n"},
+                      SettingsCase{"Largest", "15", "2147483647", "1", 15, 2147483647, 1,
+                                   "Level=15\r\nFilesize=2147483647\r\nCount=1\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LogFixture, OtherSectionsAndKeysStayByteForByte) {
+  const std::string before = "; " + W("Einstellungen für Müller") + "\n" +
+                             "[Fenster]\r\n"
+                             "Links=10\n"
+                             "\n"
+                             "[logging]\n"
+                             "count = 2\n"
+                             "Farbe=" +
+                             W("grün") +
+                             "\r\n"
+                             "\r\n"
+                             "[Pfade]\r\n"
+                             "Quelle=C:\\Daten";
+  put(tmp / "prog.INI", before);
+  log.LoadLogSettings();
+  EXPECT_EQ(log.LogFileCount, 2);
+  // The missing keys follow the section's last key; the kept one stays as it was.
+  std::string after = before;
+  const std::string lastKey = "Farbe=" + W("grün") + "\r\n";
+  after.insert(after.find(lastKey) + lastKey.size(), "Level=3\r\nFilesize=50000\r\n");
+  EXPECT_EQ(readText(tmp / "prog.INI"), after);
+}
+
+TEST_F(LogFixture, UnreadableIniKeepsTheDefaultsAndStaysUntouched) {
+  const std::string before = "[Logging]\r\nLevel=15\r\n[Other]\r\nK=1\r\n";
+  put(tmp / "prog.INI", before);
+  {
+    fileseam::Scoped armed({FileOp::Read, 1});
+    EXPECT_NO_THROW(log.LoadLogSettings());
+  }
+  EXPECT_EQ(log.LogLevel, 3);
+  EXPECT_EQ(readText(tmp / "prog.INI"), before);
+  EXPECT_EQ(listFolder(tmp.path()), (std::vector<std::string>{"prog.INI"}));
+}
+
+TEST_F(LogFixture, UnwritableIniStillGivesTheSettingsRead) {
+  put(tmp / "prog.INI", "[Logging]\r\nLevel=-1\r\n");
+  {
+    fileseam::Scoped armed({FileOp::Rename, 1});
+    EXPECT_NO_THROW(log.LoadLogSettings());
+  }
+  EXPECT_EQ(log.LogLevel, 65535);
+  EXPECT_EQ(readText(tmp / "prog.INI"), "[Logging]\r\nLevel=-1\r\n");
+  EXPECT_EQ(listFolder(tmp.path()), (std::vector<std::string>{"prog.INI"}));
+}
+}  // namespace

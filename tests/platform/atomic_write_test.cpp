@@ -1,0 +1,146 @@
+// The atomic replace under a failure at each of its steps in turn: whatever fails, the target
+// holds the old or the complete new content, no temporary file is left behind and the old
+// file's permission bits survive.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+
+#include "file_error.h"
+#include "file_seam.h"
+#include "file_services.h"
+#include "fixture_records.h"
+#include "temp_folder.h"
+
+namespace {
+const Bytes kOld = patternBytes(1000, 1);
+// Two and a half copy chunks, so that the copy reads and writes more than once.
+const Bytes kNew = patternBytes((5u << 20) / 2, 2);
+
+mode_t modeOf(const std::string& path) {
+  struct stat st;
+  EXPECT_EQ(::stat(path.c_str(), &st), 0);
+  return st.st_mode & 07777;
+}
+
+struct Replace {
+  const char* name;
+  std::function<void(const TempFolder&)> run;  // replaces tmp/"target" by kNew
+  std::uint64_t operations;                    // at the least, when nothing fails
+};
+
+void byWriter(const TempFolder& tmp) {
+  AtomicFileWriter out(tmp / "target");
+  const std::size_t third = kNew.size() / 3;
+  out.write(kNew.data(), third);
+  out.write(kNew.data() + third, third);
+  out.write(kNew.data() + 2 * third, kNew.size() - 2 * third);
+  out.commit();
+}
+void byWriteFile(const TempFolder& tmp) {
+  writeFileAtomically(tmp / "target", kNew.data(), kNew.size());
+}
+void byCopy(const TempFolder& tmp) {
+  copyFile(tmp / "source", tmp / "target");
+}
+
+struct WalkCase {
+  Replace replace;
+  bool persistent;
+};
+
+class AtomicReplace : public ::testing::TestWithParam<WalkCase> {};
+
+TEST_P(AtomicReplace, FaultAtEachStepLeavesOldOrNewAndNoTemporaryFile) {
+  const WalkCase& c = GetParam();
+  bool sawOld = false, sawNew = false;
+  std::uint64_t n = 1;
+  for (;; ++n) {
+    TempFolder tmp;
+    writeBytes(tmp / "source", kNew);
+    writeBytes(tmp / "target", kOld);
+    ASSERT_EQ(::chmod((tmp / "target").c_str(), 0640), 0);
+    bool failed = false;
+    {
+      fileseam::Scoped armed({std::nullopt, n, c.persistent});
+      try {
+        c.replace.run(tmp);
+      } catch (const FileError&) {
+        failed = true;
+      }
+      if (!fileseam::injected()) {
+        EXPECT_FALSE(failed);
+        EXPECT_EQ(readBytes(tmp / "target"), kNew);
+        break;
+      }
+    }
+    SCOPED_TRACE("fault at operation " + std::to_string(n));
+    EXPECT_TRUE(failed) << "a fault was injected but the replace reported success";
+    const Bytes now = readBytes(tmp / "target");
+    EXPECT_TRUE(now == kOld || now == kNew);
+    sawOld |= now == kOld;
+    sawNew |= now == kNew;
+    EXPECT_EQ(listFolder(tmp.path()), (std::vector<std::string>{"source", "target"}));
+    EXPECT_EQ(modeOf(tmp / "target"), 0640u);
+  }
+  EXPECT_GT(n, c.replace.operations);
+  EXPECT_TRUE(sawOld);
+  EXPECT_TRUE(sawNew) << "a failing folder sync comes after the rename";
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, AtomicReplace,
+                         // Temporary file open, writes, fsync, close, rename, folder open and
+                         // fsync; the copy adds its own step, the source's open, reads and close.
+                         ::testing::Values(WalkCase{{"Writer", byWriter, 9}, false},
+                                           WalkCase{{"Writer", byWriter, 9}, true},
+                                           WalkCase{{"WriteFile", byWriteFile, 7}, false},
+                                           WalkCase{{"WriteFile", byWriteFile, 7}, true},
+                                           WalkCase{{"Copy", byCopy, 16}, false},
+                                           WalkCase{{"Copy", byCopy, 16}, true}),
+                         [](const auto& info) {
+                           return std::string(info.param.replace.name) +
+                                  (info.param.persistent ? "Persistent" : "Transient");
+                         });
+
+class ShortWrites : public ::testing::TestWithParam<Replace> {};
+
+TEST_P(ShortWrites, AreContinuedUntilEverythingIsWritten) {
+  for (const bool persistent : {false, true}) {
+    TempFolder tmp;
+    writeBytes(tmp / "source", kNew);
+    writeBytes(tmp / "target", kOld);
+    fileseam::Scoped armed({FileOp::Write, 1, persistent, true});
+    GetParam().run(tmp);
+    EXPECT_TRUE(fileseam::injected());
+    // More writes than the replace makes when none of them falls short.
+    EXPECT_GT(fileseam::counted(), GetParam().operations);
+    EXPECT_EQ(readBytes(tmp / "target"), kNew);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Replaces, ShortWrites,
+                         ::testing::Values(Replace{"Writer", byWriter, 3},
+                                           Replace{"WriteFile", byWriteFile, 1},
+                                           Replace{"Copy", byCopy, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AtomicWriter, AbandonedWriterLeavesTheTargetAndNoTemporaryFile) {
+  TempFolder tmp;
+  writeBytes(tmp / "target", kOld);
+  {
+    AtomicFileWriter out(tmp / "target");
+    out.write(kNew.data(), 10);
+  }
+  EXPECT_EQ(readBytes(tmp / "target"), kOld);
+  EXPECT_EQ(listFolder(tmp.path()), (std::vector<std::string>{"target"}));
+}
+
+TEST(AtomicWriter, NewFileGetsTheUsualPermissionBits) {
+  TempFolder tmp;
+  const mode_t mask = ::umask(022);
+  writeFileAtomically(tmp / "new", kOld.data(), kOld.size());
+  ::umask(mask);
+  EXPECT_EQ(modeOf(tmp / "new"), 0644u);
+}
+}  // namespace

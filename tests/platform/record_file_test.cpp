@@ -1,0 +1,202 @@
+#include "record_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cp1252.h"
+#include "file_error.h"
+#include "file_seam.h"
+#include "file_services.h"
+#include "fixture_records.h"
+#include "temp_folder.h"
+
+namespace {
+constexpr std::size_t kSize = 509;
+
+Bytes slice(const Bytes& all, std::size_t record) {
+  return Bytes(all.begin() + static_cast<long>(record * kSize),
+               all.begin() + static_cast<long>((record + 1) * kSize));
+}
+
+// Three whole records followed by 100 bytes of a fourth.
+class RecordFileWithTail : public ::testing::Test {
+ protected:
+  void SetUp() override { writeBytes(path, bytes); }
+  TempFolder tmp;
+  std::string path = tmp / "SCHL2005.DAT";
+  Bytes bytes = patternBytes(kSize * 3 + 100, 7);
+};
+
+void expectShortRead(RecordReader& file) {
+  Bytes rec(kSize);
+  try {
+    file.read(rec.data());
+    FAIL() << "the partial record was read";
+  } catch (const FileError& e) {
+    EXPECT_NE(std::string(e.what()).find(W("Dateiende")), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(RecordFileWithTail, RecordByRecordYieldsTheWholeRecordsThenAShortRead) {
+  RecordReader file(path, kSize);
+  EXPECT_EQ(file.wholeRecords(), 3u);
+  std::vector<Bytes> got;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_FALSE(file.atEnd());
+    Bytes rec(kSize);
+    file.read(rec.data());
+    got.push_back(rec);
+  }
+  EXPECT_EQ(got, (std::vector<Bytes>{slice(bytes, 0), slice(bytes, 1), slice(bytes, 2)}));
+  EXPECT_FALSE(file.atEnd());
+  expectShortRead(file);
+  EXPECT_EQ(file.recordsDone(), 3u);
+  file.close();
+}
+
+TEST_F(RecordFileWithTail, ReadManyStopsBeforeTheTailWhichThenFailsAsAShortRead) {
+  RecordReader file(path, kSize);
+  Bytes dst(kSize * 10);
+  EXPECT_EQ(file.readMany(dst.data(), 10), 3u);
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + kSize * 3, dst.begin()));
+  EXPECT_EQ(file.readMany(dst.data(), 10), 0u);
+  EXPECT_FALSE(file.atEnd());
+  expectShortRead(file);
+}
+
+TEST(RecordFile, EmptyFileYieldsNoRecords) {
+  TempFolder tmp;
+  writeBytes(tmp / "e.DAT", {});
+  RecordReader file(tmp / "e.DAT", kSize);
+  EXPECT_TRUE(file.atEnd());
+  EXPECT_EQ(file.wholeRecords(), 0u);
+  Bytes dst(kSize);
+  EXPECT_EQ(file.readMany(dst.data(), 1), 0u);
+}
+
+TEST(RecordFile, RecordsReadAndWrittenAgainAreByteForByteEqual) {
+  TempFolder tmp;
+  const Bytes original = patternBytes(kSize * 4, 9);
+  writeBytes(tmp / "in.DAT", original);
+  Bytes records(original.size());
+  {
+    RecordReader file(tmp / "in.DAT", kSize, RecordReader::Access::ReadOnly);
+    ASSERT_EQ(file.readMany(records.data(), 4), 4u);
+    EXPECT_TRUE(file.atEnd());
+  }
+  writeFileAtomically(tmp / "out.DAT", records.data(), records.size());
+  EXPECT_EQ(readBytes(tmp / "out.DAT"), original);
+  writeFileAtomically(tmp / "empty.DAT", records.data(), 0);
+  EXPECT_EQ(readBytes(tmp / "empty.DAT"), Bytes{});
+}
+
+TEST(RecordFile, FolderOrMissingFileFailsToOpen) {
+  TempFolder tmp;
+  createFolder(tmp / "SCHL2005.DAT");
+  for (const auto access : {RecordReader::Access::ReadWrite, RecordReader::Access::ReadOnly}) {
+    EXPECT_THROW(RecordReader(tmp / "SCHL2005.DAT", kSize, access), FileError);
+    EXPECT_THROW(RecordReader(tmp / "ARB2005.DAT", kSize, access), FileError);
+  }
+}
+
+TEST(RecordFile, InjectedOpenAndCloseFailuresSurfaceAsFileError) {
+  TempFolder tmp;
+  writeBytes(tmp / "f", patternBytes(kSize, 1));
+  {
+    fileseam::Scoped armed({FileOp::Open, 1});
+    EXPECT_THROW(RecordReader(tmp / "f", kSize), FileError);
+  }
+  RecordReader file(tmp / "f", kSize);
+  fileseam::Scoped armed({FileOp::Close, 1});
+  EXPECT_THROW(file.close(), FileError);
+  EXPECT_NO_THROW(file.close());
+}
+
+// A failed read names no record as read that is not whole in dst, and reading on after it
+// delivers the rest in order.
+TEST(RecordFile, InjectedReadFailureKeepsTheRecordsBeforeItAndReadingGoesOn) {
+  TempFolder tmp;
+  // More than one block of readMany.
+  const std::size_t count = (8u << 20) / kSize + 50;
+  const Bytes original = patternBytes(kSize * count, 3);
+  writeBytes(tmp / "big", original);
+  for (std::uint64_t n = 1;; ++n) {
+    RecordReader file(tmp / "big", kSize);
+    Bytes dst(original.size());
+    std::size_t done = 0;
+    {
+      fileseam::Scoped armed({FileOp::Read, n});
+      try {
+        done = file.readMany(dst.data(), count);
+      } catch (const FileError& e) {
+        EXPECT_STRNE(e.what(), "");
+        done = static_cast<std::size_t>(file.recordsDone());
+      }
+      if (!fileseam::injected()) {
+        EXPECT_EQ(done, count);
+        EXPECT_EQ(dst, original);
+        EXPECT_GE(n, 3u) << "readMany should need more than one read";
+        break;
+      }
+    }
+    ASSERT_LT(done, count);
+    EXPECT_TRUE(
+        std::equal(dst.begin(), dst.begin() + static_cast<long>(done * kSize), original.begin()));
+    done += file.readMany(dst.data() + done * kSize, count - done);
+    EXPECT_EQ(done, count);
+    EXPECT_EQ(dst, original);
+  }
+}
+
+TEST(RecordFile, InjectedReadFailureOfASingleRecordCanBeRetried) {
+  TempFolder tmp;
+  const Bytes original = patternBytes(kSize * 2, 4);
+  writeBytes(tmp / "f", original);
+  RecordReader file(tmp / "f", kSize);
+  Bytes rec(kSize);
+  {
+    fileseam::Scoped armed({FileOp::Read, 1});
+    EXPECT_THROW(file.read(rec.data()), FileError);
+  }
+  EXPECT_EQ(file.recordsDone(), 0u);
+  file.read(rec.data());
+  EXPECT_EQ(rec, slice(original, 0));
+}
+
+TEST(RecordFile, PartialReadsStillDeliverWholeRecords) {
+  TempFolder tmp;
+  const Bytes original = patternBytes(kSize * 5, 5);
+  writeBytes(tmp / "f", original);
+  fileseam::Scoped armed({FileOp::Read, 1, true, true});
+  RecordReader one(tmp / "f", kSize);
+  Bytes rec(kSize);
+  for (std::size_t i = 0; i < 5; ++i) {
+    one.read(rec.data());
+    EXPECT_EQ(rec, slice(original, i));
+  }
+  RecordReader many(tmp / "f", kSize);
+  Bytes dst(original.size());
+  EXPECT_EQ(many.readMany(dst.data(), 5), 5u);
+  EXPECT_EQ(dst, original);
+  EXPECT_TRUE(fileseam::injected());
+}
+
+// The file shrank under the reader; once it is whole again, reading resumes at the first
+// record not delivered rather than in the middle of one.
+TEST(RecordFile, AfterAShortReadTheNextReadStartsAtARecordBoundary) {
+  TempFolder tmp;
+  const Bytes original = patternBytes(kSize * 4, 6);
+  writeBytes(tmp / "f", original);
+  RecordReader file(tmp / "f", kSize);
+  writeBytes(tmp / "f", Bytes(original.begin(), original.begin() + kSize * 2 + kSize / 2));
+  Bytes dst(original.size());
+  EXPECT_THROW(file.readMany(dst.data(), 4), FileError);
+  EXPECT_EQ(file.recordsDone(), 2u);
+  writeBytes(tmp / "f", original);
+  Bytes rec(kSize);
+  file.read(rec.data());
+  EXPECT_EQ(rec, slice(original, 2));
+}
+}  // namespace
