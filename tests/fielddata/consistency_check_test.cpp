@@ -80,7 +80,7 @@ TEST_P(DuplicateQuestions, AskInWalkOrderAndKeepTheFirstOfAKey) {
   std::vector<std::string> expected;
   for (const std::string& name : c.askedAbout) expected.push_back(duplicateQuestion(name));
   if (removes) expected.push_back(kSaveQuestion);
-  EXPECT_EQ(run.ui.texts(), expected);
+  ASSERT_EQ(run.ui.texts(), expected);
   for (std::size_t i = 0; i < c.askedAbout.size(); ++i) {
     EXPECT_EQ(run.ui.boxes[i].kind, BoxKind::Warning);
     EXPECT_EQ(run.ui.boxes[i].buttons, BoxButtons::YesNo);
@@ -173,7 +173,7 @@ TEST_P(Orphans, OneErrorBoxPerRunAndTheRunRemoved) {
 
   std::vector<std::string> expected = c.boxes;
   expected.push_back(kSaveQuestion);
-  EXPECT_EQ(run.ui.texts(), expected);
+  ASSERT_EQ(run.ui.texts(), expected);
   for (std::size_t i = 0; i < c.boxes.size(); ++i) {
     EXPECT_EQ(run.ui.boxes[i].kind, BoxKind::Error);
     EXPECT_EQ(run.ui.boxes[i].buttons, BoxButtons::Ok);
@@ -376,8 +376,10 @@ TEST(ConsistencyCheck, SaveQuestionYesWritesTheCorrectedYearBack) {
   run.ui.answer(BoxResult::Yes).answerOk(2).answer(BoxResult::Yes);
   run.load();
 
-  ASSERT_EQ(run.ui.texts().back(), kSaveQuestion);
+  ASSERT_EQ(run.ui.texts(), (std::vector<std::string>{duplicateQuestion("A"), arbeitBox("9 Teil 0"),
+                                                      flurBox("9 Teil 0"), kSaveQuestion}));
   EXPECT_EQ(run.ui.boxes.back().kind, BoxKind::Confirmation);
+  EXPECT_EQ(run.ui.boxes.back().buttons, BoxButtons::YesNo);
   Bytes schlagKept = schlaege[0];
   TSchlagRec(schlagKept.data()).setErntejahr(2005);  // as every load sets them
   TSchlagRec(schlagKept.data()).setBetrSchlagNr(1);
@@ -396,7 +398,7 @@ TEST(ConsistencyCheck, SaveQuestionNoLeavesTheFilesAlone) {
   const Bytes before = readBytes(run.file("ARB2005.DAT"));
   run.ui.answerOk().answer(BoxResult::No);
   run.load();
-  EXPECT_EQ(run.ui.texts().back(), kSaveQuestion);
+  EXPECT_EQ(run.ui.texts(), (std::vector<std::string>{arbeitBox("2 Teil 0"), kSaveQuestion}));
   EXPECT_TRUE(run.store.ArbeitList.empty());
   EXPECT_EQ(readBytes(run.file("ARB2005.DAT")), before);
   EXPECT_FALSE(std::filesystem::exists(run.file("ARB2005.bak")));
