@@ -98,7 +98,7 @@ void cleanPosten(TArbeitRec rec) {
 }
 
 // Removes the records that name no field record: one box for each run of consecutive such
-// records with the same key, naming the first of the run. prepare(i) runs on every record the
+// records with the same key, naming the first of the run. prepare runs on every record the
 // walk reaches, which is every record but the followers within a removed run.
 template <class List, class Prepare>
 bool removeOrphans(List& list, const FieldKeySet& fields, Interaction& ui, const std::string& what,
