@@ -1,3 +1,140 @@
-#include "TOSchlaege.h"
+#include <cmath>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
-void TOSchlaege::CheckFlurAreas() {}
+#include "TOSchlaege.h"
+#include "cp1252.h"
+#include "field_key.h"
+
+namespace {
+
+std::string area(long double value) {
+  return formatFixed(value, 8, 4, '.');
+}
+
+// A running sum of part areas, held as a Real after every addition.
+struct AreaSum {
+  long double value = 0;
+  bool overflow = false;  // the sum left the Real's range; reported where it is used
+  void add(long double part) {
+    if (overflow) return;
+    try {
+      value = roundToReal(value + part);
+    } catch (const RealOverflow&) {
+      overflow = true;
+    }
+  }
+  long double get() const {
+    if (overflow) throw RealOverflow(W("Gleitkommaüberlauf"));
+    return value;
+  }
+};
+
+// The sum of the parts of every field key that a field record carries, in FlurList order.
+std::unordered_map<FieldKey, AreaSum> partSumsByField(const SchlagRecordList& schlaege,
+                                                      const FlurRecordList& flure) {
+  std::unordered_map<FieldKey, AreaSum> sums;
+  sums.reserve(schlaege.size());
+  for (std::size_t i = 0; i < schlaege.size(); ++i) sums.try_emplace(fieldKeyOf(schlaege[i]));
+  for (std::size_t i = 0; i < flure.size(); ++i) {
+    const auto key = fieldKeyOf(flure[i]);
+    if (!key) continue;
+    const auto it = sums.find(*key);
+    if (it != sums.end()) it->second.add(flure[i].Teilflaeche());
+  }
+  return sums;
+}
+
+// The three parcel texts, each with its length in front, so that equal keys are equal strings.
+std::string parcelKey(ConstFlurRec r) {
+  std::string key;
+  for (const std::string& t : {r.FlurstText1(), r.FlurstText2(), r.FlurstText3()}) {
+    key += static_cast<char>(t.size());
+    key += t;
+  }
+  return key;
+}
+
+std::string parcelLabel(ConstFlurRec r) {
+  std::string label = r.FlurstText1() + "/" + r.FlurstText2() + "/" + r.FlurstText3();
+  if (label.size() > 42) label.resize(42);
+  return label;
+}
+
+// The positions of FlurList grouped by parcel key: groups in the order of their first member,
+// members in list order.
+struct ParcelGroups {
+  std::vector<std::uint32_t> start;    // group g is members[start[g], start[g + 1])
+  std::vector<std::uint32_t> members;  // positions in FlurList
+};
+
+ParcelGroups groupParcels(const FlurRecordList& flure) {
+  const std::size_t n = flure.size();
+  std::unordered_map<std::string, std::uint32_t> ids;
+  ids.reserve(n);
+  std::vector<std::uint32_t> groupOf(n);
+  for (std::size_t p = 0; p < n; ++p)
+    groupOf[p] = ids.try_emplace(parcelKey(flure[p]), ids.size()).first->second;
+  ParcelGroups out;
+  out.start.assign(ids.size() + 1, 0);
+  for (std::size_t p = 0; p < n; ++p) ++out.start[groupOf[p] + 1];
+  for (std::size_t g = 0; g < ids.size(); ++g) out.start[g + 1] += out.start[g];
+  std::vector<std::uint32_t> fill(out.start.begin(), out.start.end() - 1);
+  out.members.resize(n);
+  for (std::size_t p = 0; p < n; ++p)
+    out.members[fill[groupOf[p]]++] = static_cast<std::uint32_t>(p);
+  return out;
+}
+
+}  // namespace
+
+void TOSchlaege::CheckFlurAreas() {
+  ULogging& log = ctx_.log;
+  Interaction& ui = ctx_.ui;
+  const std::string y = std::to_string(year());
+  log.LogAblauf(W("Flurstücksprüfung"));
+  ui.setCursor(CursorShape::Busy);
+
+  const auto sums = partSumsByField(SchlagList, FlurList);
+  for (std::size_t i = 0; i < SchlagList.size(); ++i) {
+    const ConstSchlagRec rec = std::as_const(SchlagList)[i];
+    const long double s = sums.at(fieldKeyOf(rec)).get();
+    const long double f = rec.Schlagflaeche();
+    if (std::fabs(f - s) > 0.0001L && s > 0.0001L) {
+      const std::string name = rec.Schlagname();
+      log.LogError("Schlag " + name + " EJ= " + y + W("  Schlagfläche = ") + area(f) +
+                   W(" ha  Summe der Flurstücke = ") + area(s));
+      ui.messageBox(BoxKind::Warning,
+                    "Beim Schlag " + name + " stimmen im Erntejahr " + y +
+                        " die Angaben zu Schlag " + W(" und Flurstücksflächen nicht überein!") +
+                        "\n\r" + "Schlag :" + area(f) + W(" ha  /  Summe der Flurstücke :") +
+                        area(s) + " ha" + "\n\r" + W("Bitte überprüfen Sie die Eingaben."),
+                    BoxButtons::Ok, 300);
+    }
+    ui.setCursor(CursorShape::Arrow);
+  }
+
+  const auto report = [&](const std::string& text) {
+    log.LogError(text);
+    ui.messageBox(BoxKind::Warning, text, BoxButtons::Ok, 0);
+  };
+  const FlurRecordList& flure = FlurList;
+  const ParcelGroups groups = groupParcels(flure);
+  for (std::size_t g = 0; g + 1 < groups.start.size(); ++g) {
+    const std::uint32_t* first = groups.members.data() + groups.start[g];
+    const std::uint32_t* last = groups.members.data() + groups.start[g + 1];
+    AreaSum sum;
+    for (const std::uint32_t* m = first; m != last; ++m) sum.add(flure[*m].Teilflaeche());
+    const long double s = sum.get();
+    for (const std::uint32_t* m = first + 1; m < last; ++m)
+      if (std::fabs(flure[m[-1]].Gesamtflaeche() - flure[*m].Gesamtflaeche()) >= 0.0001L)
+        report(W("Flurstücksteile zum Flurstück ") + parcelLabel(flure[*m]) +
+               W(" haben unterschiedliche Angaben zur Gesamtfläche!"));
+    for (const std::uint32_t* m = first; m != last; ++m)
+      if (s > flure[*m].Gesamtflaeche() + 0.00005L)
+        report(W("Das Summe der Teilflächen zum Flurstück ") + parcelLabel(flure[*m]) +
+               W(" übersteigt die Angaben zur Gesamtfläche des Flurstücks!"));
+  }
+}
