@@ -3,6 +3,7 @@
 // unreadable source lease file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "cp1252.h"
@@ -143,27 +144,53 @@ TEST_F(MergeTest, TheTargetLeaseFileIsBackedUpOncePerProgramRun) {
   EXPECT_EQ(readBytes(file(ziel, "Verpaech.bak")), own);
 }
 
-TEST_F(MergeTest, AnUnreadableSourceLeaseFileIsReportedAndTheRunGoesOn) {
-  writeSource(q1, {{field(1, 0, "A", 1), field(2, 0, "Letzter", 2)}, {}, {}, patternBytes(350, 1)});
-  writeSource(q2, {{field(1, 0, "B", 3)}, {}, {}, patternBytes(175, 2)});
+// Source 1's lease file fails at its nth read; the whole records read before stay.
+struct LeaseReadFailureCase {
+  const char* name;
+  std::size_t records;
+  std::uint64_t failingRead;
+  bool keepsSome;
+};
+
+class MergeLeaseReadFailureTest : public MergeTest,
+                                  public ::testing::WithParamInterface<LeaseReadFailureCase> {};
+
+TEST_P(MergeLeaseReadFailureTest, IsReportedAndTheRunGoesOn) {
+  const LeaseReadFailureCase& c = GetParam();
+  const Bytes lease1 = patternBytes(175 * c.records, 1), lease2 = patternBytes(175, 2);
+  writeSource(q1, {{field(1, 0, "A", 1), field(2, 0, "Letzter", 2)}, {}, {}, lease1});
+  writeSource(q2, {{field(1, 0, "B", 3)}, {}, {}, lease2});
   // Source 1's lease file is the next file read after its last field line.
-  onLine = [](const std::string& line) {
+  onLine = [&c](const std::string& line) {
     if (line == "Schlag Letzter in neuen Datensatz übernommen")
-      fileseam::arm({FileOp::Read, 1, false});
+      fileseam::arm({FileOp::Read, c.failingRead, false});
     if (line.rfind("  größter", 0) == 0) fileseam::disarm();
   };
 
   const MergeResult r = merge();
 
   EXPECT_EQ(r.end, MergeEnd::Written);
+  EXPECT_TRUE(ui.boxes.empty());
   const std::string path = q1 + "/Verpaech.dat";
   EXPECT_EQ(protocol[4], "!!! Fehler beim Lesen von " + path + " !!!");
   EXPECT_EQ(protocol[5], "  größter Indexwert = 2");
   EXPECT_EQ(protocol.back(), "Zusammengeführte Schlagliste abgespeichert");
-  EXPECT_EQ(readBytes(file(ziel, "Verpaech.dat")), patternBytes(175, 2));
-  const std::string log = logText();
-  const auto at = log.find("ERROR  " + path);
-  EXPECT_NE(at, std::string::npos) << log;
+  EXPECT_NE(logText().find("ERROR  " + path), std::string::npos);
+
+  const Bytes target = readBytes(file(ziel, "Verpaech.dat"));
+  ASSERT_GE(target.size(), lease2.size());
+  const std::size_t kept = target.size() - lease2.size();
+  EXPECT_EQ(kept % 175, 0u);
+  EXPECT_EQ(kept > 0, c.keepsSome);
+  EXPECT_LT(kept, lease1.size());
+  EXPECT_TRUE(std::equal(target.begin(), target.begin() + kept, lease1.begin()));
+  EXPECT_TRUE(std::equal(lease2.begin(), lease2.end(), target.begin() + kept));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, MergeLeaseReadFailureTest,
+                         ::testing::Values(LeaseReadFailureCase{"first_read", 2, 1, false},
+                                           // Large enough to be read in more than one block.
+                                           LeaseReadFailureCase{"later_block", 48500, 2, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
