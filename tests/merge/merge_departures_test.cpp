@@ -144,6 +144,23 @@ TEST_F(MergeTest, TheTargetLeaseFileIsBackedUpOncePerProgramRun) {
   EXPECT_EQ(readBytes(file(ziel, "Verpaech.bak")), own);
 }
 
+TEST_F(MergeTest, OldWorkAndParcelFilesOfTheTargetDoNotOutliveAnOverwrite) {
+  writeSource(q1, {{field(1, 0, "A", 1)}});
+  writeSource(q2, {{field(1, 0, "B", 2)}});
+  const SourceData old{{field(1, 0, "Alt", 9)}, {work(1), work(2)}, {part(2)}};
+  writeSource(ziel, old);
+  ui.answer(BoxResult::Yes);
+
+  ASSERT_EQ(merge().end, MergeEnd::Written);
+
+  // The merged fields 1 and 2 must not take over the old work and parcel records of 1 and 2.
+  EXPECT_TRUE(readBytes(file(ziel, "ARB2009.DAT")).empty());
+  EXPECT_TRUE(readBytes(file(ziel, "FLUR2009.DAT")).empty());
+  EXPECT_EQ(readBytes(file(ziel, "ARB2009.bak")), concat(old.works));
+  EXPECT_EQ(readBytes(file(ziel, "FLUR2009.bak")), concat(old.parts));
+  EXPECT_EQ(protocol.back(), "Zusammengeführte Schlagliste abgespeichert");
+}
+
 // Source 1's lease file fails at its nth read; the whole records read before stay.
 struct LeaseReadFailureCase {
   const char* name;
