@@ -78,10 +78,15 @@ int mergeCommand(ProgramRun& run, const CliArguments& a, std::ostream& out) {
   return kExitNotDone;
 }
 
-int checkCommand(ProgramRun& run, const CliArguments& a) {
+int checkCommand(ProgramRun& run, const CliArguments& a, std::ostream& err) {
   run.fieldData().DataPath = dataPathFromFolder(a.folders[0]);
   TOSchlaege store(run.storeContext());
-  return store.LoadYear(static_cast<std::uint16_t>(*a.year)) == 0 ? kExitOk : kExitNotDone;
+  const auto year = static_cast<std::uint16_t>(*a.year);
+  if (store.LoadYear(year) == 0) return kExitOk;
+  // The store tells a missing or unreadable field file only in the log.
+  err << "schlagmerge-cli: " << run.fieldData().DataPath << SchlagFileName(year)
+      << " could not be read\n";
+  return kExitNotDone;
 }
 
 int yearsCommand(const CliArguments& a, std::ostream& out, std::ostream& err) {
@@ -123,7 +128,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     case CliCommand::Merge:
       return mergeCommand(run, a, out);
     case CliCommand::Check:
-      return checkCommand(run, a);
+      return checkCommand(run, a, err);
     default:
       return yearsCommand(a, out, err);
   }

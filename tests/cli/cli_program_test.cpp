@@ -170,10 +170,13 @@ TEST_F(CliTest, MergeIntoAFolderThatCannotTakeTheFilesEndsWithStatus3) {
 
 TEST_F(CliTest, CheckTellsWhetherTheYearCouldBeRead) {
   const auto before = snapshot(q1);
-  for (const auto& [year, status] : {std::pair{"2009", 0}, std::pair{"2008", 1}}) {
+  for (const auto& [year, status, err] :
+       {std::tuple{"2009", 0, std::string()},
+        std::tuple{"2008", 1, "schlagmerge-cli: " + q1 + "/SCHL2008.DAT could not be read\n"}}) {
     const ProcessOutcome o = run({"check", q1, "--year", year, "--no"});
     EXPECT_EQ(o.status, status) << year;
     EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, err);
   }
   EXPECT_EQ(snapshot(q1), before);
 }
