@@ -16,7 +16,8 @@ LeaseReadResult readLeaseFile(const std::string& dataPath, RecordList& list) {
     list.reserve(before + whole);
     std::uint8_t* dst = list.appendUninitialised(whole);
     try {
-      file.readMany(dst, whole);
+      // A file that shrank since its length was taken must not leave unread records behind.
+      list.truncate(before + file.readMany(dst, whole));
     } catch (...) {
       list.truncate(before + static_cast<std::size_t>(file.recordsDone()));
       throw;

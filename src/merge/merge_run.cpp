@@ -11,7 +11,9 @@
 
 namespace {
 
-std::string num(long long v) { return std::to_string(v); }
+std::string num(long long v) {
+  return std::to_string(v);
+}
 
 std::optional<std::string> missingFolder(const MergeInput& in) {
   if (in.folder1.empty()) return W("Für Quelle 1 ist kein Ordner angegeben.");
@@ -34,8 +36,12 @@ bool indicesFitAfterShift(const TOSchlaege& source, long offset) {
 class MergeRun {
  public:
   MergeRun(ProgramRun& run, const MergeInput& in, const ProtocolSink& protocol)
-      : run_(run), in_(in), line_(protocol), quelle1_(run.storeContext()),
-        quelle2_(run.storeContext()), ziel_(run.storeContext()) {}
+      : run_(run),
+        in_(in),
+        line_(protocol),
+        quelle1_(run.storeContext()),
+        quelle2_(run.storeContext()),
+        ziel_(run.storeContext()) {}
 
   MergeResult execute();
   int year() const { return year_; }
@@ -52,6 +58,7 @@ class MergeRun {
   void takeSource2();
   void reportRepeatedNumbers();
   std::vector<std::string> writeTarget();
+  void emptyStaleFile(const std::string& name, std::vector<std::string>& failures);
 
   ProgramRun& run_;
   const MergeInput& in_;
@@ -94,7 +101,8 @@ void MergeRun::takeSource2() {
     TSchlagRec rec = fields[i];
     const long oldIndex = rec.SchlagIndex();
     rec.setSchlagIndex(shift16(oldIndex));
-    line_("Schlag " + rec.Schlagname() + "/" + num(rec.Teil()) + W("in neuen Datensatz übernommen"));
+    line_("Schlag " + rec.Schlagname() + "/" + num(rec.Teil()) +
+          W("in neuen Datensatz übernommen"));
     line_("  interner Schlagindex des Schlages von " + num(oldIndex) + " auf " +
           num(oldIndex + offset_) + W(" geändert"));
   }
@@ -116,11 +124,30 @@ void MergeRun::reportRepeatedNumbers() {
   });
 }
 
+void MergeRun::emptyStaleFile(const std::string& name, std::vector<std::string>& failures) {
+  const std::string path = run_.fieldData().DataPath + name;
+  if (!fileExists(path)) return;
+  ziel_.MakeBackup(path);
+  try {
+    writeFileAtomically(path, nullptr, 0);
+  } catch (const FileError& e) {
+    run_.log().LogError(utf8ToCp1252(path) + " " + e.what());
+    failures.push_back(name);
+  }
+}
+
 // Returns the names of the target files that could not be written.
 std::vector<std::string> MergeRun::writeTarget() {
   ziel_.SaveYear();
   std::vector<std::string> failures = ziel_.SaveFailures;
   const std::string& dataPath = run_.fieldData().DataPath;
+  // SaveYear leaves a year file alone when its list is empty. Beside the merged field file, an
+  // old work or parcel file of the target would hand its records to the wrong fields.
+  if (!ziel_.SaveError) {
+    const auto year = static_cast<std::uint16_t>(ziel_.Erntejahr);
+    if (ziel_.ArbeitList.empty()) emptyStaleFile(ArbeitFileName(year), failures);
+    if (ziel_.FlurList.empty()) emptyStaleFile(FlurFileName(year), failures);
+  }
   // The lease file belongs to no year: without a copy, the target's own leases would be gone.
   ziel_.MakeBackup(dataPath + kLeaseFileName);
   try {
@@ -135,8 +162,7 @@ std::vector<std::string> MergeRun::writeTarget() {
 MergeResult MergeRun::execute() {
   if (in_.yearItems.empty() || in_.selectedYear < 0 ||
       in_.selectedYear >= static_cast<int>(in_.yearItems.size())) {
-    box(BoxKind::Error,
-        W("Eine Jahreseingabe fehlt oder es stehen keine Daten zur Verfügung"));
+    box(BoxKind::Error, W("Eine Jahreseingabe fehlt oder es stehen keine Daten zur Verfügung"));
     return {MergeEnd::Refused};
   }
   if (const auto missing = missingFolder(in_)) {
@@ -150,7 +176,8 @@ MergeResult MergeRun::execute() {
   setDataPath(in_.folder1);
   // A field file that could not be read through (not closed) leaves the source incomplete.
   if (quelle1_.LoadYear(loadYear) != 0 || quelle1_.SchlagList.empty()) {
-    box(BoxKind::Information, "In Quelle 1 sind keine Daten zum Jahr " + num(year_) + " vorhanden.");
+    box(BoxKind::Information,
+        "In Quelle 1 sind keine Daten zum Jahr " + num(year_) + " vorhanden.");
     return {MergeEnd::Refused};
   }
   line_("Aus Quelle1 " + num(static_cast<long long>(quelle1_.SchlagList.size())) +
@@ -161,7 +188,8 @@ MergeResult MergeRun::execute() {
 
   setDataPath(in_.folder2);
   if (quelle2_.LoadYear(loadYear) != 0 || quelle2_.SchlagList.empty()) {
-    box(BoxKind::Information, "In Quelle 2 sind keine Daten zum Jahr " + num(year_) + " vorhanden.");
+    box(BoxKind::Information,
+        "In Quelle 2 sind keine Daten zum Jahr " + num(year_) + " vorhanden.");
     return {MergeEnd::Refused};
   }
   line_("Aus Quelle2 " + num(static_cast<long long>(quelle2_.SchlagList.size())) +

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the command line asks for, once checked. Nothing is read or written while parsing.
+enum class CliCommand { Merge, Check, Years, Help, Version };
+enum class AnswerMode { Ask, AllYes, AllNo };
+
+struct CliArguments {
+  CliCommand command = CliCommand::Help;
+  std::vector<std::string> folders;  // merge: source 1, source 2, target; check, years: one
+  std::optional<int> year;           // 0..65535
+  AnswerMode answers = AnswerMode::Ask;
+};
+
+struct ParsedArguments {
+  std::optional<CliArguments> arguments;
+  std::string error;  // why the command line is unusable (set when arguments is empty)
+};
+
+// args without the program name.
+ParsedArguments parseArguments(const std::vector<std::string>& args);

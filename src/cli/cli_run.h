@@ -1,0 +1,18 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+// Exit statuses of the command-line program.
+enum CliExit : int {
+  kExitOk = 0,            // done; for merge: the target was written without a failure
+  kExitNotDone = 1,       // the run ended without writing, or the data could not be read
+  kExitUsage = 2,         // the command line was not understood; nothing was read or written
+  kExitWriteFailure = 3,  // some target file could not be written
+};
+
+// One run of the command-line program: args without the program name; programPath is the
+// program's own file, beside which the INI file and the log folder live.
+int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+           std::ostream& err, const std::string& programPath);

@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cp1252.h"
+#include "merge_fixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST_F(MergeTest, CompleteMergeWritesBothSourcesWithShiftedIndicesAndLeavesSourcesAlone) {
+  const SourceData s1{{field(1, 0, W("Große Breite"), 101, 11), field(2, 0, "Wiese", 102, 12),
+                       field(2, 1, "Wiese", 102, 13)},
+                      {work(1, 0, 21), work(2, 1, 22)},
+                      {part(1, 0, 31), part(2, 1, 32)},
+                      patternBytes(175, 41)};
+  const SourceData s2{{field(1, 0, W("Hofstück"), 201, 14), field(3, 0, "Anger", 202, 15)},
+                      {work(3, 0, 23)},
+                      {part(1, 0, 33), part(3, 0, 34)},
+                      patternBytes(175, 42)};
+  writeSource(q1, s1);
+  writeSource(q2, s2);
+  const Snapshot before1 = snapshot(q1), before2 = snapshot(q2);
+
+  const MergeResult r = merge();
+
+  EXPECT_EQ(r.end, MergeEnd::Written);
+  EXPECT_EQ(r.year, kYear);
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(
+      protocol,
+      (Lines{"Schläge zusammenführen vom Erntejahr 2009", "Aus Quelle1 3 Schläge gelesen",
+             "Schlag Große Breite in neuen Datensatz übernommen",
+             "Schlag Wiese in neuen Datensatz übernommen",
+             "Schlag Wiese in neuen Datensatz übernommen", "  größter Indexwert = 2",
+             "Aus Quelle2 2 Schlaege gelesen", "Schlag Hofstück/0in neuen Datensatz übernommen",
+             "  interner Schlagindex des Schlages von 1 auf 3 geändert",
+             "Schlag Anger/0in neuen Datensatz übernommen",
+             "  interner Schlagindex des Schlages von 3 auf 5 geändert",
+             "Zusammengeführte Schlagliste abgespeichert"}));
+  const auto joined = [](const std::vector<Bytes>& a, const std::vector<Bytes>& b) {
+    std::vector<Bytes> all = a;
+    all.insert(all.end(), b.begin(), b.end());
+    return concat(all);
+  };
+  EXPECT_EQ(readBytes(file(ziel, "SCHL2009.DAT")), joined(s1.fields, shifted(s2.fields, 2)));
+  EXPECT_EQ(readBytes(file(ziel, "ARB2009.DAT")), joined(s1.works, shifted(s2.works, 2)));
+  EXPECT_EQ(readBytes(file(ziel, "FLUR2009.DAT")), joined(s1.parts, shifted(s2.parts, 2)));
+  EXPECT_EQ(readBytes(file(ziel, "Verpaech.dat")), concat({*s1.lease, *s2.lease}));
+  EXPECT_EQ(listFolder(ziel),
+            (Lines{"ARB2009.DAT", "FLUR2009.DAT", "SCHL2009.DAT", "Verpaech.dat"}));
+  EXPECT_EQ(snapshot(q1), before1);
+  EXPECT_EQ(snapshot(q2), before2);
+  EXPECT_EQ(program->fieldData().DataPath, ziel + "/");
+}
+
+// The offset is the largest field index of source 1 (never below 0); it moves every field,
+// work and parcel-part record of source 2.
+struct OffsetCase {
+  std::vector<std::int16_t> indices1, indices2;
+  long offset;
+};
+
+class MergeOffsetTest : public MergeTest, public ::testing::WithParamInterface<OffsetCase> {};
+
+TEST_P(MergeOffsetTest, ShiftsEveryRecordOfSource2ByTheLargestIndexOfSource1) {
+  const OffsetCase& c = GetParam();
+  SourceData s1, s2;
+  std::uint16_t nr = 1;
+  for (std::int16_t i : c.indices1) s1.fields.push_back(field(i, 0, "Eins", nr++));
+  for (std::int16_t i : c.indices2) {
+    s2.fields.push_back(field(i, 0, "Zwei", nr++));
+    s2.works.push_back(work(static_cast<std::uint16_t>(i)));
+    s2.parts.push_back(part(i));
+  }
+  writeSource(q1, s1);
+  writeSource(q2, s2);
+
+  ASSERT_EQ(merge().end, MergeEnd::Written);
+
+  const std::size_t n1 = c.indices1.size();
+  EXPECT_EQ(protocol[n1 + 2], "  größter Indexwert = " + std::to_string(c.offset));
+  std::vector<long> expectedFields(c.indices1.begin(), c.indices1.end()), expectedOthers;
+  for (std::size_t k = 0; k < c.indices2.size(); ++k) {
+    const long old = c.indices2[k];
+    EXPECT_EQ(protocol[n1 + 5 + 2 * k], "  interner Schlagindex des Schlages von " +
+                                            std::to_string(old) + " auf " +
+                                            std::to_string(old + c.offset) + " geändert");
+    expectedFields.push_back(old + c.offset);
+    expectedOthers.push_back(old + c.offset);
+  }
+  EXPECT_EQ(indicesOf(file(ziel, "SCHL2009.DAT")), expectedFields);
+  EXPECT_EQ(indicesOf(file(ziel, "FLUR2009.DAT")), expectedOthers);
+  std::vector<long> works;
+  for (long i : expectedOthers) works.push_back(static_cast<std::uint16_t>(i));
+  EXPECT_EQ(indicesOf(file(ziel, "ARB2009.DAT")), works);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MergeOffsetTest,
+    ::testing::Values(OffsetCase{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {1, 2, 3, 4, 5}, 12},
+                      OffsetCase{{7, 12, 3}, {5, 1}, 12}, OffsetCase{{0, -3, -1}, {1, 2}, 0},
+                      OffsetCase{{-5}, {0, -2}, 0}));
+
+TEST_F(MergeTest, ReportsEachPairOfFieldsSharingAnOperationalNumberInListOrder) {
+  // Source 1: two parts of field 1 share 7 (no line between them); source 2's field stored with
+  // number 0 carries its index from before the shift, 5, which field 4 of source 1 also has.
+  writeSource(
+      q1, {{field(1, 0, "A", 7), field(1, 1, "A", 7), field(2, 0, "B", 8), field(4, 0, "C", 5)}});
+  writeSource(q2, {{field(1, 0, "D", 7), field(2, 0, "E", 8), field(5, 0, "F", 0)}});
+
+  ASSERT_EQ(merge().end, MergeEnd::Written);
+
+  Lines repeats;
+  for (const std::string& l : protocol)
+    if (l.rfind("!!! Die betriebliche", 0) == 0) repeats.push_back(l);
+  const auto line = [](int n) {
+    return "!!! Die betriebliche Schlagnummer " + std::to_string(n) +
+           " wurde mehrfach vergeben !!!";
+  };
+  EXPECT_EQ(repeats, (Lines{line(7), line(7), line(8), line(5)}));
+  EXPECT_EQ(protocol[protocol.size() - 2], line(5));
+}
+
+struct LeaseCase {
+  const char* name;
+  std::optional<std::size_t> bytes1, bytes2;
+  std::size_t expected;  // bytes of the target's lease file: source 1's whole records, then 2's
+};
+
+class MergeLeaseTest : public MergeTest, public ::testing::WithParamInterface<LeaseCase> {};
+
+TEST_P(MergeLeaseTest, GathersTheWholeLeaseRecordsOfBothSourcesInOrder) {
+  const LeaseCase& c = GetParam();
+  SourceData s1{{field(1, 0, "A", 1)}}, s2{{field(1, 0, "B", 2)}};
+  if (c.bytes1) s1.lease = patternBytes(*c.bytes1, 51);
+  if (c.bytes2) s2.lease = patternBytes(*c.bytes2, 52);
+  writeSource(q1, s1);
+  writeSource(q2, s2);
+  writeBytes(file(ziel, "Verpaech.dat"), patternBytes(175 * 3, 53));
+
+  ASSERT_EQ(merge().end, MergeEnd::Written);
+
+  Bytes expected;
+  for (const auto& lease : {s1.lease, s2.lease})
+    if (lease)
+      expected.insert(expected.end(), lease->begin(), lease->begin() + lease->size() / 175 * 175);
+  ASSERT_EQ(expected.size(), c.expected);
+  EXPECT_EQ(readBytes(file(ziel, "Verpaech.dat")), expected);
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(protocol.back(), "Zusammengeführte Schlagliste abgespeichert");
+  for (const std::string& l : protocol) EXPECT_EQ(l.find("!!!"), std::string::npos) << l;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MergeLeaseTest,
+                         ::testing::Values(LeaseCase{"none", {}, {}, 0},
+                                           LeaseCase{"two_then_one", 350, 175, 525},
+                                           LeaseCase{"partial_tail", 400, {}, 350},
+                                           LeaseCase{"only_source2", {}, 175, 175}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class MergeOverwriteTest : public MergeTest, public ::testing::WithParamInterface<BoxResult> {};
+
+TEST_P(MergeOverwriteTest, AsksBeforeReplacingTheYearAndChangesNothingOnNo) {
+  const bool yes = GetParam() == BoxResult::Yes;
+  writeSource(q1, {{field(1, 0, "A", 1)}, {work(1)}, {part(1)}, patternBytes(175, 61)});
+  writeSource(q2, {{field(1, 0, "B", 2)}});
+  const SourceData old{
+      {field(9, 0, "Alt", 9, 70)}, {work(9, 0, 71)}, {part(9, 0, 72)}, patternBytes(175, 73)};
+  writeSource(ziel, old);
+  const Snapshot before = snapshot(ziel), before1 = snapshot(q1), before2 = snapshot(q2);
+  ui.answer(GetParam());
+
+  const MergeResult r = merge();
+
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].kind, BoxKind::Confirmation);
+  EXPECT_EQ(ui.boxes[0].buttons, BoxButtons::YesNo);
+  EXPECT_EQ(ui.texts()[0],
+            "Schlagdaten zu 2009 sind bereits im Zielverzeichnis enthalten. Überschreiben?");
+  EXPECT_TRUE(r.reachedEndStage());
+  EXPECT_EQ(snapshot(q1), before1);
+  EXPECT_EQ(snapshot(q2), before2);
+  if (yes) {
+    EXPECT_EQ(r.end, MergeEnd::Written);
+    EXPECT_EQ(protocol.back(), "Zusammengeführte Schlagliste abgespeichert");
+    // Every replaced file, the lease file too, keeps its old content in a .bak copy.
+    for (const char* name : {"SCHL2009", "ARB2009", "FLUR2009"})
+      EXPECT_EQ(readBytes(file(ziel, std::string(name) + ".bak")),
+                before.at(std::string(name) + ".DAT"));
+    EXPECT_EQ(readBytes(file(ziel, "Verpaech.bak")), *old.lease);
+    EXPECT_EQ(readBytes(file(ziel, "Verpaech.dat")), patternBytes(175, 61));
+  } else {
+    EXPECT_EQ(r.end, MergeEnd::OverwriteDeclined);
+    EXPECT_EQ(protocol.back(), "  interner Schlagindex des Schlages von 1 auf 2 geändert");
+    EXPECT_EQ(snapshot(ziel), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, MergeOverwriteTest,
+                         ::testing::Values(BoxResult::Yes, BoxResult::No));
+
+TEST_F(MergeTest, ASourceWithoutTheYearEndsTheRunBeforeAnythingIsWritten) {
+  struct Case {
+    bool source1Present;
+    const char* box;
+    std::size_t lines;
+  };
+  for (const Case& c : {Case{false, "In Quelle 1 sind keine Daten zum Jahr 2009 vorhanden.", 1},
+                        Case{true, "In Quelle 2 sind keine Daten zum Jahr 2009 vorhanden.", 4}}) {
+    TempFolder folders;
+    MergeInput in = input();
+    in.folder1 = folders / "Q1";
+    in.folder2 = folders / "Q2";
+    std::filesystem::create_directory(in.folder1);
+    std::filesystem::create_directory(in.folder2);
+    if (c.source1Present)
+      writeSource(in.folder1, {{field(1, 0, "A", 1)}, {}, {}, patternBytes(175, 1)});
+    writeSource(in.folder2, {{field(1, 0, "B", 2)}}, kYear + 1);
+    writeBytes(file(ziel, "Verpaech.dat"), patternBytes(175, 2));
+    const Snapshot before = snapshot(ziel);
+    ui.boxes.clear();
+    protocol.clear();
+    ui.answerOk();
+
+    const MergeResult r = merge(in);
+
+    EXPECT_EQ(r.end, MergeEnd::Refused);
+    EXPECT_FALSE(r.reachedEndStage());
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].kind, BoxKind::Information);
+    EXPECT_EQ(ui.texts()[0], c.box);
+    EXPECT_EQ(protocol.size(), c.lines);
+    EXPECT_EQ(snapshot(ziel), before);
+  }
+}
+
+TEST_F(MergeTest, AFolderTextEndingInTheSeparatorGetsNoSecondOne) {
+  writeSource(q1, {{field(1, 0, "A", 1)}});
+  writeSource(q2, {{field(1, 0, "B", 2)}});
+  MergeInput in = input();
+  in.folder1 += "/";
+  in.folder2 += "/";
+  in.target += "/";
+  std::vector<std::string> paths;
+  onLine = [&](const std::string&) { paths.push_back(program->fieldData().DataPath); };
+
+  ASSERT_EQ(merge(in).end, MergeEnd::Written);
+
+  EXPECT_EQ(paths[1], q1 + "/");  // while source 1 is read
+  EXPECT_EQ(paths[5], q2 + "/");  // while source 2 is read
+  EXPECT_EQ(program->fieldData().DataPath, ziel + "/");
+  EXPECT_EQ(logText().find("//"), std::string::npos);
+}
+
+TEST_F(MergeTest, AnEmptyYearListEndsTheRunBeforeAnythingIsRead) {
+  MergeInput in = input();
+  in.yearItems.clear();
+  in.selectedYear = -1;
+  ui.answerOk();
+
+  EXPECT_EQ(merge(in).end, MergeEnd::Refused);
+  EXPECT_EQ(ui.texts(), Lines{"Eine Jahreseingabe fehlt oder es stehen keine Daten zur Verfügung"});
+  EXPECT_EQ(ui.boxes[0].kind, BoxKind::Error);
+  EXPECT_TRUE(protocol.empty());
+  EXPECT_TRUE(program->fieldData().DataPath.empty());
+}
+
+}  // namespace
