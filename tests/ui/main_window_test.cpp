@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 #include <deque>
@@ -421,6 +422,29 @@ class MainWindowTest : public QObject {
     QCOMPARE(value.toString(), QStringLiteral("unchanged"));
     form_->frUserDataset1First(form_.get());
     QCOMPARE(form_->ReportLine, 0);
+  }
+
+  void sampleDataMergesWithoutAQuestion() {
+    const auto makeSamples = [this] {
+      return QProcess::execute(QStringLiteral(SAMPLE_DATA_TOOL), {q(tmp_->path())});
+    };
+    QCOMPARE(makeSamples(), 0);
+    tabFromEdit1();
+    QCOMPARE(items(form_->ListBox1), (QStringList{"2008", "2009"}));
+    QTest::mouseClick(form_->Button4, Qt::LeftButton);
+    QCOMPARE(boxTexts(*ui_), QStringList{});
+    QCOMPARE(form_->protocolLines().last(),
+             QStringLiteral("Zusammengeführte Schlagliste abgespeichert"));
+    QVERIFY(form_->protocolLines().contains("Schlag Mühlenstück in neuen Datensatz übernommen"));
+    QCOMPARE(fileSize(dir("Ziel") + "/Verpaech.dat"), 3u * 175u);
+
+    // Folders that exist are never written again.
+    const auto before = readBytes(dir("Quelle1") + "/SCHL2009.DAT");
+    deleteFile(dir("Quelle2") + "/SCHL2008.DAT");
+    QCOMPARE(makeSamples(), 0);
+    QCOMPARE(readBytes(dir("Quelle1") + "/SCHL2009.DAT"), before);
+    QVERIFY(!fileExists(dir("Quelle2") + "/SCHL2008.DAT"));
+    QVERIFY(fileExists(dir("Ziel") + "/SCHL2009.DAT"));
   }
 
   void beendenClosesTheWindow() {
