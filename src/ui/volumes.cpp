@@ -1,12 +1,14 @@
 #include "volumes.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStorageInfo>
 
 QStringList mountedVolumeRoots() {
   QStringList roots{QStringLiteral("/")};
   for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
-    if (volume.isValid() && !volume.rootPath().isEmpty()) roots << volume.rootPath();
+    // Single files mounted into place (a container's /etc/hosts) hold no folders.
+    if (volume.isValid() && QFileInfo(volume.rootPath()).isDir()) roots << volume.rootPath();
   roots.sort();
   roots.removeDuplicates();
   return roots;

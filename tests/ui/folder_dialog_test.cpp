@@ -264,6 +264,31 @@ class FolderDialogTest : public QObject {
     QVERIFY(QApplication::activeModalWidget() == dialog_.get());
   }
 
+  void eachDriveKeepsItsCurrentFolder() {
+    // The temporary folder stands in for a second mounted volume.
+    const QString volume = q(tmp_->path());
+    dialog_ = std::make_unique<TSelectDir>(nullptr, QStringList{"/", volume});
+    QCOMPARE(dialog_->DriveComboBox1->count(), 2);
+    dialog_->SetStartDir(start_ + "/a");
+    QCOMPARE(dialog_->DriveComboBox1->currentData().toString(), volume);
+    openDialog();
+
+    const auto chooseDrive = [this](const QString& root) {
+      dialog_->DriveComboBox1->setFocus();
+      dialog_->DriveComboBox1->setCurrentIndex(dialog_->DriveComboBox1->findData(root));
+      dialog_->DirectoryListBox1->setFocus();  // leaving the drive box
+    };
+    chooseDrive("/");
+    QCOMPARE(dialog_->DirectoryListBox1->directory(), QDir::currentPath());
+    chooseDrive(volume);
+    QCOMPARE(dialog_->DirectoryListBox1->directory(), start_ + "/a");
+    // Leaving the drive box without a change keeps the folder the user opened.
+    openEntry(dialog_->DirectoryListBox1, "start");
+    dialog_->DriveComboBox1->setFocus();
+    dialog_->DirectoryListBox1->setFocus();
+    QCOMPARE(dialog_->DirectoryListBox1->directory(), start_);
+  }
+
   void panelSurfaceClickFocusesTheName() {
     dialog_->SetStartDir(start_);
     openDialog();
