@@ -1,0 +1,184 @@
+// Writes example data folders for trying the window: "Quelle1" and "Quelle2" with the years 2008
+// and 2009 (consistent data: no check asks anything) and an empty "Ziel", all in the folder named
+// on the command line. A folder that exists already is left as it is.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cp1252.h"
+#include "file_error.h"
+#include "file_services.h"
+#include "records.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Field {
+  std::int16_t index;
+  std::uint8_t teil;
+  const char* name;  // UTF-8
+  long double area;
+  std::uint16_t betrNr;
+};
+
+struct Part {  // a parcel part of a field
+  std::int16_t index;
+  std::uint8_t teil;
+  const char* gemarkung;
+  const char* flur;
+  const char* flurstueck;
+  long double total;
+  long double area;
+};
+
+struct Year {
+  std::uint16_t year;
+  std::vector<Field> fields;
+  std::vector<Part> parts;
+};
+
+void append(Bytes& file, const Bytes& record) {
+  file.insert(file.end(), record.begin(), record.end());
+}
+
+Bytes schlag(const Field& f, std::uint16_t year) {
+  Bytes b(SchlagLayout::Size, 0);
+  TSchlagRec r(b.data());
+  r.setSchlagIndex(f.index);
+  r.setTeil(f.teil);
+  r.setErntejahr(year);
+  r.setSchlagname(W(f.name));
+  r.setSchlagflaeche(f.area);
+  r.setBetrSchlagNr(f.betrNr);
+  return b;
+}
+
+Bytes arbeit(const Field& f, std::uint8_t art, const char* item, const char* unit,
+             long double amount) {
+  Bytes b(ArbeitLayout::Size, 0);
+  TArbeitRec r(b.data());
+  r.setSchlagIndex(static_cast<std::uint16_t>(f.index));
+  r.setTeil(f.teil);
+  r.setArt(art);
+  writeShortText(b.data() + ArbeitLayout::Posten1Text, ArbeitLayout::TextChars, W(item));
+  writeShortText(b.data() + ArbeitLayout::Posten1Kurztext, ArbeitLayout::KurztextChars, unit);
+  encodeReal(amount, b.data() + ArbeitLayout::Posten1WertA);
+  encodeReal(amount * f.area, b.data() + ArbeitLayout::Posten1WertB);
+  return b;
+}
+
+Bytes flur(const Part& p) {
+  Bytes b(FlurLayout::Size, 0);
+  TFlurRec r(b.data());
+  r.setSchlagIndex(p.index);
+  r.setTeil(p.teil);
+  writeShortText(b.data() + FlurLayout::FlurstText1, 15, W(p.gemarkung));
+  writeShortText(b.data() + FlurLayout::FlurstText2, 10, p.flur);
+  writeShortText(b.data() + FlurLayout::FlurstText3, 15, p.flurstueck);
+  r.setGesamtflaeche(p.total);
+  r.setTeilflaeche(p.area);
+  return b;
+}
+
+Bytes lease(const char* text) {
+  Bytes b(kVerpaechRecSize, 0);
+  const std::string t = W(text);
+  b[0] = static_cast<std::uint8_t>(t.size());
+  for (std::size_t i = 0; i < t.size() && i + 1 < b.size(); ++i)
+    b[i + 1] = static_cast<std::uint8_t>(t[i]);
+  return b;
+}
+
+void writeYear(const std::string& folder, const Year& y) {
+  Bytes fields, work, parts;
+  for (const Field& f : y.fields) {
+    append(fields, schlag(f, y.year));
+    append(work, arbeit(f, 1, "Winterweizen", "kg", 180));
+    append(work, arbeit(f, 2, "Kalkammonsalpeter", "dt", 3));
+  }
+  for (const Part& p : y.parts) append(parts, flur(p));
+  writeFileAtomically(folder + "/" + SchlagFileName(y.year), fields.data(), fields.size());
+  writeFileAtomically(folder + "/" + ArbeitFileName(y.year), work.data(), work.size());
+  writeFileAtomically(folder + "/" + FlurFileName(y.year), parts.data(), parts.size());
+}
+
+void writeSource(const std::string& folder, const std::vector<Year>& years,
+                 const std::vector<const char*>& leases) {
+  createFolder(folder);
+  for (const Year& y : years) writeYear(folder, y);
+  Bytes file;
+  for (const char* l : leases) append(file, lease(l));
+  writeFileAtomically(folder + "/Verpaech.dat", file.data(), file.size());
+}
+
+// Field areas equal the sums of their parcel parts, and no parcel's parts exceed its total.
+const std::vector<Year> kQuelle1 = {
+    {2008,
+     {{1, 0, "Große Breite", 5.25L, 101},
+      {2, 0, "Mühlenstück", 3.5L, 102},
+      {3, 0, "Am Bach", 2.0L, 103},
+      {3, 1, "Am Bach", 1.25L, 103}},
+     {{1, 0, "Nordheim", "3", "12", 8.0L, 5.25L},
+      {2, 0, "Nordheim", "3", "14/1", 3.5L, 3.5L},
+      {3, 0, "Nordheim", "3", "12", 8.0L, 2.0L},
+      {3, 1, "Südfeld", "1", "7", 1.5L, 1.25L}}},
+    {2009,
+     {{1, 0, "Große Breite", 5.25L, 101},
+      {2, 0, "Mühlenstück", 3.5L, 102},
+      {3, 0, "Am Bach", 3.25L, 103},
+      {4, 0, "Kirchweg", 4.0L, 104}},
+     {{1, 0, "Nordheim", "3", "12", 8.0L, 5.25L},
+      {2, 0, "Nordheim", "3", "14/1", 3.5L, 3.5L},
+      {3, 0, "Nordheim", "3", "12", 8.0L, 2.0L},
+      {3, 0, "Südfeld", "1", "7", 1.5L, 1.25L},
+      {4, 0, "Kirchdorf", "2", "31", 4.0L, 4.0L}}},
+};
+
+const std::vector<Year> kQuelle2 = {
+    {2008,
+     {{1, 0, "Heidekamp", 6.0L, 201}, {2, 0, "Lange Wiese", 2.75L, 202}},
+     {{1, 0, "Heide", "5", "2", 6.0L, 6.0L}, {2, 0, "Heide", "5", "9", 3.0L, 2.75L}}},
+    {2009,
+     {{1, 0, "Heidekamp", 6.0L, 201},
+      {2, 0, "Lange Wiese", 2.75L, 202},
+      {3, 0, "Schäferei", 1.5L, 203}},
+     {{1, 0, "Heide", "5", "2", 6.0L, 6.0L},
+      {2, 0, "Heide", "5", "9", 3.0L, 2.75L},
+      {3, 0, "Heide", "6", "40", 1.5L, 1.5L}}},
+};
+
+bool makeIfMissing(const std::string& folder, const auto& write) {
+  if (folderExists(folder) || fileExists(folder)) {
+    std::printf("%s exists, left as it is\n", folder.c_str());
+    return true;
+  }
+  try {
+    write(folder);
+    std::printf("%s written\n", folder.c_str());
+    return true;
+  } catch (const FileError& e) {
+    std::fprintf(stderr, "%s: %s\n", folder.c_str(), e.what());
+    return false;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    return 2;
+  }
+  const std::string base = argv[1];
+  bool ok = makeIfMissing(base + "/Quelle1", [](const std::string& f) {
+    writeSource(f, kQuelle1, {"Pacht Meyer, Nordheim 3/20", "Pacht Schulte, Südfeld 1/8"});
+  });
+  ok = makeIfMissing(base + "/Quelle2",
+                     [](const std::string& f) {
+                       writeSource(f, kQuelle2, {"Pacht Kirchengemeinde Heide 5/11"});
+                     }) &&
+       ok;
+  ok = makeIfMissing(base + "/Ziel", [](const std::string& f) { createFolder(f); }) && ok;
+  return ok ? 0 : 1;
+}
