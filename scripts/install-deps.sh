@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev xvfb xauth fonts-dejavu-core
+  qt6-base-dev xvfb xauth fonts-dejavu-core fonts-liberation2
   clang libclang-rt-14-dev time
 )
 missing=()
