@@ -15,9 +15,10 @@ RecordList::~RecordList() { clear(); }
 
 RecordList::RecordList(RecordList&& o) noexcept
     : recordSize_(o.recordSize_), data_(o.data_), count_(o.count_), capacity_(o.capacity_),
-      mappedBytes_(o.mappedBytes_) {
+      mappedBytes_(o.mappedBytes_), borrowed_(o.borrowed_) {
   o.data_ = nullptr;
   o.count_ = o.capacity_ = o.mappedBytes_ = 0;
+  o.borrowed_ = false;
 }
 
 RecordList& RecordList::operator=(RecordList&& o) noexcept {
@@ -28,8 +29,10 @@ RecordList& RecordList::operator=(RecordList&& o) noexcept {
     count_ = o.count_;
     capacity_ = o.capacity_;
     mappedBytes_ = o.mappedBytes_;
+    borrowed_ = o.borrowed_;
     o.data_ = nullptr;
     o.count_ = o.capacity_ = o.mappedBytes_ = 0;
+    o.borrowed_ = false;
   }
   return *this;
 }
@@ -40,7 +43,13 @@ void RecordList::reserve(std::size_t count) {
   // one can be backed by huge pages, which makes the first touch of the block cheap.
   const std::size_t bytes = roundUp(count * recordSize_ == 0 ? 1 : count * recordSize_, 4096);
   void* p;
-  if (data_ == nullptr) {
+  if (borrowed_) {
+    // Outgrew the lent room: move into a block of our own.
+    p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    if (count_ > 0) std::memcpy(p, data_, count_ * recordSize_);
+    borrowed_ = false;
+  } else if (data_ == nullptr) {
     p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   } else {
     p = ::mremap(data_, mappedBytes_, bytes, MREMAP_MAYMOVE);
@@ -79,7 +88,31 @@ void RecordList::truncate(std::size_t count) {
 }
 
 void RecordList::clear() {
+  if (borrowed_) {
+    // The lent room stays ready for the records to come.
+    count_ = 0;
+    return;
+  }
   if (data_ != nullptr) ::munmap(data_, mappedBytes_);
   data_ = nullptr;
   count_ = capacity_ = mappedBytes_ = 0;
+}
+
+RecordList RecordList::lendTail(std::size_t capacity) {
+  reserve(count_ + capacity);
+  RecordList borrower(recordSize_);
+  borrower.data_ = data_ + count_ * recordSize_;
+  borrower.capacity_ = capacity_ - count_;
+  borrower.borrowed_ = true;
+  return borrower;
+}
+
+bool RecordList::takeLent(RecordList& borrower) {
+  if (!borrower.borrowed_ || borrower.data_ != data_ + count_ * recordSize_) return false;
+  count_ += borrower.count_;
+  borrower.count_ = 0;
+  borrower.capacity_ = 0;
+  borrower.data_ = nullptr;
+  borrower.borrowed_ = false;
+  return true;
 }

@@ -39,6 +39,14 @@ class RecordList {
   void truncate(std::size_t count);
   // Removes every record and releases the block.
   void clear();
+  // Lends the room behind this list's records (made large enough for capacity more records) to a
+  // new, empty list, which fills it in place. While the loan lasts this list must not change.
+  RecordList lendTail(std::size_t capacity);
+  // Takes the records a list filled into the room lent to it as this list's own, without a
+  // copy, and leaves the borrower empty. False (and nothing changes) when the borrower has
+  // since moved to memory of its own.
+  bool takeLent(RecordList& borrower);
+
   // Removes the records at the positions for which remove(i) is true, keeping the order of the
   // rest; one pass.
   template <class Remove>
@@ -50,7 +58,8 @@ class RecordList {
   std::uint8_t* data_ = nullptr;
   std::size_t count_ = 0;
   std::size_t capacity_ = 0;  // records
-  std::size_t mappedBytes_ = 0;
+  std::size_t mappedBytes_ = 0;  // 0 for a borrowed block, which is not this list's to free
+  bool borrowed_ = false;
 };
 
 template <class Remove>
@@ -73,6 +82,7 @@ class TypedRecordList : public RecordList {
   using Rec = View<std::uint8_t*>;
   using ConstRec = View<const std::uint8_t*>;
   TypedRecordList() : RecordList(Rec::Size) {}
+  explicit TypedRecordList(RecordList&& list) : RecordList(std::move(list)) {}
   Rec operator[](std::size_t i) { return Rec(at(i)); }
   ConstRec operator[](std::size_t i) const { return ConstRec(at(i)); }
 };

@@ -55,6 +55,7 @@ class MergeRun {
   }
   void readLeases();
   void takeSource1();
+  void lendTargetToSource2(std::uint16_t year);
   void takeSource2();
   void reportRepeatedNumbers();
   std::vector<std::string> writeTarget();
@@ -92,11 +93,35 @@ void MergeRun::takeSource1() {
   ziel_.FlurList = std::move(quelle1_.FlurList);
 }
 
+// Source 2 is read straight into the room behind source 1's records in the target's lists;
+// the target then takes those records over in place. A file that grew meanwhile simply makes
+// its list move out and be copied over.
+void MergeRun::lendTargetToSource2(std::uint16_t year) {
+  const std::string& dataPath = run_.fieldData().DataPath;
+  const auto records = [&](const std::string& name, std::size_t size) -> std::size_t {
+    const std::string path = dataPath + name;
+    try {
+      return fileExists(path) ? static_cast<std::size_t>(fileSize(path) / size) : 0;
+    } catch (const FileError&) {
+      return 0;
+    }
+  };
+  quelle2_.SchlagList = TypedRecordList<SchlagRecView>(ziel_.SchlagList.lendTail(
+      records(SchlagFileName(year), SchlagLayout::Size)));
+  quelle2_.ArbeitList = TypedRecordList<ArbeitRecView>(ziel_.ArbeitList.lendTail(
+      records(ArbeitFileName(year), ArbeitLayout::Size)));
+  quelle2_.FlurList = TypedRecordList<FlurRecView>(
+      ziel_.FlurList.lendTail(records(FlurFileName(year), FlurLayout::Size)));
+}
+
 void MergeRun::takeSource2() {
   const auto shift16 = [this](long v) { return static_cast<std::int16_t>(v + offset_); };
+  const auto take = [](RecordList& target, RecordList& source) {
+    if (!target.takeLent(source)) target.append(source.data(), source.size());
+  };
   SchlagRecordList& fields = ziel_.SchlagList;
   const std::size_t firstField = fields.size();
-  fields.append(quelle2_.SchlagList.data(), quelle2_.SchlagList.size());
+  take(fields, quelle2_.SchlagList);
   for (std::size_t i = firstField; i < fields.size(); ++i) {
     TSchlagRec rec = fields[i];
     const long oldIndex = rec.SchlagIndex();
@@ -108,12 +133,12 @@ void MergeRun::takeSource2() {
   }
   ArbeitRecordList& work = ziel_.ArbeitList;
   const std::size_t firstWork = work.size();
-  work.append(quelle2_.ArbeitList.data(), quelle2_.ArbeitList.size());
+  take(work, quelle2_.ArbeitList);
   for (std::size_t i = firstWork; i < work.size(); ++i)
     work[i].setSchlagIndex(static_cast<std::uint16_t>(work[i].SchlagIndex() + offset_));
   FlurRecordList& parts = ziel_.FlurList;
   const std::size_t firstPart = parts.size();
-  parts.append(quelle2_.FlurList.data(), quelle2_.FlurList.size());
+  take(parts, quelle2_.FlurList);
   for (std::size_t i = firstPart; i < parts.size(); ++i)
     parts[i].setSchlagIndex(shift16(parts[i].SchlagIndex()));
 }
@@ -187,6 +212,7 @@ MergeResult MergeRun::execute() {
   line_(W("  größter Indexwert = ") + num(offset_));
 
   setDataPath(in_.folder2);
+  lendTargetToSource2(loadYear);
   if (quelle2_.LoadYear(loadYear) != 0 || quelle2_.SchlagList.empty()) {
     box(BoxKind::Information,
         "In Quelle 2 sind keine Daten zum Jahr " + num(year_) + " vorhanden.");

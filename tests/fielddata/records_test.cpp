@@ -51,7 +51,9 @@ TEST(Records, FieldsSitAtTheirOffsetsLittleEndian) {
       touched[offset + k] = true;
     }
   for (std::size_t i = 0; i < s.size(); ++i)
-    if (!touched[i]) EXPECT_EQ(s[i], before[i]) << i;
+    if (!touched[i]) {
+      EXPECT_EQ(s[i], before[i]) << i;
+    }
 
   Bytes a(ArbeitLayout::Size, 0);
   TArbeitRec w(a.data());
@@ -82,7 +84,37 @@ TEST(RecordList, StableRemovalAndGrowthKeepRecordsWhole) {
   ASSERT_EQ(list.size(), 66u);
   std::size_t k = 0;
   for (int i = 0; i < 100; ++i)
-    if (i % 3 != 0) EXPECT_EQ(0, std::memcmp(list.at(k++), all[i].data(), SchlagLayout::Size)) << i;
+    if (i % 3 != 0) {
+      EXPECT_EQ(0, std::memcmp(list.at(k++), all[i].data(), SchlagLayout::Size)) << i;
+    }
+}
+
+// A list filled into lent room hands its records over in place; one that outgrew the room has
+// moved away with its records and is copied instead.
+TEST(RecordList, LentRoomIsTakenOverInPlaceOrLeftWhenOutgrown) {
+  // Room for 3 is lent; 2 records fit, 40 outgrow even the page the room is rounded up to.
+  for (const std::size_t filled : {std::size_t{2}, std::size_t{40}}) {
+    RecordList owner(SchlagLayout::Size);
+    const Bytes first = makeSchlag({.index = 1});
+    owner.append(first.data());
+    RecordList borrower = owner.lendTail(3);
+    borrower.clear();  // a load starts by emptying its lists; the room stays
+    std::vector<Bytes> added;
+    for (std::size_t i = 0; i < filled; ++i) {
+      added.push_back(makeSchlag({.index = static_cast<std::int16_t>(i + 2), .seed = static_cast<std::uint8_t>(i)}));
+      borrower.append(added.back().data());
+    }
+    const bool inPlace = owner.takeLent(borrower);
+    EXPECT_EQ(inPlace, filled == 2);
+    if (!inPlace) {
+      EXPECT_EQ(owner.size(), 1u);
+      owner.append(borrower.data(), borrower.size());
+    }
+    ASSERT_EQ(owner.size(), filled + 1);
+    EXPECT_EQ(0, std::memcmp(owner.at(0), first.data(), first.size()));
+    for (std::size_t i = 0; i < filled; ++i)
+      EXPECT_EQ(0, std::memcmp(owner.at(i + 1), added[i].data(), added[i].size())) << i;
+  }
 }
 
 // Loading and saving without any change gives back the files byte for byte: the uninterpreted

@@ -213,8 +213,9 @@ TEST_F(StoreSave, AFailureAtAnyStepLeavesWholeFiles) {
       for (const auto& [name, contents] : expect) {
         const Bytes now = readBytes(f.file(std::string(name) + ".DAT"));
         EXPECT_TRUE(now == *contents.first || now == *contents.second) << name << " n=" << n;
-        if (fileExists(f.file(std::string(name) + ".bak")))
+        if (fileExists(f.file(std::string(name) + ".bak"))) {
           EXPECT_EQ(readBytes(f.file(std::string(name) + ".bak")), *contents.first) << name;
+        }
       }
       for (const auto& entry : listFolder(f.data)) EXPECT_NE(entry[0], '.') << entry << " n=" << n;
     }
