@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <vector>
 
 #include "file_error.h"
@@ -14,6 +16,8 @@
 namespace {
 constexpr std::size_t kCopyChunk = 1 << 20;
 constexpr std::size_t kWriteChunk = 8 << 20;
+constexpr std::size_t kPage = 4096;
+constexpr std::size_t kDirectMinimum = 4 << 20;
 
 mode_t currentUmask() {
   const mode_t m = ::umask(0);
@@ -135,8 +139,7 @@ void AtomicFileWriter::discard() noexcept {
   temp_.clear();
 }
 
-void AtomicFileWriter::write(const void* data, std::size_t size) {
-  const char* p = static_cast<const char*>(data);
+void AtomicFileWriter::writeBuffered(const char* p, std::size_t size) {
   while (size > 0) {
     const std::size_t chunk = size < kWriteChunk ? size : kWriteChunk;
     const ssize_t n = posix::write(fd_, p, chunk);
@@ -144,7 +147,47 @@ void AtomicFileWriter::write(const void* data, std::size_t size) {
     if (n == 0) throw FileError(errnoText(ENOSPC));
     p += n;
     size -= static_cast<std::size_t>(n);
+    written_ += static_cast<std::uint64_t>(n);
   }
+}
+
+// Large blocks that start on a page go to the disk directly instead of through the page cache:
+// the file is synced anyway, and copying hundreds of megabytes into fresh cache pages first
+// costs more than the disk write itself. Where the file system does not take direct writes, or
+// a write comes back short of a whole page, the rest goes the ordinary way.
+std::size_t AtomicFileWriter::writeDirect(const char* p, std::size_t size) {
+  const std::size_t aligned = size / kPage * kPage;
+  if (aligned < kDirectMinimum || written_ % kPage != 0 ||
+      reinterpret_cast<std::uintptr_t>(p) % kPage != 0)
+    return 0;
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_DIRECT) != 0) return 0;
+  std::size_t done = 0;
+  while (done < aligned) {
+    const std::size_t chunk = std::min(aligned - done, kWriteChunk);
+    const ssize_t n = posix::write(fd_, p + done, chunk);
+    if (n < 0 && errno == EINVAL && done == 0) break;  // no direct writes here
+    if (n < 0) {
+      const int err = errno;
+      ::fcntl(fd_, F_SETFL, flags);
+      throw FileError(errnoText(err));
+    }
+    if (n == 0) {
+      ::fcntl(fd_, F_SETFL, flags);
+      throw FileError(errnoText(ENOSPC));
+    }
+    done += static_cast<std::size_t>(n);
+    written_ += static_cast<std::uint64_t>(n);
+    if (static_cast<std::size_t>(n) % kPage != 0) break;
+  }
+  ::fcntl(fd_, F_SETFL, flags);
+  return done;
+}
+
+void AtomicFileWriter::write(const void* data, std::size_t size) {
+  const char* p = static_cast<const char*>(data);
+  const std::size_t direct = writeDirect(p, size);
+  writeBuffered(p + direct, size - direct);
 }
 
 void AtomicFileWriter::commit() {

@@ -45,10 +45,13 @@ class AtomicFileWriter {
 
  private:
   void discard() noexcept;
+  void writeBuffered(const char* p, std::size_t size);
+  std::size_t writeDirect(const char* p, std::size_t size);
   std::string target_;
   std::string temp_;
   int fd_ = -1;
   bool committed_ = false;
+  std::uint64_t written_ = 0;
 };
 
 // One AtomicFileWriter pass for a file held in memory.

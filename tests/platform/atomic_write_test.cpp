@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "file_error.h"
@@ -143,4 +146,43 @@ TEST(AtomicWriter, NewFileGetsTheUsualPermissionBits) {
   ::umask(mask);
   EXPECT_EQ(modeOf(tmp / "new"), 0644u);
 }
+// Blocks of several megabytes that start on a page take the direct path to the disk; a tail
+// that is not a whole page, a short or failed write on the way, and an unaligned start must all
+// still give the whole file or leave the old one.
+TEST(AtomicWriter, LargeAlignedBlocksArriveWhole) {
+  const std::size_t size = (5u << 20) + 123;
+  std::unique_ptr<std::uint8_t, decltype(&std::free)> block(
+      static_cast<std::uint8_t*>(std::aligned_alloc(4096, size + 4096)), &std::free);
+  for (std::size_t i = 0; i < size + 4096; ++i) block.get()[i] = static_cast<std::uint8_t>(i * 131 + i / 4096);
+  TempFolder tmp;
+  const std::string path = tmp / "big.DAT";
+  const auto expect = [&](const std::uint8_t* from) {
+    const Bytes got = readBytes(path);
+    ASSERT_EQ(got.size(), size);
+    EXPECT_EQ(0, std::memcmp(got.data(), from, size));
+  };
+  writeFileAtomically(path, block.get(), size);
+  expect(block.get());
+  writeFileAtomically(path, block.get() + 1, size);  // not on a page: the ordinary way
+  expect(block.get() + 1);
+
+  for (const bool partial : {true, false}) {
+    for (std::uint64_t n = 1; n <= 3; ++n) {
+      writeBytes(path, {1, 2, 3});
+      fileseam::Scoped armed({FileOp::Write, n, false, partial});
+      try {
+        writeFileAtomically(path, block.get(), size);
+      } catch (const FileError&) {
+        EXPECT_FALSE(partial);
+      }
+      if (partial) {
+        expect(block.get());
+      } else {
+        EXPECT_EQ(readBytes(path), (Bytes{1, 2, 3}));
+      }
+      EXPECT_EQ(listFolder(tmp.path()), std::vector<std::string>{"big.DAT"});
+    }
+  }
+}
+
 }  // namespace
