@@ -167,18 +167,21 @@ TEST(AtomicWriter, LargeAlignedBlocksArriveWhole) {
   expect(block.get() + 1);
 
   for (const bool partial : {true, false}) {
-    for (std::uint64_t n = 1; n <= 3; ++n) {
+    for (std::uint64_t n = 1;; ++n) {
       writeBytes(path, {1, 2, 3});
       fileseam::Scoped armed({FileOp::Write, n, false, partial});
+      bool failed = false;
       try {
         writeFileAtomically(path, block.get(), size);
       } catch (const FileError&) {
-        EXPECT_FALSE(partial);
+        failed = true;
       }
+      if (!fileseam::injected()) break;
+      EXPECT_EQ(failed, !partial) << n;
       if (partial) {
         expect(block.get());
       } else {
-        EXPECT_EQ(readBytes(path), (Bytes{1, 2, 3}));
+        EXPECT_EQ(readBytes(path), (Bytes{1, 2, 3})) << n;
       }
       EXPECT_EQ(listFolder(tmp.path()), std::vector<std::string>{"big.DAT"});
     }
