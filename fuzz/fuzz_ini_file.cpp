@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "file_seam.h"
 #include "file_services.h"
 #include "ini_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // Durability cannot be observed here and would cost most of the time of a run.
+  fileseam::setDurableSync(false);
   static const std::string path = "/tmp/schlagmerge-fuzz-ini-" + std::to_string(::getpid()) + ".INI";
   writeFileAtomically(path, data, size);
   IniFile ini(path);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "TOSchlaege.h"
+#include "file_seam.h"
 #include "file_services.h"
 
 namespace {
@@ -36,6 +37,8 @@ std::size_t take(const std::uint8_t*& p, std::size_t& left) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // Durability cannot be observed here and would cost most of the time of a run.
+  fileseam::setDurableSync(false);
   static const std::string folder =
       std::filesystem::temp_directory_path().string() + "/schlagmerge-fuzz-" + std::to_string(::getpid());
   std::filesystem::remove_all(folder);

@@ -124,12 +124,21 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
 
   TerminalInteraction ui(in, out, err, a.answers);
   ProgramRun run(programPath, ui);
-  switch (a.command) {
-    case CliCommand::Merge:
-      return mergeCommand(run, a, out);
-    case CliCommand::Check:
-      return checkCommand(run, a, err);
-    default:
-      return yearsCommand(a, out, err);
+  try {
+    switch (a.command) {
+      case CliCommand::Merge:
+        return mergeCommand(run, a, out);
+      case CliCommand::Check:
+        return checkCommand(run, a, err);
+      default:
+        return yearsCommand(a, out, err);
+    }
+  } catch (const std::exception& e) {
+    // A failure nobody on the way handled ends the command, as it ends a click in the window:
+    // its text is shown, nothing more is done. Writes happen only after every check, and each
+    // replaces its file whole, so no file is left half-written.
+    out.flush();
+    ui.messageBox(BoxKind::Error, e.what(), BoxButtons::Ok, 0);
+    return kExitNotDone;
   }
 }

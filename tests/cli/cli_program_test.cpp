@@ -2,6 +2,8 @@
 // and log go beside it), fixture data folders next to it.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <filesystem>
 #include <map>
 
@@ -180,6 +182,31 @@ TEST_F(CliTest, CheckTellsWhetherTheYearCouldBeRead) {
     EXPECT_EQ(o.err, err);
   }
   EXPECT_EQ(snapshot(q1), before);
+}
+
+// A failure that escapes the run (here the sum of two areas beyond the Real's range) is shown
+// like any error and ends the command before anything is written.
+TEST_F(CliTest, AFailureEscapingTheRunIsShownAndNothingIsWritten) {
+  const Bytes huge = makeFlur({.index = 1, .gesamt = std::ldexp(1.0L, 126), .teilflaeche = std::ldexp(1.0L, 126)});
+  writeRecords(q1 + "/FLUR2009.DAT", {huge, huge});
+  const ProcessOutcome o = run({"merge", q1, q2, ziel, "--year", "2009"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(linesOf(o.err).back(), "Fehler: Gleitkommaüberlauf");
+  EXPECT_TRUE(listFolder(ziel).empty());
+}
+
+// The checks ask, and on Yes the corrected year goes back into the folder with its backups.
+TEST_F(CliTest, CheckSavesTheCorrectedYearOnYes) {
+  const Bytes field = makeSchlag({.index = 1, .name = "Acker", .betrNr = 11});
+  writeYear(q1, 2009, {field, field});
+  const ProcessOutcome o = run({"check", q1, "--year", "2009"}, "j\nj\n");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err,
+            "Warnung: Der Datensatz vom Schlag Ackerist mehrfach vorhanden\n"
+            "Soll dieser Fehler beseitigt werden? [j/n] "
+            "Bestätigen: Korrigierte Daten sofort abspeichern? [j/n] ");
+  EXPECT_EQ(readBytes(q1 + "/SCHL2009.DAT").size(), SchlagLayout::Size);
+  EXPECT_EQ(readBytes(q1 + "/SCHL2009.bak").size(), 2 * SchlagLayout::Size);
 }
 
 TEST_F(CliTest, YearsListsEveryYearWithAFieldFile) {
