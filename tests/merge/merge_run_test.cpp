@@ -157,7 +157,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, MergeLeaseTest,
                          ::testing::Values(LeaseCase{"none", {}, {}, 0},
                                            LeaseCase{"two_then_one", 350, 175, 525},
                                            LeaseCase{"partial_tail", 400, {}, 350},
-                                           LeaseCase{"only_source2", {}, 175, 175}),
+                                           LeaseCase{"only_source2", {}, 175, 175},
+                                           LeaseCase{"empty_file", 0, 0, 0},
+                                           LeaseCase{"one_byte", 1, 175, 175},
+                                           LeaseCase{"one_short_of_a_record", 174, 176, 175}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class MergeOverwriteTest : public MergeTest, public ::testing::WithParamInterface<BoxResult> {};
