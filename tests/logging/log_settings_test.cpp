@@ -82,6 +82,23 @@ TEST_F(LogFixture, OtherSectionsAndKeysStayByteForByte) {
   EXPECT_EQ(readText(tmp / "prog.INI"), after);
 }
 
+// Binary garbage, a very long line and a second Logging section: the first section's values
+// count, everything else stays byte for byte.
+TEST_F(LogFixture, GarbageLongLinesAndDuplicatesAreCarriedThrough) {
+  std::string garbage;
+  for (int i = 0; i < 512; ++i) garbage += static_cast<char>((i * 37) % 256 == '\n' ? 0 : (i * 37) % 256);
+  const std::string before = garbage + "\r\n" + std::string(200000, 'x') + "\r\n" +
+                             "[Logging]\r\nLevel=15\r\nLevel=0\r\n" +
+                             "[Logging]\r\nCount=9\r\n";
+  put(tmp / "prog.INI", before);
+  log.LoadLogSettings();
+  EXPECT_EQ(log.LogLevel, 15);
+  EXPECT_EQ(log.LogFileCount, 4);
+  std::string after = before;
+  after.insert(after.find("Level=0\r\n") + 9, "Filesize=50000\r\nCount=4\r\n");
+  EXPECT_EQ(readText(tmp / "prog.INI"), after);
+}
+
 TEST_F(LogFixture, UnreadableIniKeepsTheDefaultsAndStaysUntouched) {
   const std::string before = "[Logging]\r\nLevel=15\r\n[Other]\r\nK=1\r\n";
   put(tmp / "prog.INI", before);
