@@ -21,4 +21,4 @@ struct SyntheticYear {
 };
 
 // Writes SCHL/ARB/FLUR<year>.DAT and Verpaech.dat into folder (created if missing).
-void writeSyntheticYear(const std::string& folder, const SyntheticYear& spec);
+void writeSyntheticYear(const std::string& folder, const SyntheticYear& year);

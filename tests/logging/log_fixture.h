@@ -7,19 +7,10 @@
 #include <vector>
 
 #include "ULogging.h"
+#include "calendar.h"
 #include "regional.h"
 #include "temp_folder.h"
 
-inline std::tm at(int year, int month, int day, int hour, int minute, int second) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  return t;
-}
 
 // A program "prog" in a fresh folder, a clock that stands still and German regional formats, so
 // that every line has a known shape.

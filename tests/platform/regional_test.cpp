@@ -5,17 +5,9 @@
 
 #include <string>
 
+#include "calendar.h"
+
 namespace {
-std::tm at(int year, int month, int day, int hour, int minute, int second) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  return t;
-}
 
 TEST(Regional, DateAndTimeFollowTheirFormats) {
   const std::tm t = at(2024, 3, 7, 9, 5, 3);

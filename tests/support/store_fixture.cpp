@@ -2,20 +2,12 @@
 
 #include <filesystem>
 
+#include "calendar.h"
 #include "cp1252.h"
 #include "file_services.h"
 
 namespace {
-std::tm fixedTime() {
-  std::tm t{};
-  t.tm_year = 126;
-  t.tm_mon = 11;
-  t.tm_mday = 16;
-  t.tm_hour = 9;
-  t.tm_min = 5;
-  t.tm_sec = 7;
-  return t;
-}
+std::tm fixedTime() { return at(2026, 12, 16, 9, 5, 7); }
 
 RegionalSettings germanFormats() {
   RegionalSettings r;
