@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cctype>
 #include <filesystem>
 #include <functional>
@@ -65,6 +67,7 @@ struct DuplicateCase {
   std::vector<std::string> askedAbout;  // the name in each question, in order
   std::vector<std::string> remaining;
 };
+void PrintTo(const DuplicateCase& c, std::ostream* os) { *os << c.what; }
 
 class DuplicateQuestions : public ::testing::TestWithParam<DuplicateCase> {};
 
@@ -148,6 +151,7 @@ struct OrphanCase {
   std::vector<std::string> remainingArbeit;  // "index/teil"
   std::vector<std::string> remainingFlur;
 };
+void PrintTo(const OrphanCase& c, std::ostream* os) { *os << c.what; }
 
 Bytes arbeit(std::uint16_t index, std::uint8_t teil) {
   return makeArbeit({.index = index, .teil = teil});
@@ -274,6 +278,7 @@ struct CleaningCase {
   std::function<void(Bytes&)> prepare;
   std::vector<std::size_t> emptied, zeroed;
 };
+void PrintTo(const CleaningCase& c, std::ostream* os) { *os << c.what; }
 
 class Cleaning : public ::testing::TestWithParam<CleaningCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cctype>
 #include <filesystem>
 #include <functional>
@@ -127,6 +129,7 @@ struct FieldCase {
   std::vector<Bytes> schlaege, flure;
   std::vector<std::string> logLines, boxTexts;  // ERROR lines; warning boxes
 };
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.what; }
 
 class FieldAreas : public ::testing::TestWithParam<FieldCase> {};
 
@@ -187,6 +190,7 @@ struct ParcelCase {
   std::vector<Bytes> flure;
   std::vector<std::string> reports;
 };
+void PrintTo(const ParcelCase& c, std::ostream* os) { *os << c.what; }
 
 // Parts of field 9, which does not exist: the area check still groups them.
 Bytes parcelPart(const std::string& text1, long double gesamt, long double teil) {

@@ -29,6 +29,7 @@ struct SettingsCase {
   std::uint16_t logFileCount;
   std::string written;  // the section as written back
 };
+void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.name; }
 
 class LogSettings : public LogFixture, public ::testing::WithParamInterface<SettingsCase> {};
 

@@ -50,6 +50,7 @@ struct OverflowCase {
   std::optional<std::int16_t> part2;
   bool fits;
 };
+void PrintTo(const OverflowCase& c, std::ostream* os) { *os << c.name; }
 
 class MergeOverflowTest : public MergeTest, public ::testing::WithParamInterface<OverflowCase> {};
 
@@ -95,6 +96,7 @@ struct WriteFailureCase {
   const char* file;
   Lines boxes;
 };
+void PrintTo(const WriteFailureCase& c, std::ostream* os) { *os << c.file; }
 
 class MergeWriteFailureTest : public MergeTest,
                               public ::testing::WithParamInterface<WriteFailureCase> {};
@@ -168,6 +170,7 @@ struct LeaseReadFailureCase {
   std::uint64_t failingRead;
   bool keepsSome;
 };
+void PrintTo(const LeaseReadFailureCase& c, std::ostream* os) { *os << c.name; }
 
 class MergeLeaseReadFailureTest : public MergeTest,
                                   public ::testing::WithParamInterface<LeaseReadFailureCase> {};

@@ -2,6 +2,8 @@
 // holds the old or the complete new content, no temporary file is left behind and the old
 // file's permission bits survive.
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -32,6 +34,7 @@ struct Replace {
   std::function<void(const TempFolder&)> run;  // replaces tmp/"target" by kNew
   std::uint64_t operations;                    // at the least, when nothing fails
 };
+void PrintTo(const Replace& c, std::ostream* os) { *os << c.name; }
 
 void byWriter(const TempFolder& tmp) {
   AtomicFileWriter out(tmp / "target");
@@ -52,6 +55,9 @@ struct WalkCase {
   Replace replace;
   bool persistent;
 };
+void PrintTo(const WalkCase& c, std::ostream* os) {
+  *os << c.replace.name << (c.persistent ? " persistent" : " transient");
+}
 
 class AtomicReplace : public ::testing::TestWithParam<WalkCase> {};
 

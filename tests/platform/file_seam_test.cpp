@@ -1,5 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <unistd.h>
 
 #include <string>
@@ -29,6 +31,7 @@ struct SeamCase {
   std::vector<bool> failed;  // open, write, write, write, close
   std::uint64_t counted;
 };
+void PrintTo(const SeamCase& c, std::ostream* os) { *os << c.name; }
 
 class FileSeamPlans : public ::testing::TestWithParam<SeamCase> {};
 
