@@ -9,8 +9,9 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s FOLDER [--year Y] [--fields N] [--work N] [--parts N] "
-                         "[--leases N] [--seed S] [--first-number N] [--defects] [--colliding]\n",
+    std::fprintf(stderr,
+                 "usage: %s FOLDER [--year Y] [--fields N] [--work N] [--parts N] "
+                 "[--leases N] [--seed S] [--first-number N] [--defects] [--colliding]\n",
                  argv[0]);
     return 2;
   }
@@ -24,15 +25,24 @@ int main(int argc, char** argv) {
       }
       return std::strtoul(argv[++i], nullptr, 10);
     };
-    if (a == "--year") s.year = static_cast<std::uint16_t>(next());
-    else if (a == "--fields") s.fields = next();
-    else if (a == "--work") s.work = next();
-    else if (a == "--parts") s.parts = next();
-    else if (a == "--leases") s.leases = next();
-    else if (a == "--seed") s.seed = static_cast<std::uint32_t>(next());
-    else if (a == "--first-number") s.firstBetrNr = static_cast<std::uint16_t>(next());
-    else if (a == "--defects") s.defects = true;
-    else if (a == "--colliding") s.collidingKeys = true;
+    if (a == "--year")
+      s.year = static_cast<std::uint16_t>(next());
+    else if (a == "--fields")
+      s.fields = next();
+    else if (a == "--work")
+      s.work = next();
+    else if (a == "--parts")
+      s.parts = next();
+    else if (a == "--leases")
+      s.leases = next();
+    else if (a == "--seed")
+      s.seed = static_cast<std::uint32_t>(next());
+    else if (a == "--first-number")
+      s.firstBetrNr = static_cast<std::uint16_t>(next());
+    else if (a == "--defects")
+      s.defects = true;
+    else if (a == "--colliding")
+      s.collidingKeys = true;
     else {
       std::fprintf(stderr, "unknown option %s\n", a.c_str());
       return 2;

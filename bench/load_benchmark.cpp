@@ -30,7 +30,8 @@ std::string prepare(const char* name, bool colliding) {
 }
 
 void loadWithChecks(benchmark::State& bs, bool colliding) {
-  const std::string folder = prepare(colliding ? "schlagmerge-bench-colliding" : "schlagmerge-bench-load", colliding);
+  const std::string folder =
+      prepare(colliding ? "schlagmerge-bench-colliding" : "schlagmerge-bench-load", colliding);
   const std::string program = folder + "/bench";
   SilentUser user;
   ULogging log({program}, RegionalSettings{});
@@ -48,8 +49,12 @@ void loadWithChecks(benchmark::State& bs, bool colliding) {
   bs.SetItemsProcessed(static_cast<std::int64_t>(bs.iterations() * records));
 }
 
-void BM_LoadYearWithChecks(benchmark::State& bs) { loadWithChecks(bs, false); }
-void BM_LoadYearWithChecksCollidingKeys(benchmark::State& bs) { loadWithChecks(bs, true); }
+void BM_LoadYearWithChecks(benchmark::State& bs) {
+  loadWithChecks(bs, false);
+}
+void BM_LoadYearWithChecksCollidingKeys(benchmark::State& bs) {
+  loadWithChecks(bs, true);
+}
 
 BENCHMARK(BM_LoadYearWithChecks)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LoadYearWithChecksCollidingKeys)->Unit(benchmark::kMillisecond)->MinTime(2.0);

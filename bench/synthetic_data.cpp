@@ -52,7 +52,8 @@ void writeSyntheticYear(const std::string& folder, const SyntheticYear& s) {
     writeShortText(r.bytes() + FlurLayout::FlurstText1, 15, key);
     writeShortText(r.bytes() + FlurLayout::FlurstText2, 10, std::to_string(p / 1000));
     writeShortText(r.bytes() + FlurLayout::FlurstText3, 15, "1");
-    const long double partArea = roundToReal(0.25L + static_cast<long double>(rng() % 4000) / 1000.0L);
+    const long double partArea =
+        roundToReal(0.25L + static_cast<long double>(rng() % 4000) / 1000.0L);
     r.setTeilflaeche(partArea);
     r.setGesamtflaeche(partArea);
     std::uint8_t* z = r.bytes() + FlurLayout::Zusatztext;

@@ -8,7 +8,7 @@
 // checks; defects add duplicate fields, orphan records and area mismatches.
 struct SyntheticYear {
   std::uint16_t year = 2009;
-  std::size_t fields = 25000;    // two parts per field index
+  std::size_t fields = 25000;  // two parts per field index
   std::size_t work = 350000;
   std::size_t parts = 125000;
   std::size_t leases = 1000;

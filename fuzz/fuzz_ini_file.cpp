@@ -13,7 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Durability cannot be observed here and would cost most of the time of a run.
   fileseam::setDurableSync(false);
-  static const std::string path = "/tmp/schlagmerge-fuzz-ini-" + std::to_string(::getpid()) + ".INI";
+  static const std::string path =
+      "/tmp/schlagmerge-fuzz-ini-" + std::to_string(::getpid()) + ".INI";
   writeFileAtomically(path, data, size);
   IniFile ini(path);
   const std::int32_t level = ini.readInteger("Logging", "Level", 3);

@@ -39,8 +39,8 @@ std::size_t take(const std::uint8_t*& p, std::size_t& left) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Durability cannot be observed here and would cost most of the time of a run.
   fileseam::setDurableSync(false);
-  static const std::string folder =
-      std::filesystem::temp_directory_path().string() + "/schlagmerge-fuzz-" + std::to_string(::getpid());
+  static const std::string folder = std::filesystem::temp_directory_path().string() +
+                                    "/schlagmerge-fuzz-" + std::to_string(::getpid());
   std::filesystem::remove_all(folder);
   createFolders(folder);
   if (size == 0) return 0;

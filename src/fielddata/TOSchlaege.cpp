@@ -11,9 +11,13 @@
 #include "record_file.h"
 
 namespace {
-std::string yearText(std::int32_t year) { return std::to_string(year); }
+std::string yearText(std::int32_t year) {
+  return std::to_string(year);
+}
 // Paths are native (UTF-8); texts for the log and the boxes are Windows-1252.
-std::string shown(const std::string& path) { return utf8ToCp1252(path); }
+std::string shown(const std::string& path) {
+  return utf8ToCp1252(path);
+}
 }  // namespace
 
 TOSchlaege::ReadOutcome TOSchlaege::readFile(RecordList& list, const std::string& name) {
@@ -26,7 +30,8 @@ TOSchlaege::ReadOutcome TOSchlaege::readFile(RecordList& list, const std::string
     // A work or parcel file that is there but cannot be opened would otherwise drop its
     // records without a word to the user; it is told like a failed read.
     if (&list != &SchlagList)
-      ctx_.ui.messageBox(BoxKind::Error, W("Fehler beim Lesen der Datei ") + name, BoxButtons::Ok, 0);
+      ctx_.ui.messageBox(BoxKind::Error, W("Fehler beim Lesen der Datei ") + name, BoxButtons::Ok,
+                         0);
     return ReadOutcome::OpenFailed;
   }
   try {
@@ -73,8 +78,8 @@ void TOSchlaege::cleanFlurRecords(std::size_t from) {
     char typ[16];
     std::snprintf(typ, sizeof typ, "%2d", r.Typ());
     const char sep = ctx_.decimalSeparator;
-    ctx_.log.LogDetail(std::string(prefix) + " Flur einlesen  G:" +
-                       formatFixed(r.Gesamtflaeche(), 8, 4, sep) +
+    ctx_.log.LogDetail(std::string(prefix) +
+                       " Flur einlesen  G:" + formatFixed(r.Gesamtflaeche(), 8, 4, sep) +
                        "  N:" + formatFixed(r.Teilflaeche(), 8, 4, sep) + " T: " + typ +
                        " L:" + formatFixed(r.FlaecheL(), 8, 4, sep));
   };

@@ -11,8 +11,8 @@ long double decodeReal(const std::uint8_t* b) {
   const std::uint64_t f = std::uint64_t{b[1]} | std::uint64_t{b[2]} << 8 |
                           std::uint64_t{b[3]} << 16 | std::uint64_t{b[4]} << 24 |
                           std::uint64_t{static_cast<std::uint8_t>(b[5] & 0x7F)} << 32;
-  const long double magnitude = std::ldexp(static_cast<long double>((std::uint64_t{1} << 39) | f),
-                                           e - 129 - 39);
+  const long double magnitude =
+      std::ldexp(static_cast<long double>((std::uint64_t{1} << 39) | f), e - 129 - 39);
   return (b[5] & 0x80) ? -magnitude : magnitude;
 }
 

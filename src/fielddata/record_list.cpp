@@ -8,14 +8,22 @@
 namespace {
 constexpr std::size_t kHugePage = 2u << 20;
 
-std::size_t roundUp(std::size_t bytes, std::size_t to) { return (bytes + to - 1) / to * to; }
+std::size_t roundUp(std::size_t bytes, std::size_t to) {
+  return (bytes + to - 1) / to * to;
+}
 }  // namespace
 
-RecordList::~RecordList() { clear(); }
+RecordList::~RecordList() {
+  clear();
+}
 
 RecordList::RecordList(RecordList&& o) noexcept
-    : recordSize_(o.recordSize_), data_(o.data_), count_(o.count_), capacity_(o.capacity_),
-      mappedBytes_(o.mappedBytes_), borrowed_(o.borrowed_) {
+    : recordSize_(o.recordSize_),
+      data_(o.data_),
+      count_(o.count_),
+      capacity_(o.capacity_),
+      mappedBytes_(o.mappedBytes_),
+      borrowed_(o.borrowed_) {
   o.data_ = nullptr;
   o.count_ = o.capacity_ = o.mappedBytes_ = 0;
   o.borrowed_ = false;

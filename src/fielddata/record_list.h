@@ -57,7 +57,7 @@ class RecordList {
   std::size_t recordSize_;
   std::uint8_t* data_ = nullptr;
   std::size_t count_ = 0;
-  std::size_t capacity_ = 0;  // records
+  std::size_t capacity_ = 0;     // records
   std::size_t mappedBytes_ = 0;  // 0 for a borrowed block, which is not this list's to free
   bool borrowed_ = false;
 };

@@ -15,10 +15,10 @@
 
 struct SchlagLayout {
   static constexpr std::size_t Size = 509;
-  static constexpr std::size_t SchlagIndex = 0;    // Int16
-  static constexpr std::size_t Teil = 2;           // UInt8
-  static constexpr std::size_t Erntejahr = 3;      // UInt16
-  static constexpr std::size_t Schlagname = 5;     // short text of 15
+  static constexpr std::size_t SchlagIndex = 0;  // Int16
+  static constexpr std::size_t Teil = 2;         // UInt8
+  static constexpr std::size_t Erntejahr = 3;    // UInt16
+  static constexpr std::size_t Schlagname = 5;   // short text of 15
   static constexpr int SchlagnameChars = 15;
   static constexpr std::size_t Schlagflaeche = 21;  // Real
   static constexpr std::size_t BetrSchlagNr = 499;  // UInt16
@@ -26,17 +26,17 @@ struct SchlagLayout {
 
 struct ArbeitLayout {
   static constexpr std::size_t Size = 512;
-  static constexpr std::size_t SchlagIndex = 2;   // UInt16
-  static constexpr std::size_t Art = 4;           // UInt8
-  static constexpr std::size_t Teil = 5;          // UInt8
-  static constexpr std::size_t Merker = 8;        // UInt8
-  static constexpr std::size_t Folgekennung = 15;  // UInt8
-  static constexpr std::size_t Posten1Text = 56;   // short text of 15
+  static constexpr std::size_t SchlagIndex = 2;       // UInt16
+  static constexpr std::size_t Art = 4;               // UInt8
+  static constexpr std::size_t Teil = 5;              // UInt8
+  static constexpr std::size_t Merker = 8;            // UInt8
+  static constexpr std::size_t Folgekennung = 15;     // UInt8
+  static constexpr std::size_t Posten1Text = 56;      // short text of 15
   static constexpr std::size_t Posten1Kurztext = 72;  // short text of 10
-  static constexpr std::size_t Posten1WertA = 83;  // Real
-  static constexpr std::size_t Posten1WertB = 89;  // Real
-  static constexpr std::size_t Posten1Modus = 105;  // UInt8
-  static constexpr std::size_t Folgewert = 112;     // 4 raw bytes
+  static constexpr std::size_t Posten1WertA = 83;     // Real
+  static constexpr std::size_t Posten1WertB = 89;     // Real
+  static constexpr std::size_t Posten1Modus = 105;    // UInt8
+  static constexpr std::size_t Folgewert = 112;       // 4 raw bytes
   static constexpr std::size_t FolgewertSize = 4;
   static constexpr std::size_t Posten2Text = 225;      // short text of 15
   static constexpr std::size_t Posten2Kurztext = 241;  // short text of 10
@@ -49,11 +49,11 @@ struct ArbeitLayout {
 
 struct FlurLayout {
   static constexpr std::size_t Size = 256;
-  static constexpr std::size_t SchlagIndex = 0;   // Int16
-  static constexpr std::size_t Teil = 2;          // Int16
-  static constexpr std::size_t FlurstText1 = 12;  // short text of 15
-  static constexpr std::size_t FlurstText2 = 28;  // short text of 10
-  static constexpr std::size_t FlurstText3 = 39;  // short text of 15
+  static constexpr std::size_t SchlagIndex = 0;     // Int16
+  static constexpr std::size_t Teil = 2;            // Int16
+  static constexpr std::size_t FlurstText1 = 12;    // short text of 15
+  static constexpr std::size_t FlurstText2 = 28;    // short text of 10
+  static constexpr std::size_t FlurstText3 = 39;    // short text of 15
   static constexpr std::size_t Gesamtflaeche = 55;  // Real
   static constexpr std::size_t Teilflaeche = 61;    // Real
   static constexpr std::size_t Zusatztext = 118;    // short text of 20
@@ -105,7 +105,9 @@ class SchlagRecView : public RecordView<P> {
   long double Schlagflaeche() const { return this->real(L::Schlagflaeche); }
   std::uint16_t BetrSchlagNr() const { return this->u16(L::BetrSchlagNr); }
 
-  void setSchlagIndex(std::int16_t v) const requires B::Writable { this->setI16(L::SchlagIndex, v); }
+  void setSchlagIndex(std::int16_t v) const requires B::Writable {
+    this->setI16(L::SchlagIndex, v);
+  }
   void setTeil(std::uint8_t v) const requires B::Writable { this->setU8(L::Teil, v); }
   void setErntejahr(std::uint16_t v) const requires B::Writable { this->setU16(L::Erntejahr, v); }
   void setSchlagname(std::string_view t) const requires B::Writable {
@@ -144,7 +146,9 @@ class ArbeitRecView : public RecordView<P> {
   long double Posten2WertC() const { return this->real(L::Posten2WertC); }
   P Folgewert() const { return this->b_ + L::Folgewert; }
 
-  void setSchlagIndex(std::uint16_t v) const requires B::Writable { this->setU16(L::SchlagIndex, v); }
+  void setSchlagIndex(std::uint16_t v) const requires B::Writable {
+    this->setU16(L::SchlagIndex, v);
+  }
   void setArt(std::uint8_t v) const requires B::Writable { this->setU8(L::Art, v); }
   void setTeil(std::uint8_t v) const requires B::Writable { this->setU8(L::Teil, v); }
   void setMerker(std::uint8_t v) const requires B::Writable { this->setU8(L::Merker, v); }
@@ -175,7 +179,9 @@ class FlurRecView : public RecordView<P> {
   std::uint8_t Typ() const { return this->u8(L::Typ); }
   long double FlaecheL() const { return this->real(L::FlaecheL); }
 
-  void setSchlagIndex(std::int16_t v) const requires B::Writable { this->setI16(L::SchlagIndex, v); }
+  void setSchlagIndex(std::int16_t v) const requires B::Writable {
+    this->setI16(L::SchlagIndex, v);
+  }
   void setTeil(std::int16_t v) const requires B::Writable { this->setI16(L::Teil, v); }
   void setGesamtflaeche(long double v) const requires B::Writable {
     this->setReal(L::Gesamtflaeche, v);

@@ -106,10 +106,10 @@ void MergeRun::lendTargetToSource2(std::uint16_t year) {
       return 0;
     }
   };
-  quelle2_.SchlagList = TypedRecordList<SchlagRecView>(ziel_.SchlagList.lendTail(
-      records(SchlagFileName(year), SchlagLayout::Size)));
-  quelle2_.ArbeitList = TypedRecordList<ArbeitRecView>(ziel_.ArbeitList.lendTail(
-      records(ArbeitFileName(year), ArbeitLayout::Size)));
+  quelle2_.SchlagList = TypedRecordList<SchlagRecView>(
+      ziel_.SchlagList.lendTail(records(SchlagFileName(year), SchlagLayout::Size)));
+  quelle2_.ArbeitList = TypedRecordList<ArbeitRecView>(
+      ziel_.ArbeitList.lendTail(records(ArbeitFileName(year), ArbeitLayout::Size)));
   quelle2_.FlurList = TypedRecordList<FlurRecView>(
       ziel_.FlurList.lendTail(records(FlurFileName(year), FlurLayout::Size)));
 }

@@ -11,7 +11,8 @@ void forEachRepeatedNumber(const SchlagRecordList& list,
   for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
   std::vector<std::uint32_t> members(n);
   std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-  for (std::size_t i = 0; i < n; ++i) members[fill[list[i].BetrSchlagNr()]++] = static_cast<std::uint32_t>(i);
+  for (std::size_t i = 0; i < n; ++i)
+    members[fill[list[i].BetrSchlagNr()]++] = static_cast<std::uint32_t>(i);
 
   // Within a group, nextOther[p] is the first later member whose index differs from member p's,
   // so a run of members sharing i's index is passed over in one step.
@@ -21,7 +22,8 @@ void forEachRepeatedNumber(const SchlagRecordList& list,
   for (std::size_t g = 0; g + 1 < start.size(); ++g) {
     const std::uint32_t b = start[g], e = start[g + 1];
     for (std::uint32_t p = e; p-- > b;)
-      nextOther[p] = (p + 1 < e && index[p + 1] != index[p]) ? p + 1 : (p + 1 < e ? nextOther[p + 1] : e);
+      nextOther[p] =
+          (p + 1 < e && index[p + 1] != index[p]) ? p + 1 : (p + 1 < e ? nextOther[p + 1] : e);
   }
 
   std::vector<std::uint32_t> positionOf(n);

@@ -7,18 +7,30 @@
 
 std::string errnoText(int err) {
   switch (err) {
-    case ENOENT: return W("Datei oder Ordner nicht gefunden");
+    case ENOENT:
+      return W("Datei oder Ordner nicht gefunden");
     case EACCES:
-    case EPERM: return W("Zugriff verweigert");
-    case EIO: return W("Ein-/Ausgabefehler");
-    case ENOSPC: return W("Kein Platz mehr auf dem Datenträger");
-    case EISDIR: return W("Ist ein Ordner");
-    case ENOTDIR: return W("Ein Teil des Pfades ist kein Ordner");
-    case EROFS: return W("Datenträger ist schreibgeschützt");
-    case EEXIST: return W("Existiert bereits");
-    case ENAMETOOLONG: return W("Name zu lang");
-    default: return W("Systemfehler ") + std::to_string(err) + " (" + std::strerror(err) + ")";
+    case EPERM:
+      return W("Zugriff verweigert");
+    case EIO:
+      return W("Ein-/Ausgabefehler");
+    case ENOSPC:
+      return W("Kein Platz mehr auf dem Datenträger");
+    case EISDIR:
+      return W("Ist ein Ordner");
+    case ENOTDIR:
+      return W("Ein Teil des Pfades ist kein Ordner");
+    case EROFS:
+      return W("Datenträger ist schreibgeschützt");
+    case EEXIST:
+      return W("Existiert bereits");
+    case ENAMETOOLONG:
+      return W("Name zu lang");
+    default:
+      return W("Systemfehler ") + std::to_string(err) + " (" + std::strerror(err) + ")";
   }
 }
 
-void throwErrno() { throw FileError(errnoText(errno)); }
+void throwErrno() {
+  throw FileError(errnoText(errno));
+}

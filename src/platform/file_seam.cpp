@@ -21,7 +21,8 @@ bool hit(FileOp op, const char* path) {
   State& s = state();
   if (s.plan.kind && *s.plan.kind != op) return false;
   if (!s.plan.pathContains.empty() &&
-      (path == nullptr || std::string_view(path).find(s.plan.pathContains) == std::string_view::npos))
+      (path == nullptr ||
+       std::string_view(path).find(s.plan.pathContains) == std::string_view::npos))
     return false;
   ++s.count;
   if (!s.armed || s.plan.nth == 0) return false;
@@ -36,8 +37,12 @@ bool& syncFlag() {
 }
 }  // namespace
 
-void setDurableSync(bool on) { syncFlag() = on; }
-bool durableSync() { return syncFlag(); }
+void setDurableSync(bool on) {
+  syncFlag() = on;
+}
+bool durableSync() {
+  return syncFlag();
+}
 
 void arm(const FaultPlan& plan) {
   State& s = state();

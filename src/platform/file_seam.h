@@ -12,9 +12,9 @@ enum class FileOp { Open, Read, Write, Close, Copy, Rename, Delete, Fsync, Mkdir
 namespace fileseam {
 
 struct FaultPlan {
-  std::optional<FileOp> kind{};// empty: count every operation
-  std::uint64_t nth = 0;       // 1-based index of the first failing operation; 0: none
-  bool persistent = false;     // fail every counted operation from the nth on
+  std::optional<FileOp> kind{};  // empty: count every operation
+  std::uint64_t nth = 0;         // 1-based index of the first failing operation; 0: none
+  bool persistent = false;       // fail every counted operation from the nth on
   // Instead of failing, a hit Read or Write moves only part of its bytes (at least one), as the
   // system may do at any time. Hits on other operations then pass unharmed.
   bool partial = false;

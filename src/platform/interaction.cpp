@@ -4,10 +4,14 @@
 
 std::string boxTitle(BoxKind kind) {
   switch (kind) {
-    case BoxKind::Warning: return W("Warnung");
-    case BoxKind::Error: return W("Fehler");
-    case BoxKind::Information: return W("Information");
-    case BoxKind::Confirmation: return W("Bestätigen");
+    case BoxKind::Warning:
+      return W("Warnung");
+    case BoxKind::Error:
+      return W("Fehler");
+    case BoxKind::Information:
+      return W("Information");
+    case BoxKind::Confirmation:
+      return W("Bestätigen");
   }
   return {};
 }

@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <unordered_map>
-#include <cstdio>
 
 #include "file_seam.h"
 

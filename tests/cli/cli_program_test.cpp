@@ -95,7 +95,9 @@ struct MergeCase {
   std::string err;
   std::string lastLine;  // of stdout
 };
-void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MergeCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CliMergeTest : public CliTest, public ::testing::WithParamInterface<MergeCase> {};
 
@@ -187,7 +189,8 @@ TEST_F(CliTest, CheckTellsWhetherTheYearCouldBeRead) {
 // A failure that escapes the run (here the sum of two areas beyond the Real's range) is shown
 // like any error and ends the command before anything is written.
 TEST_F(CliTest, AFailureEscapingTheRunIsShownAndNothingIsWritten) {
-  const Bytes huge = makeFlur({.index = 1, .gesamt = std::ldexp(1.0L, 126), .teilflaeche = std::ldexp(1.0L, 126)});
+  const Bytes huge =
+      makeFlur({.index = 1, .gesamt = std::ldexp(1.0L, 126), .teilflaeche = std::ldexp(1.0L, 126)});
   writeRecords(q1 + "/FLUR2009.DAT", {huge, huge});
   const ProcessOutcome o = run({"merge", q1, q2, ziel, "--year", "2009"});
   EXPECT_EQ(o.status, 1);

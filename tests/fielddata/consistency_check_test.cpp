@@ -67,7 +67,9 @@ struct DuplicateCase {
   std::vector<std::string> askedAbout;  // the name in each question, in order
   std::vector<std::string> remaining;
 };
-void PrintTo(const DuplicateCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const DuplicateCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class DuplicateQuestions : public ::testing::TestWithParam<DuplicateCase> {};
 
@@ -151,7 +153,9 @@ struct OrphanCase {
   std::vector<std::string> remainingArbeit;  // "index/teil"
   std::vector<std::string> remainingFlur;
 };
-void PrintTo(const OrphanCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const OrphanCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 Bytes arbeit(std::uint16_t index, std::uint8_t teil) {
   return makeArbeit({.index = index, .teil = teil});
@@ -278,7 +282,9 @@ struct CleaningCase {
   std::function<void(Bytes&)> prepare;
   std::vector<std::size_t> emptied, zeroed;
 };
-void PrintTo(const CleaningCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const CleaningCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class Cleaning : public ::testing::TestWithParam<CleaningCase> {};
 

@@ -4,8 +4,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <filesystem>
+#include <functional>
 
 #include "cp1252.h"
 #include "file_services.h"
@@ -60,27 +60,63 @@ TEST_F(DamagedInput, BrokenFilesLoadWithTheirReports) {
   const std::vector<FileCase> cases = {
       {"empty files",
        [](Damaged& t) {
-         for (const char* n : {"SCHL2005.DAT", "ARB2005.DAT", "FLUR2005.DAT"}) writeBytes(t.file(n), {});
+         for (const char* n : {"SCHL2005.DAT", "ARB2005.DAT", "FLUR2005.DAT"})
+           writeBytes(t.file(n), {});
        },
-       0, 0, 0, 0, {}, "CALL   Schlagliste einlesen 2005"},
+       0,
+       0,
+       0,
+       0,
+       {},
+       "CALL   Schlagliste einlesen 2005"},
       {"field file cut in a record",
        [&](Damaged& t) { good(t), truncate(t, "SCHL2005.DAT", 1); },
-       0, 1, 1, 1, {"Fehler beim Lesen der Datei SCHL2005.DAT"}, "ERROR  SCHL2005.DAT : "},
+       0,
+       1,
+       1,
+       1,
+       {"Fehler beim Lesen der Datei SCHL2005.DAT"},
+       "ERROR  SCHL2005.DAT : "},
       {"work file cut in a record",
        [&](Damaged& t) { good(t), truncate(t, "ARB2005.DAT", 511); },
-       0, 2, 0, 1, {"Fehler beim Lesen der Datei ARB2005.DAT"}, "ERROR  ARB2005.DAT : "},
+       0,
+       2,
+       0,
+       1,
+       {"Fehler beim Lesen der Datei ARB2005.DAT"},
+       "ERROR  ARB2005.DAT : "},
       {"parcel file cut in a record",
        [&](Damaged& t) { good(t), truncate(t, "FLUR2005.DAT", 255); },
-       0, 2, 1, 0, {"Fehler beim Lesen der Datei FLUR2005.DAT"}, "ERROR  FLUR2005.DAT : "},
+       0,
+       2,
+       1,
+       0,
+       {"Fehler beim Lesen der Datei FLUR2005.DAT"},
+       "ERROR  FLUR2005.DAT : "},
       {"field file is a folder",
        [&](Damaged& t) { good(t), folderInstead(t, "SCHL2005.DAT"); },
-       1, 0, 0, 0, {}, "SCHL2005.DAT konnte nicht gefunden werden"},
+       1,
+       0,
+       0,
+       0,
+       {},
+       "SCHL2005.DAT konnte nicht gefunden werden"},
       {"work file is a folder",
        [&](Damaged& t) { good(t), folderInstead(t, "ARB2005.DAT"); },
-       0, 2, 0, 1, {}, "ARB2005.DAT konnte nicht gefunden werden"},
+       0,
+       2,
+       0,
+       1,
+       {},
+       "ARB2005.DAT konnte nicht gefunden werden"},
       {"parcel file is a folder",
        [&](Damaged& t) { good(t), folderInstead(t, "FLUR2005.DAT"); },
-       0, 2, 1, 0, {}, "FLUR2005.DAT konnte nicht gefunden werden"},
+       0,
+       2,
+       1,
+       0,
+       {},
+       "FLUR2005.DAT konnte nicht gefunden werden"},
   };
   for (const FileCase& c : cases) {
     Damaged t;
@@ -115,7 +151,8 @@ TEST_F(DamagedInput, OutOfRangeFieldsAreReadAtTheirDeclaredSize) {
   std::vector<Bytes> parts;
   for (const std::uint8_t typ : {0, 15, 255}) {
     Bytes p = makeFlur({.index = -32768, .typ = typ, .flaecheL = 0.5L});
-    for (std::size_t o : {FlurLayout::FlurstText1, FlurLayout::FlurstText2, FlurLayout::FlurstText3})
+    for (std::size_t o :
+         {FlurLayout::FlurstText1, FlurLayout::FlurstText2, FlurLayout::FlurstText3})
       p[o] = 250;
     std::memcpy(p.data() + FlurLayout::Teilflaeche, "\x00\xFF\xFF\xFF\xFF\xFF", 6);
     parts.push_back(p);
@@ -131,7 +168,9 @@ TEST_F(DamagedInput, OutOfRangeFieldsAreReadAtTheirDeclaredSize) {
   for (std::size_t i = 0; i < store.FlurList.size(); ++i) EXPECT_EQ(store.FlurList[i].Typ(), 0);
   EXPECT_THAT(user.texts, Contains(HasSubstr("NNNNNNNNNNNNNNN")));
   // Work record 65535 belongs to no field; 32767 to the first.
-  EXPECT_THAT(user.texts, Contains("Es befinden sich noch Arbeitsdaten zur SchlagNr. 65535 Teil 0 in der Datei!"));
+  EXPECT_THAT(
+      user.texts,
+      Contains("Es befinden sich noch Arbeitsdaten zur SchlagNr. 65535 Teil 0 in der Datei!"));
   EXPECT_EQ(store.ArbeitList.size(), 1u);
 
   // The zero-exponent bytes and the long length byte go back to disk unchanged.
@@ -139,13 +178,15 @@ TEST_F(DamagedInput, OutOfRangeFieldsAreReadAtTheirDeclaredSize) {
   store.SaveYear();
   const Bytes saved = readBytes(file("SCHL2005.DAT"));
   EXPECT_EQ(saved[SchlagLayout::Schlagname], 255);
-  EXPECT_EQ(0, std::memcmp(saved.data() + SchlagLayout::Schlagflaeche, "\x00\x11\x22\x33\x44\x55", 6));
+  EXPECT_EQ(0,
+            std::memcmp(saved.data() + SchlagLayout::Schlagflaeche, "\x00\x11\x22\x33\x44\x55", 6));
 }
 
 // Areas with the largest exponent overflow a sum: the failure stops the load with its text,
 // for the front end to show, and the checks are offered again on the next load.
 TEST_F(DamagedInput, AreaSumBeyondTheRealRangeStopsTheLoadWithItsError) {
-  const Bytes huge = makeFlur({.index = 1, .gesamt = std::ldexp(1.0L, 126), .teilflaeche = std::ldexp(1.0L, 126)});
+  const Bytes huge =
+      makeFlur({.index = 1, .gesamt = std::ldexp(1.0L, 126), .teilflaeche = std::ldexp(1.0L, 126)});
   writeRecords(file("SCHL2005.DAT"), {makeSchlag({.index = 1})});
   writeRecords(file("FLUR2005.DAT"), {huge, huge});
   TOSchlaege store(ctx());

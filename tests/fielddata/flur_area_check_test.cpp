@@ -129,7 +129,9 @@ struct FieldCase {
   std::vector<Bytes> schlaege, flure;
   std::vector<std::string> logLines, boxTexts;  // ERROR lines; warning boxes
 };
-void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const FieldCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class FieldAreas : public ::testing::TestWithParam<FieldCase> {};
 
@@ -190,7 +192,9 @@ struct ParcelCase {
   std::vector<Bytes> flure;
   std::vector<std::string> reports;
 };
-void PrintTo(const ParcelCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const ParcelCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 // Parts of field 9, which does not exist: the area check still groups them.
 Bytes parcelPart(const std::string& text1, long double gesamt, long double teil) {

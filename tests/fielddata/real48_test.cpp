@@ -21,10 +21,8 @@ struct Example {
 
 TEST(Real48, KnownValuesEncodeAndDecodeBothWays) {
   const Example examples[] = {
-      {1.0L, {0x81, 0, 0, 0, 0, 0}},
-      {0.5L, {0x80, 0, 0, 0, 0, 0}},
-      {2.5L, {0x82, 0, 0, 0, 0, 0x20}},
-      {-2.5L, {0x82, 0, 0, 0, 0, 0xA0}},
+      {1.0L, {0x81, 0, 0, 0, 0, 0}},    {0.5L, {0x80, 0, 0, 0, 0, 0}},
+      {2.5L, {0x82, 0, 0, 0, 0, 0x20}}, {-2.5L, {0x82, 0, 0, 0, 0, 0xA0}},
       {0.0L, {0, 0, 0, 0, 0, 0}},
   };
   for (const auto& e : examples) {

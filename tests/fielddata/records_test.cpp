@@ -42,7 +42,10 @@ TEST(Records, FieldsSitAtTheirOffsetsLittleEndian) {
   r.setBetrSchlagNr(0xABCD);
   r.setSchlagflaeche(1.0L);
   const std::pair<std::size_t, std::vector<std::uint8_t>> expected[] = {
-      {0, {0xFE, 0xFF}}, {2, {7}}, {3, {0xD5, 0x07}}, {499, {0xCD, 0xAB}},
+      {0, {0xFE, 0xFF}},
+      {2, {7}},
+      {3, {0xD5, 0x07}},
+      {499, {0xCD, 0xAB}},
       {21, {0x81, 0, 0, 0, 0, 0}}};
   std::vector<bool> touched(s.size());
   for (const auto& [offset, bytes] : expected)
@@ -77,7 +80,8 @@ TEST(RecordList, StableRemovalAndGrowthKeepRecordsWhole) {
   RecordList list(SchlagLayout::Size);
   std::vector<Bytes> all;
   for (int i = 0; i < 100; ++i) {
-    all.push_back(makeSchlag({.index = static_cast<std::int16_t>(i), .seed = static_cast<std::uint8_t>(i)}));
+    all.push_back(
+        makeSchlag({.index = static_cast<std::int16_t>(i), .seed = static_cast<std::uint8_t>(i)}));
     list.append(all.back().data());
   }
   list.removeWhere([](std::size_t i) { return i % 3 == 0; });
@@ -101,7 +105,8 @@ TEST(RecordList, LentRoomIsTakenOverInPlaceOrLeftWhenOutgrown) {
     borrower.clear();  // a load starts by emptying its lists; the room stays
     std::vector<Bytes> added;
     for (std::size_t i = 0; i < filled; ++i) {
-      added.push_back(makeSchlag({.index = static_cast<std::int16_t>(i + 2), .seed = static_cast<std::uint8_t>(i)}));
+      added.push_back(makeSchlag(
+          {.index = static_cast<std::int16_t>(i + 2), .seed = static_cast<std::uint8_t>(i)}));
       borrower.append(added.back().data());
     }
     const bool inPlace = owner.takeLent(borrower);
@@ -124,14 +129,18 @@ TEST(Records, LoadAndSaveKeepsEveryByte) {
   f.state.CheckOnLoad = false;
   std::vector<Bytes> fields, work, parts;
   for (int i = 0; i < 5; ++i) {
-    Bytes s = makeSchlag({.index = static_cast<std::int16_t>(i + 1), .betrNr = 1, .seed = static_cast<std::uint8_t>(i)});
+    Bytes s = makeSchlag({.index = static_cast<std::int16_t>(i + 1),
+                          .betrNr = 1,
+                          .seed = static_cast<std::uint8_t>(i)});
     TSchlagRec(s.data()).setErntejahr(2005);
     s[SchlagLayout::Schlagname] = 3;  // short name, garbage behind it
     fields.push_back(s);
-    Bytes w = makeArbeit({.index = static_cast<std::uint16_t>(i + 1), .seed = static_cast<std::uint8_t>(i + 50)});
+    Bytes w = makeArbeit(
+        {.index = static_cast<std::uint16_t>(i + 1), .seed = static_cast<std::uint8_t>(i + 50)});
     w[ArbeitLayout::Merker] = 0;
     work.push_back(w);
-    Bytes p = makeFlur({.index = static_cast<std::int16_t>(i + 1), .seed = static_cast<std::uint8_t>(i + 90)});
+    Bytes p = makeFlur(
+        {.index = static_cast<std::int16_t>(i + 1), .seed = static_cast<std::uint8_t>(i + 90)});
     p[FlurLayout::FlurstText2] = 77;  // beyond its size: read as 10, kept as 77
     parts.push_back(p);
   }

@@ -102,14 +102,13 @@ struct TypCase {
 
 TEST_F(StoreLoad, TypAndFlaecheLStayOnlyWhenValid) {
   const TypCase cases[] = {
-      {3, 1.0L, 0.4L, 0.5L, true},   {3, 1.0L, 0.4L, 0.7L, false},
-      {15, 1.0L, 0.4L, 0.1L, false}, {0, 1.0L, 0.4L, 0.1L, false},
-      {14, 1.0L, 0.5L, 0.5L, true},  {1, 1.0L, 1.0L, 0.0L, true},
+      {3, 1.0L, 0.4L, 0.5L, true},  {3, 1.0L, 0.4L, 0.7L, false}, {15, 1.0L, 0.4L, 0.1L, false},
+      {0, 1.0L, 0.4L, 0.1L, false}, {14, 1.0L, 0.5L, 0.5L, true}, {1, 1.0L, 1.0L, 0.0L, true},
   };
   std::vector<Bytes> parts;
   for (const TypCase& c : cases)
-    parts.push_back(makeFlur({.gesamt = c.gesamt, .teilflaeche = c.teil, .typ = c.typ,
-                              .flaecheL = c.flaecheL}));
+    parts.push_back(makeFlur(
+        {.gesamt = c.gesamt, .teilflaeche = c.teil, .typ = c.typ, .flaecheL = c.flaecheL}));
   writeRecords(file("SCHL2005.DAT"), {makeSchlag({})});
   writeRecords(file("FLUR2005.DAT"), parts);
 
@@ -133,13 +132,14 @@ TEST_F(StoreLoad, FlurLoadWritesBeforeAndAfterDetailLines) {
   store.LoadYear(2005);
   const auto lines = logLines();
   const std::string data = this->data;
-  EXPECT_THAT(lines, ElementsAre("CALL   Schlagliste einlesen 2005",
-                                 "IO     Datei einlesen " + data + "/SCHL2005.DAT",
-                                 "IO     Datei einlesen " + data + "/ARB2005.DAT",
-                                 "ERROR  Datei " + data + "/ARB2005.DAT konnte nicht gefunden werden",
-                                 "IO     Datei einlesen " + data + "/FLUR2005.DAT",
-                                 "DETAIL a Flur einlesen  G: 12,5000  N:  2,2500 T: 15 L:  1,0000",
-                                 "DETAIL b Flur einlesen  G: 12,5000  N:  2,2500 T:  0 L:  0,0000"));
+  EXPECT_THAT(lines,
+              ElementsAre("CALL   Schlagliste einlesen 2005",
+                          "IO     Datei einlesen " + data + "/SCHL2005.DAT",
+                          "IO     Datei einlesen " + data + "/ARB2005.DAT",
+                          "ERROR  Datei " + data + "/ARB2005.DAT konnte nicht gefunden werden",
+                          "IO     Datei einlesen " + data + "/FLUR2005.DAT",
+                          "DETAIL a Flur einlesen  G: 12,5000  N:  2,2500 T: 15 L:  1,0000",
+                          "DETAIL b Flur einlesen  G: 12,5000  N:  2,2500 T:  0 L:  0,0000"));
 }
 
 TEST_F(StoreLoad, MissingFieldFileEmptiesTheListsAndReadsNothingElse) {
@@ -164,7 +164,8 @@ TEST_F(StoreLoad, MissingFieldFileEmptiesTheListsAndReadsNothingElse) {
 }
 
 TEST_F(StoreLoad, TruncatedFieldFileKeepsWholeRecordsReportsAndGoesOn) {
-  Bytes bytes = concat({makeSchlag({.index = 1}), makeSchlag({.index = 2}), makeSchlag({.index = 3})});
+  Bytes bytes =
+      concat({makeSchlag({.index = 1}), makeSchlag({.index = 2}), makeSchlag({.index = 3})});
   bytes.resize(bytes.size() + 100, 0x55);
   writeBytes(file("SCHL2005.DAT"), bytes);
   writeRecords(file("ARB2005.DAT"), {makeArbeit({})});

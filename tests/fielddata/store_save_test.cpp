@@ -31,7 +31,8 @@ class StoreSave : public ::testing::Test, public StoreFixture {
   const Bytes oldSchlag = makeSchlag({.index = 1, .name = "Alt"});
   const Bytes oldArbeit = makeArbeit({.seed = 20});
   const Bytes oldFlur = makeFlur({.seed = 30});
-  const Bytes newSchlag = concat({makeSchlag({.index = 5, .name = "Neu"}), makeSchlag({.index = 6})});
+  const Bytes newSchlag =
+      concat({makeSchlag({.index = 5, .name = "Neu"}), makeSchlag({.index = 6})});
   const Bytes newArbeit = makeArbeit({.index = 5, .seed = 21});
   const Bytes newFlur = makeFlur({.index = 5, .seed = 31});
 };
@@ -49,17 +50,16 @@ TEST_F(StoreSave, WritesTheThreeFilesAfterCopyingEachOldOneToBak) {
   EXPECT_FALSE(store.SaveError);
   EXPECT_TRUE(store.SaveFailures.empty());
   const std::string d = data + "/";
-  EXPECT_THAT(logLines(),
-              ElementsAre("CALL   Schlagliste 2005 speichern",
-                          "IO     Löschen von " + d + "SCHL2005.bak File",
-                          "IO     Anlegen von " + d + "SCHL2005.bak File",
-                          "IO     Speichern" + d + "SCHL2005.DAT",
-                          "IO     Löschen von " + d + "ARB2005.bak File",
-                          "IO     Anlegen von " + d + "ARB2005.bak File",
-                          "IO     Speichern" + d + "ARB2005.DAT", "CALL   FlurDaten speichern",
-                          "IO     Löschen von " + d + "FLUR2005.bak File",
-                          "IO     Anlegen von " + d + "FLUR2005.bak File",
-                          "IO     Speichern" + d + "FLUR2005.DAT"));
+  EXPECT_THAT(
+      logLines(),
+      ElementsAre(
+          "CALL   Schlagliste 2005 speichern", "IO     Löschen von " + d + "SCHL2005.bak File",
+          "IO     Anlegen von " + d + "SCHL2005.bak File", "IO     Speichern" + d + "SCHL2005.DAT",
+          "IO     Löschen von " + d + "ARB2005.bak File",
+          "IO     Anlegen von " + d + "ARB2005.bak File", "IO     Speichern" + d + "ARB2005.DAT",
+          "CALL   FlurDaten speichern", "IO     Löschen von " + d + "FLUR2005.bak File",
+          "IO     Anlegen von " + d + "FLUR2005.bak File",
+          "IO     Speichern" + d + "FLUR2005.DAT"));
   EXPECT_THAT(ui.cursors, ElementsAre(CursorShape::Busy, CursorShape::Arrow));
 }
 
@@ -107,7 +107,8 @@ TEST_F(StoreSave, BackupRegisterFoldsOnlyAtoZ) {
   createFolder(tmp / "data2");
   createFolder(tmp / "DÄTA");
   createFolder(tmp / "däta");
-  for (const char* f : {"Data2", "data2", "DÄTA", "däta"}) writeBytes(tmp / f + "/SCHL2005.DAT", oldSchlag);
+  for (const char* f : {"Data2", "data2", "DÄTA", "däta"})
+    writeBytes(tmp / f + "/SCHL2005.DAT", oldSchlag);
   store.MakeBackup(tmp / "Data2/SCHL2005.DAT");
   store.MakeBackup(tmp / "data2/SCHL2005.DAT");
   store.MakeBackup(tmp / "DÄTA/SCHL2005.DAT");
@@ -178,7 +179,8 @@ TEST_F(StoreSave, FailedBackupCopyIsReportedAndRetriedNextTime) {
   EXPECT_TRUE(store.SaveYear());
   fileseam::disarm();
   ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].text, "Bak Datei von " + data + "/SCHL2005.DAT konnte nicht angelegt werden.");
+  EXPECT_EQ(ui.boxes[0].text,
+            "Bak Datei von " + data + "/SCHL2005.DAT konnte nicht angelegt werden.");
   EXPECT_FALSE(fileExists(file("SCHL2005.bak")));
   store.SaveYear();
   EXPECT_EQ(readBytes(file("SCHL2005.bak")), newSchlag);

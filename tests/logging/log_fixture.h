@@ -11,7 +11,6 @@
 #include "regional.h"
 #include "temp_folder.h"
 
-
 // A program "prog" in a fresh folder, a clock that stands still and German regional formats, so
 // that every line has a known shape.
 class LogFixture : public ::testing::Test {

@@ -22,7 +22,9 @@ struct LevelCase {
   std::uint16_t level;
   std::vector<std::string> lines;
 };
-void PrintTo(const LevelCase& c, std::ostream* os) { *os << "level " << c.level; }
+void PrintTo(const LevelCase& c, std::ostream* os) {
+  *os << "level " << c.level;
+}
 
 class LogLevels : public LogFixture, public ::testing::WithParamInterface<LevelCase> {};
 
@@ -126,7 +128,9 @@ struct LostCase {
   fileseam::FaultPlan plan;
   std::vector<std::string> after;  // the texts in the file after lines 2 and 3
 };
-void PrintTo(const LostCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LostCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class LostLines : public LogFixture, public ::testing::WithParamInterface<LostCase> {};
 

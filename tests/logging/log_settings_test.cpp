@@ -29,7 +29,9 @@ struct SettingsCase {
   std::uint16_t logFileCount;
   std::string written;  // the section as written back
 };
-void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SettingsCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class LogSettings : public LogFixture, public ::testing::WithParamInterface<SettingsCase> {};
 
@@ -87,10 +89,10 @@ TEST_F(LogFixture, OtherSectionsAndKeysStayByteForByte) {
 // count, everything else stays byte for byte.
 TEST_F(LogFixture, GarbageLongLinesAndDuplicatesAreCarriedThrough) {
   std::string garbage;
-  for (int i = 0; i < 512; ++i) garbage += static_cast<char>((i * 37) % 256 == '\n' ? 0 : (i * 37) % 256);
+  for (int i = 0; i < 512; ++i)
+    garbage += static_cast<char>((i * 37) % 256 == '\n' ? 0 : (i * 37) % 256);
   const std::string before = garbage + "\r\n" + std::string(200000, 'x') + "\r\n" +
-                             "[Logging]\r\nLevel=15\r\nLevel=0\r\n" +
-                             "[Logging]\r\nCount=9\r\n";
+                             "[Logging]\r\nLevel=15\r\nLevel=0\r\n" + "[Logging]\r\nCount=9\r\n";
   put(tmp / "prog.INI", before);
   log.LoadLogSettings();
   EXPECT_EQ(log.LogLevel, 15);

@@ -50,7 +50,9 @@ struct OverflowCase {
   std::optional<std::int16_t> part2;
   bool fits;
 };
-void PrintTo(const OverflowCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OverflowCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class MergeOverflowTest : public MergeTest, public ::testing::WithParamInterface<OverflowCase> {};
 
@@ -96,7 +98,9 @@ struct WriteFailureCase {
   const char* file;
   Lines boxes;
 };
-void PrintTo(const WriteFailureCase& c, std::ostream* os) { *os << c.file; }
+void PrintTo(const WriteFailureCase& c, std::ostream* os) {
+  *os << c.file;
+}
 
 class MergeWriteFailureTest : public MergeTest,
                               public ::testing::WithParamInterface<WriteFailureCase> {};
@@ -170,7 +174,9 @@ struct LeaseReadFailureCase {
   std::uint64_t failingRead;
   bool keepsSome;
 };
-void PrintTo(const LeaseReadFailureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LeaseReadFailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class MergeLeaseReadFailureTest : public MergeTest,
                                   public ::testing::WithParamInterface<LeaseReadFailureCase> {};

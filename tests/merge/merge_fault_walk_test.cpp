@@ -127,8 +127,8 @@ void walk(const std::string& aimedAt, bool defects) {
       for (const auto& [name, bytes] : snapshot(f.target)) {
         EXPECT_NE(name[0], '.') << "temporary file left: " << name << " " << at;
         if (name.size() > 4 && name.substr(name.size() - 4) == ".bak") {
-          const std::string original = name.substr(0, name.size() - 4) +
-                                       (name.rfind("Verpaech", 0) == 0 ? ".dat" : ".DAT");
+          const std::string original =
+              name.substr(0, name.size() - 4) + (name.rfind("Verpaech", 0) == 0 ? ".dat" : ".DAT");
           EXPECT_EQ(bytes, before.at(original)) << name << " " << at;
           continue;
         }
@@ -140,21 +140,29 @@ void walk(const std::string& aimedAt, bool defects) {
         allNew &= isNew;
       }
       for (const auto& [name, bytes] : cleanTarget)
-        if (name.find(".bak") == std::string::npos && !fileExists(f.target + "/" + name)) allNew = false;
+        if (name.find(".bak") == std::string::npos && !fileExists(f.target + "/" + name))
+          allNew = false;
       // A target that did not end up whole and new must not pass for a success.
       if (!allNew) {
         EXPECT_TRUE(told(o, clean)) << at;
       }
     }
   }
-  std::printf("[ walked    ] %d fault points (%s)\n", walked, aimedAt.empty() ? "every file" : aimedAt.c_str());
+  std::printf("[ walked    ] %d fault points (%s)\n", walked,
+              aimedAt.empty() ? "every file" : aimedAt.c_str());
   EXPECT_GT(walked, 0);
 }
 
-TEST(MergeFaultWalk, EveryFileOperationOfAMerge) { walk("", false); }
+TEST(MergeFaultWalk, EveryFileOperationOfAMerge) {
+  walk("", false);
+}
 
-TEST(MergeFaultWalk, EveryFileOperationOfAMergeThatSavesCorrections) { walk("", true); }
+TEST(MergeFaultWalk, EveryFileOperationOfAMergeThatSavesCorrections) {
+  walk("", true);
+}
 
-TEST(MergeFaultWalk, EveryOperationOnTheLogFolder) { walk("/Log", false); }
+TEST(MergeFaultWalk, EveryOperationOnTheLogFolder) {
+  walk("/Log", false);
+}
 
 }  // namespace

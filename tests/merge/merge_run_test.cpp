@@ -61,7 +61,9 @@ struct OffsetCase {
   std::vector<std::int16_t> indices1, indices2;
   long offset;
 };
-void PrintTo(const OffsetCase& c, std::ostream* os) { *os << "offset " << c.offset; }
+void PrintTo(const OffsetCase& c, std::ostream* os) {
+  *os << "offset " << c.offset;
+}
 
 class MergeOffsetTest : public MergeTest, public ::testing::WithParamInterface<OffsetCase> {};
 
@@ -129,7 +131,9 @@ struct LeaseCase {
   std::optional<std::size_t> bytes1, bytes2;
   std::size_t expected;  // bytes of the target's lease file: source 1's whole records, then 2's
 };
-void PrintTo(const LeaseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LeaseCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class MergeLeaseTest : public MergeTest, public ::testing::WithParamInterface<LeaseCase> {};
 

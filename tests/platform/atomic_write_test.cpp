@@ -3,8 +3,8 @@
 // file's permission bits survive.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <sys/stat.h>
+#include <ostream>
 
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +34,9 @@ struct Replace {
   std::function<void(const TempFolder&)> run;  // replaces tmp/"target" by kNew
   std::uint64_t operations;                    // at the least, when nothing fails
 };
-void PrintTo(const Replace& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Replace& c, std::ostream* os) {
+  *os << c.name;
+}
 
 void byWriter(const TempFolder& tmp) {
   AtomicFileWriter out(tmp / "target");
@@ -159,7 +161,8 @@ TEST(AtomicWriter, LargeAlignedBlocksArriveWhole) {
   const std::size_t size = (5u << 20) + 123;
   std::unique_ptr<std::uint8_t, decltype(&std::free)> block(
       static_cast<std::uint8_t*>(std::aligned_alloc(4096, size + 4096)), &std::free);
-  for (std::size_t i = 0; i < size + 4096; ++i) block.get()[i] = static_cast<std::uint8_t>(i * 131 + i / 4096);
+  for (std::size_t i = 0; i < size + 4096; ++i)
+    block.get()[i] = static_cast<std::uint8_t>(i * 131 + i / 4096);
   TempFolder tmp;
   const std::string path = tmp / "big.DAT";
   const auto expect = [&](const std::uint8_t* from) {

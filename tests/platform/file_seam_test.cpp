@@ -1,8 +1,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <unistd.h>
+#include <ostream>
 
 #include <string>
 #include <vector>
@@ -31,7 +31,9 @@ struct SeamCase {
   std::vector<bool> failed;  // open, write, write, write, close
   std::uint64_t counted;
 };
-void PrintTo(const SeamCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SeamCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FileSeamPlans : public ::testing::TestWithParam<SeamCase> {};
 

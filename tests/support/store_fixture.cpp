@@ -7,7 +7,9 @@
 #include "file_services.h"
 
 namespace {
-std::tm fixedTime() { return at(2026, 12, 16, 9, 5, 7); }
+std::tm fixedTime() {
+  return at(2026, 12, 16, 9, 5, 7);
+}
 
 RegionalSettings germanFormats() {
   RegionalSettings r;
@@ -18,8 +20,7 @@ RegionalSettings germanFormats() {
 }
 }  // namespace
 
-StoreFixture::StoreFixture()
-    : data(tmp / "data"), log({tmp / "prog"}, germanFormats(), fixedTime) {
+StoreFixture::StoreFixture() : data(tmp / "data"), log({tmp / "prog"}, germanFormats(), fixedTime) {
   createFolder(data);
   log.LogLevel = 15;
   state.DataPath = data + "/";
