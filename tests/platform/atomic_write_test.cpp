@@ -160,7 +160,8 @@ TEST(AtomicWriter, NewFileGetsTheUsualPermissionBits) {
 TEST(AtomicWriter, LargeAlignedBlocksArriveWhole) {
   const std::size_t size = (5u << 20) + 123;
   std::unique_ptr<std::uint8_t, decltype(&std::free)> block(
-      static_cast<std::uint8_t*>(std::aligned_alloc(4096, size + 4096)), &std::free);
+      static_cast<std::uint8_t*>(std::aligned_alloc(4096, (size + 2 * 4096) / 4096 * 4096)),
+      &std::free);
   for (std::size_t i = 0; i < size + 4096; ++i)
     block.get()[i] = static_cast<std::uint8_t>(i * 131 + i / 4096);
   TempFolder tmp;
