@@ -39,6 +39,11 @@ class RecordList {
   void truncate(std::size_t count);
   // Removes every record and releases the block.
   void clear();
+  // The reserved room behind the records: where, and how many bytes.
+  std::pair<std::uint8_t*, std::size_t> freeRoom() {
+    return {data_ + count_ * recordSize_, (capacity_ - count_) * recordSize_};
+  }
+
   // Lends the room behind this list's records (made large enough for capacity more records) to a
   // new, empty list, which fills it in place. While the loan lasts this list must not change.
   RecordList lendTail(std::size_t capacity);

@@ -1,5 +1,6 @@
 #include "merge_run.h"
 
+#include <array>
 #include <optional>
 #include <utility>
 
@@ -7,6 +8,7 @@
 #include "file_error.h"
 #include "file_services.h"
 #include "lease_file.h"
+#include "memory_warmer.h"
 #include "repeated_numbers.h"
 
 namespace {
@@ -55,7 +57,8 @@ class MergeRun {
   }
   void readLeases();
   void takeSource1();
-  void lendTargetToSource2(std::uint16_t year);
+  void prepareTarget(std::uint16_t year);
+  void lendTargetToSource2();
   void takeSource2();
   void reportRepeatedNumbers();
   std::vector<std::string> writeTarget();
@@ -65,6 +68,8 @@ class MergeRun {
   const MergeInput& in_;
   const ProtocolSink& line_;
   TOSchlaege quelle1_, quelle2_, ziel_;
+  std::array<std::size_t, 3> source2Room_{};
+  MemoryWarmer warmer_;  // after the stores: it stops before their memory goes
   RecordList verpaechList_{kVerpaechRecSize};
   long offset_ = 0;
   int year_ = 0;
@@ -87,31 +92,55 @@ void MergeRun::takeSource1() {
     if (fields[i].SchlagIndex() > offset_) offset_ = fields[i].SchlagIndex();
   }
   // Source 1's records go into the target unchanged and are not looked at again, so the target
-  // takes over their memory instead of a byte-for-byte copy.
-  ziel_.SchlagList = std::move(quelle1_.SchlagList);
-  ziel_.ArbeitList = std::move(quelle1_.ArbeitList);
-  ziel_.FlurList = std::move(quelle1_.FlurList);
+  // takes them over where they are instead of copying them.
+  const auto take = [](RecordList& target, RecordList& source) {
+    if (!target.takeLent(source)) target = std::move(source);
+  };
+  take(ziel_.SchlagList, quelle1_.SchlagList);
+  take(ziel_.ArbeitList, quelle1_.ArbeitList);
+  take(ziel_.FlurList, quelle1_.FlurList);
 }
 
-// Source 2 is read straight into the room behind source 1's records in the target's lists;
-// the target then takes those records over in place. A file that grew meanwhile simply makes
-// its list move out and be copied over.
-void MergeRun::lendTargetToSource2(std::uint16_t year) {
-  const std::string& dataPath = run_.fieldData().DataPath;
-  const auto records = [&](const std::string& name, std::size_t size) -> std::size_t {
-    const std::string path = dataPath + name;
-    try {
-      return fileExists(path) ? static_cast<std::size_t>(fileSize(path) / size) : 0;
-    } catch (const FileError&) {
-      return 0;
-    }
+// Number of whole records in a year file of a folder, 0 when there is none.
+std::size_t recordsIn(const std::string& dataPath, const std::string& name, std::size_t size) {
+  const std::string path = dataPath + name;
+  try {
+    return fileExists(path) ? static_cast<std::size_t>(fileSize(path) / size) : 0;
+  } catch (const FileError&) {
+    return 0;
+  }
+}
+
+// Both sources are read straight into the target's lists: each list is sized once for both,
+// source 1 fills its front and source 2 the room behind, and the target then takes the records
+// over in place. While source 1 is read, a second thread has the kernel clear the memory still
+// ahead, which is most of the cost of fresh memory. A file that grew meanwhile simply makes its
+// list move out and be copied over.
+void MergeRun::prepareTarget(std::uint16_t year) {
+  const std::string path1 = dataPathFromFolder(in_.folder1),
+                    path2 = dataPathFromFolder(in_.folder2);
+  const auto both = [&](const std::string& name, std::size_t size) {
+    return std::pair{recordsIn(path1, name, size), recordsIn(path2, name, size)};
   };
-  quelle2_.SchlagList = TypedRecordList<SchlagRecView>(
-      ziel_.SchlagList.lendTail(records(SchlagFileName(year), SchlagLayout::Size)));
-  quelle2_.ArbeitList = TypedRecordList<ArbeitRecView>(
-      ziel_.ArbeitList.lendTail(records(ArbeitFileName(year), ArbeitLayout::Size)));
-  quelle2_.FlurList = TypedRecordList<FlurRecView>(
-      ziel_.FlurList.lendTail(records(FlurFileName(year), FlurLayout::Size)));
+  const auto [schlag1, schlag2] = both(SchlagFileName(year), SchlagLayout::Size);
+  const auto [arbeit1, arbeit2] = both(ArbeitFileName(year), ArbeitLayout::Size);
+  const auto [flur1, flur2] = both(FlurFileName(year), FlurLayout::Size);
+  ziel_.SchlagList.reserve(schlag1 + schlag2);
+  ziel_.ArbeitList.reserve(arbeit1 + arbeit2);
+  ziel_.FlurList.reserve(flur1 + flur2);
+  quelle1_.SchlagList = SchlagRecordList(ziel_.SchlagList.lendTail(schlag1));
+  quelle1_.ArbeitList = ArbeitRecordList(ziel_.ArbeitList.lendTail(arbeit1));
+  quelle1_.FlurList = FlurRecordList(ziel_.FlurList.lendTail(flur1));
+  warmer_.warm(
+      {ziel_.ArbeitList.freeRoom(), ziel_.FlurList.freeRoom(), ziel_.SchlagList.freeRoom()});
+  source2Room_ = {schlag2, arbeit2, flur2};
+}
+
+void MergeRun::lendTargetToSource2() {
+  warmer_.finish();
+  quelle2_.SchlagList = SchlagRecordList(ziel_.SchlagList.lendTail(source2Room_[0]));
+  quelle2_.ArbeitList = ArbeitRecordList(ziel_.ArbeitList.lendTail(source2Room_[1]));
+  quelle2_.FlurList = FlurRecordList(ziel_.FlurList.lendTail(source2Room_[2]));
 }
 
 void MergeRun::takeSource2() {
@@ -198,6 +227,7 @@ MergeResult MergeRun::execute() {
   const auto loadYear = static_cast<std::uint16_t>(year_);
   line_(W("Schläge zusammenführen vom Erntejahr ") + num(year_));
 
+  prepareTarget(loadYear);
   setDataPath(in_.folder1);
   // A field file that could not be read through (not closed) leaves the source incomplete.
   if (quelle1_.LoadYear(loadYear) != 0 || quelle1_.SchlagList.empty()) {
@@ -212,7 +242,7 @@ MergeResult MergeRun::execute() {
   line_(W("  größter Indexwert = ") + num(offset_));
 
   setDataPath(in_.folder2);
-  lendTargetToSource2(loadYear);
+  lendTargetToSource2();
   if (quelle2_.LoadYear(loadYear) != 0 || quelle2_.SchlagList.empty()) {
     box(BoxKind::Information,
         "In Quelle 2 sind keine Daten zum Jahr " + num(year_) + " vorhanden.");
