@@ -18,9 +18,12 @@ void MemoryWarmer::warm(std::vector<Range> ranges) {
       // madvise takes whole pages; the partly used page at the start is in place already.
       const auto first = (reinterpret_cast<std::uintptr_t>(begin) + kPage - 1) / kPage * kPage;
       const auto last = (reinterpret_cast<std::uintptr_t>(begin) + size) / kPage * kPage;
-      for (std::uintptr_t p = first; p < last; p += kStep) {
-        const std::size_t n = last - p < kStep ? last - p : kStep;
-        if (::madvise(reinterpret_cast<void*>(p), n, MADV_POPULATE_WRITE) != 0) return;
+      // From the end backwards: the filling thread starts at the front, so the two clear
+      // different parts of the range until they meet.
+      for (std::uintptr_t end = last; end > first;) {
+        const std::uintptr_t p = end - first > kStep ? end - kStep : first;
+        if (::madvise(reinterpret_cast<void*>(p), end - p, MADV_POPULATE_WRITE) != 0) return;
+        end = p;
       }
     }
   });
