@@ -112,7 +112,8 @@ void TForm1::handle(const std::function<void()>& handler) {
   } catch (const std::exception& e) {
     run_.ui().setCursor(CursorShape::Default);
     try {
-      run_.ui().messageBox(BoxKind::Error, utf8ToCp1252(e.what()), BoxButtons::Ok, 0);
+      // The core's error texts are Windows-1252 already, as the box expects.
+      run_.ui().messageBox(BoxKind::Error, e.what(), BoxButtons::Ok, 0);
     } catch (const std::exception&) {
       // Nothing is left to tell the user with.
     }

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QtTest>
+#include <cmath>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -361,6 +362,24 @@ class MainWindowTest : public QObject {
     QCOMPARE(form_->protocolLines().count("Schläge zusammenführen vom Erntejahr 2009"), 2);
     QCOMPARE(form_->protocolLines().last(),
              QStringLiteral("Zusammengeführte Schlagliste abgespeichert"));
+  }
+
+  // A failure no step handles (areas beyond the Real's range make the area check overflow) is
+  // shown in an error box with its text; the program goes on and Start stays enabled.
+  void failureEscapingTheRunIsShownAndStartStaysEnabled() {
+    writeSource(dir("Quelle1"), 2009, 1, 100);
+    const Bytes huge = makeFlur(
+        {.index = 1, .gesamt = std::ldexp(1.0L, 126), .teilflaeche = std::ldexp(1.0L, 126)});
+    writeRecords(dir("Quelle1") + "/FLUR2009.DAT", {huge, huge});
+    writeSource(dir("Quelle2"), 2009, 1, 200);
+    createFolders(dir("Ziel"));
+    tabFromEdit1();
+    ui_->answerOk();
+    QTest::mouseClick(form_->Button4, Qt::LeftButton);
+    QCOMPARE(boxTexts(*ui_), QStringList{"Gleitkommaüberlauf"});
+    QCOMPARE(ui_->boxes.back().kind, BoxKind::Error);
+    QVERIFY(form_->Button4->isEnabled());
+    QCOMPARE(listFolder(dir("Ziel")), std::vector<std::string>{});
   }
 
   void folderButtonsUseTheFolderDialog() {
