@@ -93,8 +93,10 @@ void MergeRun::takeSource1() {
   }
   // Source 1's records go into the target unchanged and are not looked at again, so the target
   // takes them over where they are instead of copying them.
-  const auto take = [](RecordList& target, RecordList& source) {
-    if (!target.takeLent(source)) target = std::move(source);
+  const auto take = [this](RecordList& target, RecordList& source) {
+    if (target.takeLent(source)) return;
+    warmer_.finish();  // the target's block is about to go
+    target = std::move(source);
   };
   take(ziel_.SchlagList, quelle1_.SchlagList);
   take(ziel_.ArbeitList, quelle1_.ArbeitList);
