@@ -227,9 +227,9 @@ MergeResult MergeRun::execute() {
   }
   year_ = std::stoi(in_.yearItems[static_cast<std::size_t>(in_.selectedYear)]);
   const auto loadYear = static_cast<std::uint16_t>(year_);
+  prepareTarget(loadYear);
   line_(W("Schläge zusammenführen vom Erntejahr ") + num(year_));
 
-  prepareTarget(loadYear);
   setDataPath(in_.folder1);
   // A field file that could not be read through (not closed) leaves the source incomplete.
   if (quelle1_.LoadYear(loadYear) != 0 || quelle1_.SchlagList.empty()) {

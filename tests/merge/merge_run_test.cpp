@@ -55,6 +55,39 @@ TEST_F(MergeTest, CompleteMergeWritesBothSourcesWithShiftedIndicesAndLeavesSourc
   EXPECT_EQ(program->fieldData().DataPath, ziel + "/");
 }
 
+// The target's lists are sized from the files' lengths before anything is read; files that grow
+// after that (here while the first protocol line is shown) are still merged whole.
+TEST_F(MergeTest, FilesThatGrowDuringTheRunAreMergedWhole) {
+  SourceData s1{{field(1, 0, "Eins", 1, 11)}, {work(1, 0, 21)}, {part(1, 0, 31)}};
+  SourceData s2{{field(1, 0, "Zwei", 2, 12)}, {work(1, 0, 22)}, {part(1, 0, 32)}};
+  writeSource(q1, s1);
+  writeSource(q2, s2);
+  bool grown = false;
+  onLine = [&](const std::string&) {
+    if (grown) return;
+    grown = true;
+    for (int k = 0; k < 40; ++k) {
+      const auto n = static_cast<std::uint8_t>(k);
+      s1.fields.push_back(field(static_cast<std::int16_t>(k + 2), 0, "Mehr", 100 + n, n));
+      s1.works.push_back(work(1, 0, n));
+      s2.works.push_back(work(1, 0, static_cast<std::uint8_t>(n + 50)));
+      s2.parts.push_back(part(1, 0, static_cast<std::uint8_t>(n + 90)));
+    }
+    writeSource(q1, s1);
+    writeSource(q2, s2);
+  };
+
+  ASSERT_EQ(merge().end, MergeEnd::Written);
+  const auto joined = [](const std::vector<Bytes>& a, const std::vector<Bytes>& b) {
+    std::vector<Bytes> all = a;
+    all.insert(all.end(), b.begin(), b.end());
+    return concat(all);
+  };
+  EXPECT_EQ(readBytes(file(ziel, "SCHL2009.DAT")), joined(s1.fields, shifted(s2.fields, 41)));
+  EXPECT_EQ(readBytes(file(ziel, "ARB2009.DAT")), joined(s1.works, shifted(s2.works, 41)));
+  EXPECT_EQ(readBytes(file(ziel, "FLUR2009.DAT")), joined(s1.parts, shifted(s2.parts, 41)));
+}
+
 // The offset is the largest field index of source 1 (never below 0); it moves every field,
 // work and parcel-part record of source 2.
 struct OffsetCase {
