@@ -1,5 +1,10 @@
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -47,12 +52,21 @@ std::unordered_map<FieldKey, AreaSum> partSumsByField(const SchlagRecordList& sc
   return sums;
 }
 
-// The three parcel texts, each with its length in front, so that equal keys are equal strings.
-std::string parcelKey(ConstFlurRec r) {
-  std::string key;
-  for (const std::string& t : {r.FlurstText1(), r.FlurstText2(), r.FlurstText3()}) {
-    key += static_cast<char>(t.size());
-    key += t;
+// The parcel key of a record as fixed bytes: each text's length (at most its size) and its
+// characters, the rest zero, so that equal keys are equal bytes.
+using ParcelKey = std::array<std::uint8_t, 3 + 15 + 10 + 15>;
+
+ParcelKey parcelKey(ConstFlurRec r) {
+  ParcelKey key{};
+  std::size_t at = 0;
+  for (const auto& [offset, size] : {std::pair<std::size_t, int>{FlurLayout::FlurstText1, 15},
+                                     {FlurLayout::FlurstText2, 10},
+                                     {FlurLayout::FlurstText3, 15}}) {
+    const std::uint8_t* field = r.bytes() + offset;
+    const std::uint8_t length = std::min<std::uint8_t>(field[0], static_cast<std::uint8_t>(size));
+    key[at] = length;
+    std::memcpy(key.data() + at + 1, field + 1, length);
+    at += 1 + static_cast<std::size_t>(size);
   }
   return key;
 }
@@ -72,15 +86,29 @@ struct ParcelGroups {
 
 ParcelGroups groupParcels(const FlurRecordList& flure) {
   const std::size_t n = flure.size();
-  std::unordered_map<std::string, std::uint32_t> ids;
-  ids.reserve(n);
+  // Group ids by key in an open-addressing table: no allocation per record.
+  const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, 2 * n));
+  constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
+  std::vector<std::uint32_t> slots(capacity, kEmpty);
+  std::vector<ParcelKey> keys;
   std::vector<std::uint32_t> groupOf(n);
-  for (std::size_t p = 0; p < n; ++p)
-    groupOf[p] = ids.try_emplace(parcelKey(flure[p]), ids.size()).first->second;
+  for (std::size_t p = 0; p < n; ++p) {
+    const ParcelKey key = parcelKey(flure[p]);
+    std::size_t h = std::hash<std::string_view>{}(
+                        std::string_view(reinterpret_cast<const char*>(key.data()), key.size())) &
+                    (capacity - 1);
+    while (slots[h] != kEmpty && keys[slots[h]] != key) h = (h + 1) & (capacity - 1);
+    if (slots[h] == kEmpty) {
+      slots[h] = static_cast<std::uint32_t>(keys.size());
+      keys.push_back(key);
+    }
+    groupOf[p] = slots[h];
+  }
+  const std::size_t groups = keys.size();
   ParcelGroups out;
-  out.start.assign(ids.size() + 1, 0);
+  out.start.assign(groups + 1, 0);
   for (std::size_t p = 0; p < n; ++p) ++out.start[groupOf[p] + 1];
-  for (std::size_t g = 0; g < ids.size(); ++g) out.start[g + 1] += out.start[g];
+  for (std::size_t g = 0; g < groups; ++g) out.start[g + 1] += out.start[g];
   std::vector<std::uint32_t> fill(out.start.begin(), out.start.end() - 1);
   out.members.resize(n);
   for (std::size_t p = 0; p < n; ++p)

@@ -5,6 +5,11 @@
 #include <cstring>
 #include <new>
 
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE \
+  23  // Linux 5.14; an older kernel refuses it and pages come on first use
+#endif
+
 namespace {
 constexpr std::size_t kHugePage = 2u << 20;
 
@@ -47,23 +52,27 @@ RecordList& RecordList::operator=(RecordList&& o) noexcept {
 
 void RecordList::reserve(std::size_t count) {
   if (count <= capacity_) return;
-  // Anonymous mappings come zeroed from the kernel without touching their pages, and a large
-  // one can be backed by huge pages, which makes the first touch of the block cheap.
   const std::size_t bytes = roundUp(count * recordSize_ == 0 ? 1 : count * recordSize_, 4096);
+  const std::size_t inPlace = borrowed_ ? 0 : mappedBytes_;  // bytes whose pages exist already
   void* p;
-  if (borrowed_) {
-    // Outgrew the lent room: move into a block of our own.
-    p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    if (count_ > 0) std::memcpy(p, data_, count_ * recordSize_);
-    borrowed_ = false;
-  } else if (data_ == nullptr) {
+  if (borrowed_ || data_ == nullptr) {
     p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   } else {
     p = ::mremap(data_, mappedBytes_, bytes, MREMAP_MAYMOVE);
   }
   if (p == MAP_FAILED) throw std::bad_alloc();
-  if (bytes >= kHugePage) ::madvise(p, bytes, MADV_HUGEPAGE);
+  if (bytes >= kHugePage) {
+    // A large block asks for huge pages, and has the kernel provide all its new pages in one
+    // go: filling it page by page would take a page fault on every page, and in a virtual
+    // machine each fault costs far more than the page itself.
+    ::madvise(p, bytes, MADV_HUGEPAGE);
+    ::madvise(static_cast<std::uint8_t*>(p) + inPlace, bytes - inPlace, MADV_POPULATE_WRITE);
+  }
+  if (borrowed_) {
+    // Outgrew the lent room: the records move into this block of our own.
+    if (count_ > 0) std::memcpy(p, data_, count_ * recordSize_);
+    borrowed_ = false;
+  }
   data_ = static_cast<std::uint8_t*>(p);
   mappedBytes_ = bytes;
   capacity_ = bytes / recordSize_;

@@ -8,7 +8,8 @@
 
 // An ordered list of records of one size, held back to back in one block of memory and reached
 // by index. The block is sized once where the count is known (from a file's length) and grows
-// geometrically otherwise; large blocks ask the system for huge pages.
+// geometrically otherwise; large blocks ask the system for huge pages and get all their pages at
+// once.
 class RecordList {
  public:
   explicit RecordList(std::size_t recordSize) : recordSize_(recordSize) {}
@@ -39,11 +40,6 @@ class RecordList {
   void truncate(std::size_t count);
   // Removes every record and releases the block.
   void clear();
-  // The reserved room behind the records: where, and how many bytes.
-  std::pair<std::uint8_t*, std::size_t> freeRoom() {
-    return {data_ + count_ * recordSize_, (capacity_ - count_) * recordSize_};
-  }
-
   // Lends the room behind this list's records (made large enough for capacity more records) to a
   // new, empty list, which fills it in place. While the loan lasts this list must not change.
   RecordList lendTail(std::size_t capacity);

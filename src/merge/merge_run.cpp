@@ -8,7 +8,6 @@
 #include "file_error.h"
 #include "file_services.h"
 #include "lease_file.h"
-#include "memory_warmer.h"
 #include "repeated_numbers.h"
 
 namespace {
@@ -69,7 +68,6 @@ class MergeRun {
   const ProtocolSink& line_;
   TOSchlaege quelle1_, quelle2_, ziel_;
   std::array<std::size_t, 3> source2Room_{};
-  MemoryWarmer warmer_;  // after the stores: it stops before their memory goes
   RecordList verpaechList_{kVerpaechRecSize};
   long offset_ = 0;
   int year_ = 0;
@@ -93,10 +91,8 @@ void MergeRun::takeSource1() {
   }
   // Source 1's records go into the target unchanged and are not looked at again, so the target
   // takes them over where they are instead of copying them.
-  const auto take = [this](RecordList& target, RecordList& source) {
-    if (target.takeLent(source)) return;
-    warmer_.finish();  // the target's block is about to go
-    target = std::move(source);
+  const auto take = [](RecordList& target, RecordList& source) {
+    if (!target.takeLent(source)) target = std::move(source);
   };
   take(ziel_.SchlagList, quelle1_.SchlagList);
   take(ziel_.ArbeitList, quelle1_.ArbeitList);
@@ -115,9 +111,7 @@ std::size_t recordsIn(const std::string& dataPath, const std::string& name, std:
 
 // Both sources are read straight into the target's lists: each list is sized once for both,
 // source 1 fills its front and source 2 the room behind, and the target then takes the records
-// over in place. While source 1 is read, a second thread has the kernel clear the memory still
-// ahead, which is most of the cost of fresh memory. A file that grew meanwhile simply makes its
-// list move out and be copied over.
+// over in place. A file that grew meanwhile simply makes its list move out and be copied over.
 void MergeRun::prepareTarget(std::uint16_t year) {
   const std::string path1 = dataPathFromFolder(in_.folder1),
                     path2 = dataPathFromFolder(in_.folder2);
@@ -133,13 +127,10 @@ void MergeRun::prepareTarget(std::uint16_t year) {
   quelle1_.SchlagList = SchlagRecordList(ziel_.SchlagList.lendTail(schlag1));
   quelle1_.ArbeitList = ArbeitRecordList(ziel_.ArbeitList.lendTail(arbeit1));
   quelle1_.FlurList = FlurRecordList(ziel_.FlurList.lendTail(flur1));
-  warmer_.warm(
-      {ziel_.ArbeitList.freeRoom(), ziel_.FlurList.freeRoom(), ziel_.SchlagList.freeRoom()});
   source2Room_ = {schlag2, arbeit2, flur2};
 }
 
 void MergeRun::lendTargetToSource2() {
-  warmer_.finish();
   quelle2_.SchlagList = SchlagRecordList(ziel_.SchlagList.lendTail(source2Room_[0]));
   quelle2_.ArbeitList = ArbeitRecordList(ziel_.ArbeitList.lendTail(source2Room_[1]));
   quelle2_.FlurList = FlurRecordList(ziel_.FlurList.lendTail(source2Room_[2]));
