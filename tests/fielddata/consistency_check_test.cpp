@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TOSchlaege.h"
+#include "check_run.h"
 #include "cp1252.h"
 #include "fixture_records.h"
 #include "scripted_interaction.h"
@@ -18,19 +19,8 @@ namespace {
 
 // One data folder with the three files of 2005, loaded by a store whose program run has not
 // checked anything yet. The parcel area check is off: these tests watch the repairs alone.
-struct CheckRun {
-  TempFolder tmp;
-  ScriptedInteraction ui;
-  ULogging log{{tmp / "prog"}, RegionalSettings{}, [] { return std::tm{}; }};
-  FieldDataState state;
-  TOSchlaege store{{state, log, ui, '.'}};
-  std::string folder = tmp / "data";
-
-  CheckRun() {
-    std::filesystem::create_directory(folder);
-    state.DataPath = folder + "/";
-    state.FlurCheckEnabled = false;
-  }
+struct CheckRun : CheckRunBase<ScriptedInteraction> {
+  CheckRun() { state.FlurCheckEnabled = false; }
   std::string file(const char* name) const { return folder + "/" + name; }
   void write(const std::vector<Bytes>& schlaege, const std::vector<Bytes>& arbeiten = {},
              const std::vector<Bytes>& flure = {}) {

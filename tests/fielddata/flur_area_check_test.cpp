@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TOSchlaege.h"
+#include "check_run.h"
 #include "cp1252.h"
 #include "fixture_records.h"
 #include "scripted_interaction.h"
@@ -42,17 +43,8 @@ class WatchingInteraction : public ScriptedInteraction {
   }
 };
 
-struct CheckRun {
-  TempFolder tmp;
-  WatchingInteraction ui;
-  ULogging log{{tmp / "prog"}, RegionalSettings{}, [] { return std::tm{}; }};
-  FieldDataState state;
-  TOSchlaege store{{state, log, ui, '.'}};
-  std::string folder = tmp / "data";
-
+struct CheckRun : CheckRunBase<WatchingInteraction> {
   CheckRun() {
-    std::filesystem::create_directory(folder);
-    state.DataPath = folder + "/";
     log.LogFileCount = 0;
     ui.errorCount = [this] { return errorLines().size(); };
   }

@@ -108,3 +108,9 @@ MergeResult MergeTest::merge(const MergeInput& in) {
 std::string MergeTest::logText() const {
   return cp1252ToUtf8(readText(root / "Log/schlagmerge.log"));
 }
+
+Bytes joined(const std::vector<Bytes>& a, const std::vector<Bytes>& b) {
+  std::vector<Bytes> all = a;
+  all.insert(all.end(), b.begin(), b.end());
+  return concat(all);
+}

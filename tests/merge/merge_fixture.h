@@ -29,6 +29,8 @@ Bytes part(std::int16_t index, std::int16_t teil = 0, std::uint8_t seed = 3);
 // told apart by size).
 Bytes shifted(Bytes record, long offset);
 std::vector<Bytes> shifted(const std::vector<Bytes>& records, long offset);
+// The records of a, then those of b, back to back.
+Bytes joined(const std::vector<Bytes>& a, const std::vector<Bytes>& b);
 
 struct SourceData {
   std::vector<Bytes> fields = {}, works = {}, parts = {};

@@ -39,11 +39,6 @@ TEST_F(MergeTest, CompleteMergeWritesBothSourcesWithShiftedIndicesAndLeavesSourc
              "Schlag Anger/0in neuen Datensatz übernommen",
              "  interner Schlagindex des Schlages von 3 auf 5 geändert",
              "Zusammengeführte Schlagliste abgespeichert"}));
-  const auto joined = [](const std::vector<Bytes>& a, const std::vector<Bytes>& b) {
-    std::vector<Bytes> all = a;
-    all.insert(all.end(), b.begin(), b.end());
-    return concat(all);
-  };
   EXPECT_EQ(readBytes(file(ziel, "SCHL2009.DAT")), joined(s1.fields, shifted(s2.fields, 2)));
   EXPECT_EQ(readBytes(file(ziel, "ARB2009.DAT")), joined(s1.works, shifted(s2.works, 2)));
   EXPECT_EQ(readBytes(file(ziel, "FLUR2009.DAT")), joined(s1.parts, shifted(s2.parts, 2)));
@@ -78,11 +73,6 @@ TEST_F(MergeTest, FilesThatGrowDuringTheRunAreMergedWhole) {
   };
 
   ASSERT_EQ(merge().end, MergeEnd::Written);
-  const auto joined = [](const std::vector<Bytes>& a, const std::vector<Bytes>& b) {
-    std::vector<Bytes> all = a;
-    all.insert(all.end(), b.begin(), b.end());
-    return concat(all);
-  };
   EXPECT_EQ(readBytes(file(ziel, "SCHL2009.DAT")), joined(s1.fields, shifted(s2.fields, 41)));
   EXPECT_EQ(readBytes(file(ziel, "ARB2009.DAT")), joined(s1.works, shifted(s2.works, 41)));
   EXPECT_EQ(readBytes(file(ziel, "FLUR2009.DAT")), joined(s1.parts, shifted(s2.parts, 41)));

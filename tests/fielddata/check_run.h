@@ -1,0 +1,25 @@
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "TOSchlaege.h"
+#include "temp_folder.h"
+
+// A data folder and a store of a program run that has not checked anything yet, so that the
+// next load runs the load-time checks; Ui answers the boxes.
+template <class Ui>
+struct CheckRunBase {
+  TempFolder tmp;
+  Ui ui;
+  ULogging log{{tmp / "prog"}, RegionalSettings{}, [] { return std::tm{}; }};
+  FieldDataState state;
+  TOSchlaege store{{state, log, ui, '.'}};
+  std::string folder = tmp / "data";
+
+  CheckRunBase() {
+    std::filesystem::create_directory(folder);
+    state.DataPath = folder + "/";
+  }
+};
