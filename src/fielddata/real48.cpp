@@ -1,9 +1,19 @@
 #include "real48.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
 #include "cp1252.h"
+
+namespace {
+// The x87 extended format: a 64-bit significand with an explicit leading bit, then 15 bits of
+// exponent biased by 16383 and the sign. Where long double has that layout, a Real's bits move
+// into it directly, which the load's checks (one conversion per area) notice.
+constexpr bool kX87Layout = std::numeric_limits<long double>::digits == 64 &&
+                            std::numeric_limits<long double>::max_exponent == 16384 &&
+                            std::endian::native == std::endian::little && sizeof(long double) >= 10;
+}  // namespace
 
 long double decodeReal(const std::uint8_t* b) {
   const int e = b[0];
@@ -11,6 +21,17 @@ long double decodeReal(const std::uint8_t* b) {
   const std::uint64_t f = std::uint64_t{b[1]} | std::uint64_t{b[2]} << 8 |
                           std::uint64_t{b[3]} << 16 | std::uint64_t{b[4]} << 24 |
                           std::uint64_t{static_cast<std::uint8_t>(b[5] & 0x7F)} << 32;
+  if constexpr (kX87Layout) {
+    const std::uint64_t significand = std::uint64_t{1} << 63 | f << 24;
+    const auto signAndExponent =
+        static_cast<std::uint16_t>((b[5] & 0x80 ? 0x8000 : 0) | (e - 129 + 16383));
+    unsigned char bytes[sizeof(long double)] = {};
+    std::memcpy(bytes, &significand, 8);
+    std::memcpy(bytes + 8, &signAndExponent, 2);
+    long double value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+  }
   const long double magnitude =
       std::ldexp(static_cast<long double>((std::uint64_t{1} << 39) | f), e - 129 - 39);
   return (b[5] & 0x80) ? -magnitude : magnitude;

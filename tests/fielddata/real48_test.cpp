@@ -65,6 +65,24 @@ TEST(Real48, RangeLimits) {
   EXPECT_THROW(encode(INFINITY), RealOverflow);
 }
 
+// The value is (-1)^sign * (1 + f / 2^39) * 2^(e - 129), for every exponent and any fraction.
+TEST(Real48, DecodesByTheDefinition) {
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (int e = 1; e <= 255; ++e) {
+    for (int k = 0; k < 64; ++k) {
+      Six b;
+      b[0] = static_cast<std::uint8_t>(e);
+      for (int i = 1; i < 6; ++i) b[i] = static_cast<std::uint8_t>(next() >> 16);
+      std::uint64_t f = 0;
+      for (int i = 5; i >= 1; --i) f = f << 8 | (i == 5 ? (b[i] & 0x7F) : b[i]);
+      const long double magnitude =
+          std::ldexp(1.0L + std::ldexp(static_cast<long double>(f), -39), e - 129);
+      EXPECT_EQ(decodeReal(b.data()), (b[5] & 0x80) ? -magnitude : magnitude) << e;
+    }
+  }
+}
+
 TEST(Real48, EveryExponentAndFractionSurvivesDecodeEncode) {
   for (int e = 1; e <= 255; e += 7) {
     const Six b{static_cast<std::uint8_t>(e), 0x12, 0x34, 0x56, 0x78, 0x9A};
