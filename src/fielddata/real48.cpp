@@ -42,12 +42,31 @@ void encodeReal(long double value, std::uint8_t* b) {
   std::memset(b, 0, 6);
   if (value == 0.0L) return;
   const bool negative = std::signbit(value);
+  // value = 0.significand * 2^exp2, the significand cut to its top 40 bits and rounded by the
+  // first bit cut off (nearest, ties away from zero).
   int exp2 = 0;
-  const long double fraction = std::frexp(std::fabs(value), &exp2);  // [0.5, 1)
-  // 40 significant bits: the product is exact in 64 bits, so the remainder is exact too.
-  const long double scaled = std::ldexp(fraction, 40);
-  std::uint64_t significand = static_cast<std::uint64_t>(scaled);
-  if (scaled - static_cast<long double>(significand) >= 0.5L) ++significand;
+  std::uint64_t significand = 0;
+  bool roundUp = false;
+  if constexpr (kX87Layout) {
+    unsigned char bytes[sizeof(long double)];
+    std::memcpy(bytes, &value, sizeof value);
+    std::uint64_t bits;
+    std::uint16_t signAndExponent;
+    std::memcpy(&bits, bytes, 8);
+    std::memcpy(&signAndExponent, bytes + 8, 2);
+    const int exponent = signAndExponent & 0x7FFF;
+    if (exponent == 0) return;  // far below the smallest Real
+    exp2 = exponent - 16382;
+    significand = bits >> 24;
+    roundUp = (bits & 0xFFFFFF) >= 0x800000;
+  } else {
+    const long double fraction = std::frexp(std::fabs(value), &exp2);  // [0.5, 1)
+    // 40 significant bits: the product is exact in 64 bits, so the remainder is exact too.
+    const long double scaled = std::ldexp(fraction, 40);
+    significand = static_cast<std::uint64_t>(scaled);
+    roundUp = scaled - static_cast<long double>(significand) >= 0.5L;
+  }
+  if (roundUp) ++significand;
   int biased = exp2 + 128;
   if (significand == (std::uint64_t{1} << 40)) {
     significand >>= 1;

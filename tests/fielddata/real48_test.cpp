@@ -83,6 +83,28 @@ TEST(Real48, DecodesByTheDefinition) {
   }
 }
 
+// Any extended value in range comes back rounded to 40 significant bits, to nearest with ties
+// away from zero.
+TEST(Real48, EncodesToTheNearestFortyBitValue) {
+  std::uint64_t seed = 88172645463325252ull;
+  const auto next = [&seed] {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    return seed;
+  };
+  for (int k = 0; k < 20000; ++k) {
+    const std::uint64_t bits = next() | std::uint64_t{1} << 63;
+    const int exponent = static_cast<int>(next() % 250) - 125;
+    const long double v = std::ldexp(static_cast<long double>(bits), exponent - 63);
+    const long double scale = std::ldexp(1.0L, 39 - std::ilogb(v));
+    const long double expected = std::floor(v * scale + 0.5L) / scale;
+    for (const long double x : {v, -v}) {
+      Six b{};
+      encodeReal(x, b.data());
+      EXPECT_EQ(decodeReal(b.data()), x < 0 ? -expected : expected) << k;
+    }
+  }
+}
+
 TEST(Real48, EveryExponentAndFractionSurvivesDecodeEncode) {
   for (int e = 1; e <= 255; e += 7) {
     const Six b{static_cast<std::uint8_t>(e), 0x12, 0x34, 0x56, 0x78, 0x9A};
