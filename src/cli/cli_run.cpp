@@ -69,8 +69,9 @@ int mergeCommand(ProgramRun& run, const CliArguments& a, std::ostream& out) {
   switch (result.end) {
     case MergeEnd::Written:
       return kExitOk;
-    case MergeEnd::WrittenWithFailures:
+    case MergeEnd::SaveFailed:
       return kExitWriteFailure;
+    case MergeEnd::Locked:
     case MergeEnd::Refused:
     case MergeEnd::OverwriteDeclined:
       break;
@@ -82,7 +83,15 @@ int checkCommand(ProgramRun& run, const CliArguments& a, std::ostream& err) {
   run.fieldData().DataPath = dataPathFromFolder(a.folders[0]);
   TOSchlaege store(run.storeContext());
   const auto year = static_cast<std::uint16_t>(*a.year);
-  if (store.LoadYear(year) == 0) return kExitOk;
+  const bool read = store.LoadYear(year) == 0;
+  if (!store.UnreadFiles.empty()) {
+    run.ui().messageBox(BoxKind::Error,
+                        unreadableText(store.UnreadFiles.front().path, store.UnreadFiles.front().reason),
+                        BoxButtons::Ok, 0);
+    return kExitNotDone;
+  }
+  // Corrections the user wanted saved that could not be: told by the store's box.
+  if (read) return store.SaveError ? kExitWriteFailure : kExitOk;
   // The store tells a missing or unreadable field file only in the log.
   err << "schlagmerge-cli: " << run.fieldData().DataPath << SchlagFileName(year)
       << " could not be read\n";

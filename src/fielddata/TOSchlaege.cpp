@@ -9,24 +9,23 @@
 #include "file_services.h"
 #include "program_info.h"
 #include "record_file.h"
+#include "store_texts.h"
 
-namespace {
-std::string yearText(std::int32_t year) {
-  return std::to_string(year);
-}
-// Paths are native (UTF-8); texts for the log and the boxes are Windows-1252.
-std::string shown(const std::string& path) {
-  return utf8ToCp1252(path);
-}
-}  // namespace
 
 TOSchlaege::ReadOutcome TOSchlaege::readFile(RecordList& list, const std::string& name) {
   const std::string path = ctx_.state.DataPath + name;
+  const auto readError = [&](const std::string& reason) {
+    ctx_.ui.messageBox(BoxKind::Error, W("Fehler beim Lesen der Datei ") + name, BoxButtons::Ok, 0);
+    ctx_.log.LogError(name + " : " + reason);
+    ReadWhole = false;
+  };
   std::unique_ptr<RecordReader> file;
   try {
     file = std::make_unique<RecordReader>(path, list.recordSize());
   } catch (const FileError& e) {
     ctx_.log.LogError(shown(path) + " " + e.what());
+    UnreadFiles.push_back({path, e.what()});
+    ReadWhole = false;
     // A work or parcel file that is there but cannot be opened would otherwise drop its
     // records without a word to the user; it is told like a failed read.
     if (&list != &SchlagList)
@@ -34,34 +33,37 @@ TOSchlaege::ReadOutcome TOSchlaege::readFile(RecordList& list, const std::string
                          0);
     return ReadOutcome::OpenFailed;
   }
+  ReadOutcome outcome = ReadOutcome::Read;
+  const std::size_t whole = static_cast<std::size_t>(file->wholeRecords());
+  const std::size_t before = list.size();
+  list.reserve(before + whole);
+  std::uint8_t* dst = list.appendUninitialised(whole);
   try {
-    const std::size_t whole = static_cast<std::size_t>(file->wholeRecords());
-    list.reserve(whole);
-    std::uint8_t* dst = list.appendUninitialised(whole);
-    std::size_t got = 0;
-    try {
-      got = file->readMany(dst, whole);
-    } catch (...) {
-      list.truncate(list.size() - whole + static_cast<std::size_t>(file->recordsDone()));
-      throw;
-    }
-    list.truncate(list.size() - whole + got);
-    // A partial record at the end is a short read, as for any other record.
+    list.truncate(before + file->readMany(dst, whole));
+    // A partial record at the end is a short read, as for any other record; the whole ones
+    // before it are the file's.
     if (!file->atEnd()) {
-      std::vector<std::uint8_t> rest(list.recordSize());
-      file->read(rest.data());
+      try {
+        std::vector<std::uint8_t> rest(list.recordSize());
+        file->read(rest.data());
+      } catch (const FileError& e) {
+        readError(e.what());
+      }
     }
   } catch (const FileError& e) {
-    ctx_.ui.messageBox(BoxKind::Error, W("Fehler beim Lesen der Datei ") + name, BoxButtons::Ok, 0);
-    ctx_.log.LogError(name + " : " + e.what());
+    // Failed partway: the file is not read, whatever records came before the failure.
+    list.truncate(before + static_cast<std::size_t>(file->recordsDone()));
+    readError(e.what());
+    UnreadFiles.push_back({path, e.what()});
+    outcome = ReadOutcome::ReadFailed;
   }
   try {
     file->close();
   } catch (const FileError& e) {
     ctx_.log.LogError(shown(path) + " " + e.what());
-    return ReadOutcome::CloseFailed;
+    if (outcome == ReadOutcome::Read) outcome = ReadOutcome::CloseFailed;
   }
-  return ReadOutcome::Read;
+  return outcome;
 }
 
 void TOSchlaege::inheritFolgewerte() {
@@ -107,11 +109,15 @@ std::int32_t TOSchlaege::LoadYear(std::uint16_t year) {
   SchlagList.clear();
   ArbeitList.clear();
   FlurList.clear();
+  UnreadFiles.clear();
+  ReadWhole = true;
 
+  // Only a name that is not there at all is a missing file; anything else of that name is
+  // opened, and told when it cannot be read.
   const std::string schlagName = SchlagFileName(year);
   const std::string schlagPath = st.DataPath + schlagName;
   ctx_.log.LogIO("Datei einlesen " + shown(schlagPath));
-  if (!fileExists(schlagPath)) {
+  if (!nameExists(schlagPath)) {
     ctx_.log.LogError("Datei " + shown(schlagPath) + " konnte nicht gefunden werden");
     ctx_.ui.setCursor(CursorShape::Default);
     return 1;
@@ -134,7 +140,7 @@ std::int32_t TOSchlaege::LoadYear(std::uint16_t year) {
   const std::string arbeitName = ArbeitFileName(year);
   const std::string arbeitPath = st.DataPath + arbeitName;
   ctx_.log.LogIO("Datei einlesen " + shown(arbeitPath));
-  if (!fileExists(arbeitPath)) {
+  if (!nameExists(arbeitPath)) {
     ctx_.log.LogError("Datei " + shown(arbeitPath) + " konnte nicht gefunden werden");
   } else {
     readFile(ArbeitList, arbeitName);
@@ -144,7 +150,7 @@ std::int32_t TOSchlaege::LoadYear(std::uint16_t year) {
 
   const std::string flurName = FlurFileName(year);
   const std::string flurPath = st.DataPath + flurName;
-  if (!fileExists(flurPath)) {
+  if (!nameExists(flurPath)) {
     ctx_.log.LogError("Datei " + shown(flurPath) + " konnte nicht gefunden werden");
   } else {
     ctx_.log.LogIO("Datei einlesen " + shown(flurPath));
@@ -153,105 +159,20 @@ std::int32_t TOSchlaege::LoadYear(std::uint16_t year) {
   }
 
   ctx_.ui.setCursor(CursorShape::Arrow);
-
-  if (st.CheckOnLoad) {
-    ctx_.log.LogAblauf(W("Prüfung der Datenkonsistenz"));
-    if (st.FlurCheckEnabled) CheckFlurAreas();
-    if (!CheckConsistency()) {
-      if (ctx_.ui.messageBox(BoxKind::Confirmation, W("Korrigierte Daten sofort abspeichern?"),
-                             BoxButtons::YesNo, 0) == BoxResult::Yes)
-        SaveYear();
-    }
-    st.CheckOnLoad = false;
-  }
+  // Checked against files that could not be read, every field would lack its parcels and every
+  // unread field's records would look orphaned: the checks wait for a load that reads them all.
+  if (st.CheckOnLoad && UnreadFiles.empty()) runChecks();
   return 0;
 }
 
-bool TOSchlaege::writeFile(const RecordList& list, const std::string& name,
-                           const std::string& errorPrefix) {
-  try {
-    writeFileAtomically(ctx_.state.DataPath + name, list.data(), list.byteSize());
-    return true;
-  } catch (const FileError& e) {
-    ctx_.log.LogError(errorPrefix + yearText(Erntejahr) + " : " + e.what());
-    SaveFailures.push_back(name);
-    return false;
+void TOSchlaege::runChecks() {
+  ctx_.log.LogAblauf(W("Prüfung der Datenkonsistenz"));
+  if (ctx_.state.FlurCheckEnabled) CheckFlurAreas();
+  // Saved back, data with a lost partial record would lose it in the folder as well.
+  if (!CheckConsistency() && ReadWhole) {
+    if (ctx_.ui.messageBox(BoxKind::Confirmation, W("Korrigierte Daten sofort abspeichern?"),
+                           BoxButtons::YesNo, 0) == BoxResult::Yes)
+      SaveYear();
   }
-}
-
-bool TOSchlaege::SaveYear() {
-  FieldDataState& st = ctx_.state;
-  const std::string y = yearText(Erntejahr);
-  SaveFailures.clear();
-  ctx_.log.LogCall("Schlagliste " + y + " speichern");
-  const std::string schlagName = SchlagFileName(year());
-  const std::string schlagPath = st.DataPath + schlagName;
-  MakeBackup(schlagPath);
-  if (SchlagList.empty()) {
-    if (!fileExists(schlagPath)) return true;
-    try {
-      deleteFile(schlagPath);
-      return true;
-    } catch (const FileError& e) {
-      // The empty list is then written as an empty field file below.
-      ctx_.log.LogError(W("Schlagliste löschen ") + e.what());
-    }
-  }
-  ctx_.ui.setCursor(CursorShape::Busy);
-  ctx_.log.LogIO("Speichern" + shown(schlagPath));
-  const bool failed = !writeFile(SchlagList, schlagName, "Schlag speichern EJ ");
-
-  const std::string arbeitName = ArbeitFileName(year());
-  MakeBackup(st.DataPath + arbeitName);
-  if (!failed && !ArbeitList.empty()) {
-    ctx_.log.LogIO("Speichern" + shown(st.DataPath + arbeitName));
-    writeFile(ArbeitList, arbeitName, "Arbeitsdaten speichern EJ ");
-  }
-  SaveFlur();
-  if (failed) {
-    ctx_.ui.messageBox(BoxKind::Error, "Schlagdaten konnten nicht gespeichert werden!",
-                       BoxButtons::Ok, 0);
-    ctx_.log.LogError("Schlagdaten " + y + " konnten nicht gespeichert werden!");
-  }
-  SaveError = failed;
-  ctx_.ui.setCursor(CursorShape::Arrow);
-  return !failed;
-}
-
-void TOSchlaege::SaveFlur() {
-  ctx_.log.LogCall("FlurDaten speichern");
-  if (FlurList.empty()) return;
-  const std::string flurName = FlurFileName(year());
-  const std::string flurPath = ctx_.state.DataPath + flurName;
-  MakeBackup(flurPath);
-  ctx_.log.LogIO("Speichern" + shown(flurPath));
-  writeFile(FlurList, flurName, "Flurdaten speichern EJ ");
-}
-
-void TOSchlaege::MakeBackup(const std::string& file) {
-  FieldDataState& st = ctx_.state;
-  try {
-    if (!fileExists(file) || !st.BackupEnabled) return;
-    if (st.BackedUpFiles.contains(file)) return;
-    const std::string backup = replaceExtension(file, ".bak");
-    ctx_.log.LogIO(W("Löschen von ") + shown(backup) + " File");
-    if (fileExists(backup)) {
-      try {
-        deleteFile(backup);
-      } catch (const FileError&) {
-        // Not checked: the copy below replaces the file anyway.
-      }
-    }
-    ctx_.log.LogIO("Anlegen von " + shown(backup) + " File");
-    try {
-      copyFile(file, backup);
-      st.BackedUpFiles.add(file);
-    } catch (const FileError&) {
-      ctx_.ui.messageBox(BoxKind::Error,
-                         "Bak Datei von " + shown(file) + " konnte nicht angelegt werden.",
-                         BoxButtons::Ok, 0);
-    }
-  } catch (const std::exception& e) {
-    ctx_.log.LogError("Bak-Datei anlegen " + std::string(e.what()));
-  }
+  ctx_.state.CheckOnLoad = false;
 }

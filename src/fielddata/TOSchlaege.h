@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,41 +19,77 @@ struct StoreContext {
   char decimalSeparator = '.';  // of the user's regional settings, for the load log
 };
 
+class FolderTransaction;
+
+// A file of a data folder that is there but could not be read whole (not merely its partial
+// last record): a folder, FIFO or device of that name, no permission, an I/O error partway.
+struct UnreadFile {
+  std::string path;    // native
+  std::string reason;  // the file layer's text (Windows-1252)
+};
+
+// How a save ended.
+struct SaveOutcome {
+  enum class End { Written, Locked, Failed };
+  End end = End::Written;
+  std::string failedFile;  // name in the folder of the file that could not be written
+  std::string reason;      // the file layer's text (Windows-1252)
+  // The failure came after the journal was written: the next run into the folder completes it.
+  bool completesNextTime = false;
+  // An interrupted earlier run's save into the folder was completed first.
+  bool completedEarlierRun = false;
+};
+
 // The field, work and parcel-part records of one harvest year of one data folder.
 class TOSchlaege {
  public:
   explicit TOSchlaege(StoreContext context) : ctx_(context) {}
 
-  // Reads the year's three files from DataPath. 0: the field file was opened and read (perhaps
-  // only in part); 1: it is missing or could not be opened or closed.
+  // Reads the year's three files from DataPath. 0: the field file was read (a partial last
+  // record aside); 1: it is missing or could not be opened, read or closed. Files that are there
+  // but could not be read are in UnreadFiles.
   std::int32_t LoadYear(std::uint16_t year);
-  // Writes the year (Erntejahr) into DataPath, with backups. false: the field file could not be
-  // written. The names of all files that could not be written are in SaveFailures.
-  bool SaveYear();
-  void SaveFlur();
-  void MakeBackup(const std::string& file);
+
+  // Further files a caller puts into the same transaction as the year's files.
+  using ExtraStaging = std::function<void(FolderTransaction&)>;
+  // Writes the year (Erntejahr) into DataPath as one transaction, with backups: either every
+  // file is replaced or, before the commit, none. Tells a failure itself (box, log).
+  SaveOutcome SaveYear(const ExtraStaging& extra = {});
+  void SaveFlur(FolderTransaction& tx);
+  // Stages a copy of the file to its ".bak" name, once per program run. Throws StageFailure.
+  void MakeBackup(const std::string& file, FolderTransaction& tx);
+  // Stages a whole new file into the transaction; throws StageFailure after logging
+  // logPrefix + reason when logPrefix is set.
+  void stageWrite(FolderTransaction& tx, const std::string& name, const RecordList& list,
+                  const std::string& logPrefix);
 
   SchlagRecordList SchlagList;
   ArbeitRecordList ArbeitList;
   FlurRecordList FlurList;
   bool SaveError = false;
   std::int32_t Erntejahr = 0;
-  // File names (without folder) that the last SaveYear failed to write.
-  std::vector<std::string> SaveFailures;
+  std::vector<UnreadFile> UnreadFiles;
+  // False when any file ended in a read error, a partial last record included.
+  bool ReadWhole = true;
 
  private:
   void CheckFlurAreas();
   bool CheckConsistency();
 
-  // Reads all records of one file into list; reports a failed read. false when the file could
-  // not be opened or closed (logged as such).
-  enum class ReadOutcome { Read, OpenFailed, CloseFailed };
+  enum class ReadOutcome { Read, OpenFailed, ReadFailed, CloseFailed };
   ReadOutcome readFile(RecordList& list, const std::string& name);
-  bool writeFile(const RecordList& list, const std::string& name, const std::string& errorPrefix);
+  void stageYear(FolderTransaction& tx);
   void cleanFlurRecords(std::size_t from);
   void inheritFolgewerte();
+  void runChecks();
 
   std::uint16_t year() const { return static_cast<std::uint16_t>(Erntejahr); }
 
   StoreContext ctx_;
+};
+
+// Thrown while staging at the first file that cannot be staged, after it has been logged.
+struct StageFailure {
+  std::string file;    // name in the folder
+  std::string reason;  // Windows-1252
 };

@@ -1,24 +1,32 @@
 #pragma once
 
+#include <cstdint>
+#include <set>
 #include <string>
-#include <unordered_set>
+#include <utility>
+
+#include "file_services.h"
 
 // What the field data keep for a whole program run: the current data folder, the switches and
 // the register of files already copied to ".bak". One instance per program run.
 class BackedUpFileRegister {
  public:
-  // Names compare after turning a to z into capitals, and nothing else.
-  bool contains(const std::string& file) const { return names_.count(fold(file)) != 0; }
-  void add(const std::string& file) { names_.insert(fold(file)); }
-  std::size_t size() const { return names_.size(); }
+  // A file counts by what the file system says is the same file, however its path is spelled.
+  bool contains(const std::string& file) const {
+    const auto id = fileIdentity(file);
+    return id && ids_.count(key(*id)) != 0;
+  }
+  // Registers the file now found under that name; a name that leads nowhere is not registered.
+  void add(const std::string& file) {
+    if (const auto id = fileIdentity(file)) ids_.insert(key(*id));
+  }
+  std::size_t size() const { return ids_.size(); }
 
  private:
-  static std::string fold(std::string s) {
-    for (char& c : s)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
+  static std::pair<std::uint64_t, std::uint64_t> key(const FileIdentity& id) {
+    return {id.device, id.inode};
   }
-  std::unordered_set<std::string> names_;
+  std::set<std::pair<std::uint64_t, std::uint64_t>> ids_;
 };
 
 struct FieldDataState {

@@ -86,7 +86,7 @@ void ULogging::rotate(const std::string& extension, bool force) {
   const std::string current = logFile(extension);
   if (!fileExists(current)) return;
   // Measured through an open, as every other file access, so that the seam sees it.
-  const int fd = posix::open(current.c_str(), O_RDONLY);
+  const int fd = posix::open(current.c_str(), O_RDONLY | O_NONBLOCK);
   if (fd < 0) return;
   std::uint64_t size = 0;
   try {
@@ -136,7 +136,8 @@ void ULogging::appendLine(const std::string& text, const std::string& extension,
   const std::tm date = clock_();
   const std::tm time = clock_();
   out += regional_.formatDate(date) + "  " + regional_.formatTime(time) + "   " + text + "\r\n";
-  const int fd = posix::open(current.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0666);
+  // Not waiting: a FIFO of that name without a reader must not hold the program up.
+  const int fd = posix::open(current.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK, 0666);
   if (fd < 0) return;
   // Header and line go out together. A new file that did not get them is removed again, so that
   // the next line begins it afresh with its header.

@@ -8,10 +8,10 @@
 
 LeaseReadResult readLeaseFile(const std::string& dataPath, RecordList& list) {
   const std::string path = dataPath + kLeaseFileName;
-  if (!fileExists(path)) return {};
+  if (!nameExists(path)) return {};
   const std::size_t before = list.size();
   try {
-    RecordReader file(path, kVerpaechRecSize, RecordReader::Access::ReadOnly);
+    RecordReader file(path, kVerpaechRecSize);
     const auto whole = static_cast<std::size_t>(file.wholeRecords());
     list.reserve(before + whole);
     std::uint8_t* dst = list.appendUninitialised(whole);

@@ -9,7 +9,7 @@
 inline const char* const kLeaseFileName = "Verpaech.dat";
 
 struct LeaseReadResult {
-  bool failed = false;  // the file exists but could not be read to its end
+  bool failed = false;  // something of that name is there but could not be read to its end
   std::string error;    // the file layer's text (Windows-1252)
 };
 

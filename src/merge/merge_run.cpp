@@ -7,6 +7,7 @@
 #include "cp1252.h"
 #include "file_error.h"
 #include "file_services.h"
+#include "folder_transaction.h"
 #include "lease_file.h"
 #include "repeated_numbers.h"
 
@@ -54,14 +55,17 @@ class MergeRun {
   void setDataPath(const std::string& folder) {
     run_.fieldData().DataPath = dataPathFromFolder(folder);
   }
-  void readLeases();
+  bool readLeases();
+  void tellUnreadable(const std::string& path, const std::string& reason);
   void takeSource1();
   void prepareTarget(std::uint16_t year);
   void lendTargetToSource2();
   void takeSource2();
   void reportRepeatedNumbers();
-  std::vector<std::string> writeTarget();
-  void emptyStaleFile(const std::string& name, std::vector<std::string>& failures);
+  SaveOutcome writeTarget();
+  void emptyStaleFile(const std::string& name, FolderTransaction& tx);
+  bool unreadable(const TOSchlaege& source);
+  bool sameSources();
 
   ProgramRun& run_;
   const MergeInput& in_;
@@ -73,14 +77,34 @@ class MergeRun {
   int year_ = 0;
 };
 
-void MergeRun::readLeases() {
+// A file that is there but could not be read ends the run before anything is written: merged
+// without it, the target would silently lack that source's records.
+void MergeRun::tellUnreadable(const std::string& path, const std::string& reason) {
+  box(BoxKind::Error, unreadableText(path, reason));
+}
+
+bool MergeRun::unreadable(const TOSchlaege& source) {
+  if (source.UnreadFiles.empty()) return false;
+  tellUnreadable(source.UnreadFiles.front().path, source.UnreadFiles.front().reason);
+  return true;
+}
+
+bool MergeRun::readLeases() {
   const std::string& dataPath = run_.fieldData().DataPath;
   const LeaseReadResult r = readLeaseFile(dataPath, verpaechList_);
   if (r.failed) {
-    const std::string path = utf8ToCp1252(dataPath + kLeaseFileName);
-    line_("!!! Fehler beim Lesen von " + path + " !!!");
-    run_.log().LogError(path + " " + r.error);
+    run_.log().LogError(utf8ToCp1252(dataPath + kLeaseFileName) + " " + r.error);
+    tellUnreadable(dataPath + kLeaseFileName, r.error);
   }
+  return !r.failed;
+}
+
+// Merged with itself, every field of the folder would be there twice.
+bool MergeRun::sameSources() {
+  const auto one = fileIdentity(in_.folder1), two = fileIdentity(in_.folder2);
+  if (!one || !two || !(*one == *two)) return false;
+  box(BoxKind::Error, "Quelle 1 und Quelle 2 sind derselbe Ordner.");
+  return true;
 }
 
 void MergeRun::takeSource1() {
@@ -171,39 +195,28 @@ void MergeRun::reportRepeatedNumbers() {
   });
 }
 
-void MergeRun::emptyStaleFile(const std::string& name, std::vector<std::string>& failures) {
+void MergeRun::emptyStaleFile(const std::string& name, FolderTransaction& tx) {
   const std::string path = run_.fieldData().DataPath + name;
-  if (!fileExists(path)) return;
-  ziel_.MakeBackup(path);
-  try {
-    writeFileAtomically(path, nullptr, 0);
-  } catch (const FileError& e) {
-    run_.log().LogError(utf8ToCp1252(path) + " " + e.what());
-    failures.push_back(name);
-  }
+  if (!nameExists(path)) return;
+  ziel_.MakeBackup(path, tx);
+  ziel_.stageWrite(tx, name, RecordList(1), utf8ToCp1252(path) + " ");
 }
 
-// Returns the names of the target files that could not be written.
-std::vector<std::string> MergeRun::writeTarget() {
-  ziel_.SaveYear();
-  std::vector<std::string> failures = ziel_.SaveFailures;
-  const std::string& dataPath = run_.fieldData().DataPath;
-  // SaveYear leaves a year file alone when its list is empty. Beside the merged field file, an
-  // old work or parcel file of the target would hand its records to the wrong fields.
-  if (!ziel_.SaveError) {
+// The year's files, the emptied stale files and the lease file go into the target as one
+// transaction.
+SaveOutcome MergeRun::writeTarget() {
+  const std::string dataPath = run_.fieldData().DataPath;
+  return ziel_.SaveYear([&](FolderTransaction& tx) {
+    // SaveYear leaves a year file alone when its list is empty. Beside the merged field file, an
+    // old work or parcel file of the target would hand its records to the wrong fields.
     const auto year = static_cast<std::uint16_t>(ziel_.Erntejahr);
-    if (ziel_.ArbeitList.empty()) emptyStaleFile(ArbeitFileName(year), failures);
-    if (ziel_.FlurList.empty()) emptyStaleFile(FlurFileName(year), failures);
-  }
-  // The lease file belongs to no year: without a copy, the target's own leases would be gone.
-  ziel_.MakeBackup(dataPath + kLeaseFileName);
-  try {
-    writeLeaseFile(dataPath, verpaechList_);
-  } catch (const FileError& e) {
-    run_.log().LogError(utf8ToCp1252(dataPath + kLeaseFileName) + " " + e.what());
-    failures.emplace_back(kLeaseFileName);
-  }
-  return failures;
+    if (ziel_.ArbeitList.empty()) emptyStaleFile(ArbeitFileName(year), tx);
+    if (ziel_.FlurList.empty()) emptyStaleFile(FlurFileName(year), tx);
+    // The lease file belongs to no year: without a copy, the target's own leases would be gone.
+    ziel_.MakeBackup(dataPath + kLeaseFileName, tx);
+    ziel_.stageWrite(tx, kLeaseFileName, verpaechList_,
+                     utf8ToCp1252(dataPath + kLeaseFileName) + " ");
+  });
 }
 
 MergeResult MergeRun::execute() {
@@ -216,6 +229,7 @@ MergeResult MergeRun::execute() {
     box(BoxKind::Error, *missing);
     return {MergeEnd::Refused};
   }
+  if (sameSources()) return {MergeEnd::Refused};
   year_ = std::stoi(in_.yearItems[static_cast<std::size_t>(in_.selectedYear)]);
   const auto loadYear = static_cast<std::uint16_t>(year_);
   prepareTarget(loadYear);
@@ -223,7 +237,9 @@ MergeResult MergeRun::execute() {
 
   setDataPath(in_.folder1);
   // A field file that could not be read through (not closed) leaves the source incomplete.
-  if (quelle1_.LoadYear(loadYear) != 0 || quelle1_.SchlagList.empty()) {
+  const bool read1 = quelle1_.LoadYear(loadYear) == 0;
+  if (unreadable(quelle1_)) return {MergeEnd::Refused};
+  if (!read1 || quelle1_.SchlagList.empty()) {
     box(BoxKind::Information,
         "In Quelle 1 sind keine Daten zum Jahr " + num(year_) + " vorhanden.");
     return {MergeEnd::Refused};
@@ -231,12 +247,14 @@ MergeResult MergeRun::execute() {
   line_("Aus Quelle1 " + num(static_cast<long long>(quelle1_.SchlagList.size())) +
         W(" Schläge gelesen"));
   takeSource1();
-  readLeases();
+  if (!readLeases()) return {MergeEnd::Refused};
   line_(W("  größter Indexwert = ") + num(offset_));
 
   setDataPath(in_.folder2);
   lendTargetToSource2();
-  if (quelle2_.LoadYear(loadYear) != 0 || quelle2_.SchlagList.empty()) {
+  const bool read2 = quelle2_.LoadYear(loadYear) == 0;
+  if (unreadable(quelle2_)) return {MergeEnd::Refused};
+  if (!read2 || quelle2_.SchlagList.empty()) {
     box(BoxKind::Information,
         "In Quelle 2 sind keine Daten zum Jahr " + num(year_) + " vorhanden.");
     return {MergeEnd::Refused};
@@ -249,7 +267,7 @@ MergeResult MergeRun::execute() {
     return {MergeEnd::Refused};
   }
   takeSource2();
-  readLeases();
+  if (!readLeases()) return {MergeEnd::Refused};
   reportRepeatedNumbers();
 
   setDataPath(in_.target);
@@ -262,10 +280,24 @@ MergeResult MergeRun::execute() {
           BoxButtons::YesNo) != BoxResult::Yes)
     return {MergeEnd::OverwriteDeclined};
 
-  const std::vector<std::string> failures = writeTarget();
-  for (const std::string& name : failures) line_("!!! Fehler beim Speichern von " + name + " !!!");
-  if (failures.empty()) line_(W("Zusammengeführte Schlagliste abgespeichert"));
-  return {failures.empty() ? MergeEnd::Written : MergeEnd::WrittenWithFailures};
+  const SaveOutcome saved = writeTarget();
+  if (saved.completedEarlierRun)
+    line_(W("Unterbrochenes Speichern im Zielordner vervollständigt"));
+  switch (saved.end) {
+    case SaveOutcome::End::Written:
+      line_(W("Zusammengeführte Schlagliste abgespeichert"));
+      return {MergeEnd::Written};
+    case SaveOutcome::End::Locked:
+      return {MergeEnd::Locked};
+    case SaveOutcome::End::Failed:
+      break;
+  }
+  line_("!!! Fehler beim Speichern von " + saved.failedFile + " !!!");
+  line_("    " + saved.reason);
+  line_(saved.completesNextTime
+            ? W("!!! Speichern unterbrochen: der nächste Lauf in diesen Zielordner vervollständigt es !!!")
+            : W("!!! Nichts gespeichert: der Zielordner ist unverändert !!!"));
+  return {MergeEnd::SaveFailed};
 }
 
 }  // namespace
@@ -276,6 +308,10 @@ MergeResult runMerge(ProgramRun& run, const MergeInput& input, const ProtocolSin
   MergeResult result = merge.execute();
   result.year = merge.year();
   return result;
+}
+
+std::string unreadableText(const std::string& path, const std::string& reason) {
+  return "Die Datei " + utf8ToCp1252(path) + " konnte nicht gelesen werden: " + reason;
 }
 
 int defaultYear(const std::string& folder) {

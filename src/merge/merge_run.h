@@ -16,17 +16,18 @@ struct MergeInput {
 };
 
 enum class MergeEnd {
-  Refused,             // ended before writing: no year, a source without data, a refused input
-  OverwriteDeclined,   // reached the end stage without writing the target
-  Written,             // every target file written
-  WrittenWithFailures  // the run saved, but some target file could not be written
+  Refused,            // ended before writing: no year, a source without data, a refused input
+  Locked,             // another program run is writing the target; nothing written
+  OverwriteDeclined,  // reached the end stage without writing the target
+  Written,            // every target file written
+  SaveFailed          // the save failed; the target is as it was (or completes next time)
 };
 
 struct MergeResult {
   MergeEnd end = MergeEnd::Refused;
   int year = 0;  // the year of the run, 0 when it ended before reading one
   // Start disabled and the print button enabled (the run reached its end stage).
-  bool reachedEndStage() const { return end != MergeEnd::Refused; }
+  bool reachedEndStage() const { return end != MergeEnd::Refused && end != MergeEnd::Locked; }
 };
 
 // Appends one protocol line (Windows-1252).
@@ -34,6 +35,9 @@ using ProtocolSink = std::function<void(const std::string& line)>;
 
 // The merge run of the Start button: both sources of the selected year into the target folder.
 MergeResult runMerge(ProgramRun& run, const MergeInput& input, const ProtocolSink& protocol);
+
+// The error box text for a file that is there but could not be read (reason in Windows-1252).
+std::string unreadableText(const std::string& path, const std::string& reason);
 
 // The year the window would preselect for a folder: the last of 2005..2010 whose field file
 // exists there, or -1.

@@ -26,6 +26,12 @@ std::string errnoText(int err) {
       return W("Existiert bereits");
     case ENAMETOOLONG:
       return W("Name zu lang");
+    case ELOOP:
+      return W("Zu viele Ebenen symbolischer Verknüpfungen");
+    case ENXIO:
+      return W("Gerät oder Adresse nicht vorhanden");
+    case EDQUOT:
+      return W("Speicherkontingent überschritten");
     default:
       return W("Systemfehler ") + std::to_string(err) + " (" + std::strerror(err) + ")";
   }

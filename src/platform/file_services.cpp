@@ -2,13 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <vector>
 
+#include "cp1252.h"
 #include "file_error.h"
 #include "file_seam.h"
 #include "posix_io.h"
@@ -18,37 +18,78 @@ constexpr std::size_t kCopyChunk = 1 << 20;
 constexpr std::size_t kWriteChunk = 8 << 20;
 constexpr std::size_t kPage = 4096;
 constexpr std::size_t kDirectMinimum = 4 << 20;
+const char* const kTempMarker = ".tmp-";
 
-mode_t currentUmask() {
-  const mode_t m = ::umask(0);
-  ::umask(m);
-  return m;
-}
-
-void syncFolder(const std::string& folder) {
-  const int fd = posix::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) throwErrno();
-  const int r = posix::fsync(fd);
-  const int err = errno;
-  posix::closeQuietly(fd);
-  if (r != 0) throw FileError(errnoText(err));
-}
+using Type = posix::Status::Type;
 }  // namespace
 
 bool fileExists(const std::string& path) {
-  struct stat st;
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  posix::Status st;
+  return !path.empty() && posix::stat(path.c_str(), st) == 0 && st.type != Type::Folder;
 }
 
 bool folderExists(const std::string& path) {
-  struct stat st;
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  posix::Status st;
+  return !path.empty() && posix::stat(path.c_str(), st) == 0 && st.type == Type::Folder;
+}
+
+bool nameExists(const std::string& path) {
+  posix::Status st;
+  if (path.empty()) return false;
+  if (posix::lstat(path.c_str(), st) == 0) return true;
+  return errno != ENOENT && errno != ENOTDIR;
 }
 
 std::uint64_t fileSize(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) throwErrno();
-  return static_cast<std::uint64_t>(st.st_size);
+  posix::Status st;
+  if (posix::stat(path.c_str(), st) != 0) throwErrno();
+  return st.size;
+}
+
+std::optional<FileIdentity> fileIdentity(const std::string& path) {
+  posix::Status st;
+  if (path.empty() || posix::stat(path.c_str(), st) != 0) return std::nullopt;
+  return FileIdentity{st.device, st.inode};
+}
+
+OpenedInput openInput(const std::string& path) {
+  // Not waiting matters for a FIFO, whose open would otherwise block until a writer comes.
+  const int fd = posix::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) throwErrno();
+  posix::Status st;
+  if (posix::fstat(fd, st) != 0) {
+    const int err = errno;
+    posix::closeQuietly(fd);
+    throw FileError(errnoText(err));
+  }
+  if (st.type != Type::Regular) {
+    posix::closeQuietly(fd);
+    if (st.type == Type::Folder) throw FileError(errnoText(EISDIR));
+    throw FileError(W("Keine reguläre Datei"));
+  }
+  return {fd, st.size};
+}
+
+std::string readInputFile(const std::string& path) {
+  const OpenedInput in = openInput(path);
+  std::string data;
+  char buf[65536];
+  std::uint64_t left = in.length;
+  while (left > 0) {
+    const ssize_t n = posix::read(in.fd, buf, static_cast<std::size_t>(std::min<std::uint64_t>(left, sizeof buf)));
+    if (n <= 0) {
+      const int err = n == 0 ? 0 : errno;
+      posix::closeQuietly(in.fd);
+      // A file that shrank while it was read has lost what it held.
+      if (n == 0) throw FileError(W("Lesen über das Dateiende hinaus"));
+      throw FileError(errnoText(err));
+    }
+    data.append(buf, static_cast<std::size_t>(n));
+    left -= static_cast<std::uint64_t>(n);
+  }
+  // Everything has been read by now; a failing close of a file opened for reading loses nothing.
+  posix::close(in.fd);
+  return data;
 }
 
 void deleteFile(const std::string& path) {
@@ -75,29 +116,50 @@ void createFolders(const std::string& path) {
   if (!folderExists(trimmed)) throw FileError(errnoText(ENOTDIR));
 }
 
+void copyInto(int inputFd, std::uint64_t length, TempFile& out) {
+  std::vector<char> buf(kCopyChunk);
+  std::uint64_t left = length;
+  while (left > 0) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, buf.size()));
+    const ssize_t n = posix::read(inputFd, buf.data(), want);
+    if (n < 0) throwErrno();
+    // A file that shrank meanwhile cannot give the copy its promised length.
+    if (n == 0) throw FileError(W("Lesen über das Dateiende hinaus"));
+    out.write(buf.data(), static_cast<std::size_t>(n));
+    left -= static_cast<std::uint64_t>(n);
+  }
+}
+
 void copyFile(const std::string& from, const std::string& to) {
   if (fileseam::shouldFail(FileOp::Copy, from.c_str())) throwErrno();
-  int in = posix::open(from.c_str(), O_RDONLY);
-  if (in < 0) throwErrno();
+  int fd = -1;
   try {
-    AtomicFileWriter out(to);
-    std::vector<char> buf(kCopyChunk);
-    for (;;) {
-      const ssize_t n = posix::read(in, buf.data(), buf.size());
-      if (n < 0) throwErrno();
-      if (n == 0) break;
-      out.write(buf.data(), static_cast<std::size_t>(n));
-    }
+    const OpenedInput in = openInput(from);
+    fd = in.fd;
+    TempFile out(to, from);
+    copyInto(fd, in.length, out);
+    out.finish();
     // The source is closed before the target is replaced, so that no failure can be reported
     // for a copy that already took place.
-    const int fd = in;
-    in = -1;
-    if (posix::close(fd) != 0) throwErrno();
-    out.commit();
+    const int done = fd;
+    fd = -1;
+    if (posix::close(done) != 0) throwErrno();
+    renameFile(out.path(), to);
+    out.release();
+    syncFolder(folderOf(to));
   } catch (...) {
-    if (in >= 0) posix::closeQuietly(in);
+    if (fd >= 0) posix::closeQuietly(fd);
     throw;
   }
+}
+
+void syncFolder(const std::string& folder) {
+  const int fd = posix::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) throwErrno();
+  const int r = posix::fsync(fd);
+  const int err = errno;
+  posix::closeQuietly(fd);
+  if (r != 0) throw FileError(errnoText(err));
 }
 
 std::string folderOf(const std::string& path) {
@@ -112,34 +174,44 @@ std::string fileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-AtomicFileWriter::AtomicFileWriter(std::string target) : target_(std::move(target)) {
-  const std::string folder = folderOf(target_);
-  temp_ = (folder.empty() ? std::string() : (folder == "/" ? folder : folder + "/")) + "." +
-          fileNameOf(target_) + ".tmp-XXXXXX";
-  fd_ = posix::mkstemp(temp_.data());
-  if (fd_ < 0) {
-    temp_.clear();
-    throwErrno();
-  }
-  // A new file gets the usual bits; a replaced one keeps its own.
-  struct stat st;
-  const mode_t mode =
-      ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~currentUmask());
-  ::fchmod(fd_, mode);
+std::string pathIn(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-AtomicFileWriter::~AtomicFileWriter() {
-  if (!committed_) discard();
+TempFile::TempFile(const std::string& finalPath, const std::string& permissionsFrom) {
+  std::string pattern = pathIn(folderOf(finalPath), "." + fileNameOf(finalPath) + kTempMarker + "XXXXXX");
+  fd_ = posix::mkstemp(pattern.data());
+  if (fd_ < 0) throwErrno();
+  path_ = pattern;
+  // Only a regular file lends its bits: a device or FIFO of that name says nothing about how
+  // our data file should be kept.
+  posix::Status st;
+  const bool fromRegular = !permissionsFrom.empty() &&
+                           posix::stat(permissionsFrom.c_str(), st) == 0 &&
+                           st.type == Type::Regular;
+  posix::fchmod(fd_, fromRegular ? st.permissions : (0666 & ~posix::umask()));
 }
 
-void AtomicFileWriter::discard() noexcept {
+TempFile::~TempFile() {
+  discard();
+}
+
+bool TempFile::isTemporaryName(const std::string& name) {
+  // "." + name + ".tmp-" + six characters of mkstemp.
+  const auto marker = name.rfind(kTempMarker);
+  return name.size() > 1 && name[0] == '.' && marker != std::string::npos && marker > 1 &&
+         name.size() == marker + 5 + 6;
+}
+
+void TempFile::discard() noexcept {
   if (fd_ >= 0) posix::closeQuietly(fd_);
   fd_ = -1;
-  if (!temp_.empty()) ::unlink(temp_.c_str());
-  temp_.clear();
+  if (!path_.empty()) posix::unlink(path_.c_str());
+  path_.clear();
 }
 
-void AtomicFileWriter::writeBuffered(const char* p, std::size_t size) {
+void TempFile::writeBuffered(const char* p, std::size_t size) {
   while (size > 0) {
     const std::size_t chunk = size < kWriteChunk ? size : kWriteChunk;
     const ssize_t n = posix::write(fd_, p, chunk);
@@ -155,49 +227,50 @@ void AtomicFileWriter::writeBuffered(const char* p, std::size_t size) {
 // the file is synced anyway, and copying hundreds of megabytes into fresh cache pages first
 // costs more than the disk write itself. Where the file system does not take direct writes, or
 // a write comes back short of a whole page, the rest goes the ordinary way.
-std::size_t AtomicFileWriter::writeDirect(const char* p, std::size_t size) {
+std::size_t TempFile::writeDirect(const char* p, std::size_t size) {
   const std::size_t aligned = size / kPage * kPage;
   if (aligned < kDirectMinimum || written_ % kPage != 0 ||
       reinterpret_cast<std::uintptr_t>(p) % kPage != 0)
     return 0;
-  const int flags = ::fcntl(fd_, F_GETFL);
-  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_DIRECT) != 0) return 0;
+  if (!posix::setDirect(fd_, true)) return 0;
   std::size_t done = 0;
   while (done < aligned) {
     const std::size_t chunk = std::min(aligned - done, kWriteChunk);
     const ssize_t n = posix::write(fd_, p + done, chunk);
     if (n < 0 && errno == EINVAL && done == 0) break;  // no direct writes here
-    if (n < 0) {
-      const int err = errno;
-      ::fcntl(fd_, F_SETFL, flags);
+    if (n <= 0) {
+      const int err = n == 0 ? ENOSPC : errno;
+      posix::setDirect(fd_, false);
       throw FileError(errnoText(err));
-    }
-    if (n == 0) {
-      ::fcntl(fd_, F_SETFL, flags);
-      throw FileError(errnoText(ENOSPC));
     }
     done += static_cast<std::size_t>(n);
     written_ += static_cast<std::uint64_t>(n);
     if (static_cast<std::size_t>(n) % kPage != 0) break;
   }
-  ::fcntl(fd_, F_SETFL, flags);
+  posix::setDirect(fd_, false);
   return done;
 }
 
-void AtomicFileWriter::write(const void* data, std::size_t size) {
+void TempFile::write(const void* data, std::size_t size) {
   const char* p = static_cast<const char*>(data);
   const std::size_t direct = writeDirect(p, size);
   writeBuffered(p + direct, size - direct);
 }
 
-void AtomicFileWriter::commit() {
+void TempFile::finish() {
   if (posix::fsync(fd_) != 0) throwErrno();
   const int fd = fd_;
   fd_ = -1;
   if (posix::close(fd) != 0) throwErrno();
-  if (posix::rename(temp_.c_str(), target_.c_str()) != 0) throwErrno();
-  committed_ = true;
-  temp_.clear();
+}
+
+AtomicFileWriter::AtomicFileWriter(std::string target)
+    : target_(std::move(target)), temp_(target_, target_) {}
+
+void AtomicFileWriter::commit() {
+  temp_.finish();
+  renameFile(temp_.path(), target_);
+  temp_.release();
   syncFolder(folderOf(target_));
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // File services of the operating system, all through the fault seam. Paths are native
@@ -11,8 +12,32 @@
 bool fileExists(const std::string& path);
 // True for an existing folder.
 bool folderExists(const std::string& path);
+// True when anything at all goes by that name, whether it can be read or not: a folder, a FIFO,
+// a dangling or looping symbolic link, a file in a folder we may not look into. Only a name that
+// is certainly not there is missing.
+bool nameExists(const std::string& path);
 // Size in bytes; throws FileError.
 std::uint64_t fileSize(const std::string& path);
+
+// What the file system says makes two names the same file (or folder).
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+// The identity of what the name leads to, or nothing when it cannot be reached.
+std::optional<FileIdentity> fileIdentity(const std::string& path);
+
+// Opens an input for reading only, without waiting on it, and makes sure it is a regular file
+// before anything is read: a folder, FIFO, device or socket of that name is refused. Returns the
+// descriptor (for the posix wrappers) and its length at this moment; throws FileError.
+struct OpenedInput {
+  int fd = -1;
+  std::uint64_t length = 0;
+};
+OpenedInput openInput(const std::string& path);
+// The whole content of an input file, read as openInput opens it; throws FileError.
+std::string readInputFile(const std::string& path);
 
 void deleteFile(const std::string& path);
 void renameFile(const std::string& from, const std::string& to);
@@ -20,39 +45,68 @@ void renameFile(const std::string& from, const std::string& to);
 void createFolder(const std::string& path);
 // Creates a folder with every missing folder above it.
 void createFolders(const std::string& path);
-// Copies a file; an existing target is replaced atomically (see AtomicFileWriter).
+// Copies a regular file, at most the length it had when opened; an existing target is replaced
+// atomically (see AtomicFileWriter).
 void copyFile(const std::string& from, const std::string& to);
+// Syncs a folder's entries to the disk.
+void syncFolder(const std::string& folder);
 
 // The folder part of a path, without the trailing separator ("" when there is none).
 std::string folderOf(const std::string& path);
 // The file name part of a path.
 std::string fileNameOf(const std::string& path);
+// folder + separator + name.
+std::string pathIn(const std::string& folder, const std::string& name);
 
-// Writes a file so that it is either left as it was or replaced whole: the data go into a
-// temporary file with a unique name in the same folder, every write is checked for short
-// writes, the temporary file is synced, closed and renamed over the old name, and the folder is
-// synced. Any failure before the rename removes the temporary file. The old file's permission
-// bits are kept.
-class AtomicFileWriter {
+// A new file with a unique hidden name ("." + the final name + ".tmp-" + six characters) in the
+// folder of the final name, to be written, synced and then moved over the final name. Every
+// write is checked for short writes. Discarded (closed and removed) unless released.
+class TempFile {
  public:
-  explicit AtomicFileWriter(std::string target);
-  ~AtomicFileWriter();
-  AtomicFileWriter(const AtomicFileWriter&) = delete;
-  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+  // permissionsFrom: a regular file whose permission bits the new file takes; otherwise it gets
+  // the usual bits for a new file.
+  TempFile(const std::string& finalPath, const std::string& permissionsFrom);
+  ~TempFile();
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
 
   void write(const void* data, std::size_t size);
-  void commit();
+  // Syncs and closes the file; it stays under its temporary name.
+  void finish();
+  const std::string& path() const { return path_; }
+  // From now on the caller answers for the file (it has been renamed, or a journal names it).
+  void release() { path_.clear(); }
+
+  // Whether a file name is one of these temporary names.
+  static bool isTemporaryName(const std::string& name);
 
  private:
   void discard() noexcept;
   void writeBuffered(const char* p, std::size_t size);
   std::size_t writeDirect(const char* p, std::size_t size);
-  std::string target_;
-  std::string temp_;
+  std::string path_;
   int fd_ = -1;
-  bool committed_ = false;
   std::uint64_t written_ = 0;
+};
+
+// Writes a file so that it is either left as it was or replaced whole: the data go into a
+// TempFile, which is synced, closed and renamed over the old name, and the folder is synced.
+// Any failure before the rename removes the temporary file. A replaced regular file's permission
+// bits are kept.
+class AtomicFileWriter {
+ public:
+  explicit AtomicFileWriter(std::string target);
+
+  void write(const void* data, std::size_t size) { temp_.write(data, size); }
+  void commit();
+
+ private:
+  std::string target_;
+  TempFile temp_;
 };
 
 // One AtomicFileWriter pass for a file held in memory.
 void writeFileAtomically(const std::string& path, const void* data, std::size_t size);
+
+// Copies at most `length` bytes of an open input into a temporary file (no sync).
+void copyInto(int inputFd, std::uint64_t length, TempFile& out);

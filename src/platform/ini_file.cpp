@@ -1,7 +1,5 @@
 #include "ini_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -90,29 +88,23 @@ bool parseInteger(std::string_view s, std::int32_t& out) {
   return true;
 }
 
-// Reads the whole file into data; returns 0, or the errno of a file that exists but could not
-// be read whole (a missing file reads as empty).
-int readAll(const std::string& path, std::string& data) {
-  const int fd = posix::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return errno == ENOENT ? 0 : errno;
-  char buf[65536];
-  int err = 0;
-  for (;;) {
-    const ssize_t n = posix::read(fd, buf, sizeof buf);
-    if (n < 0) err = errno;
-    if (n <= 0) break;
-    data.append(buf, static_cast<std::size_t>(n));
+// Reads the whole file into data; returns the file layer's text for a file that exists but could
+// not be read whole (a missing file reads as empty).
+std::optional<std::string> readAll(const std::string& path, std::string& data) {
+  if (!nameExists(path)) return std::nullopt;
+  try {
+    data = readInputFile(path);
+    return std::nullopt;
+  } catch (const FileError& e) {
+    return std::string(e.what());
   }
-  // Everything has been read by now; a failing close of a file opened for reading loses nothing.
-  posix::close(fd);
-  return err;
 }
 }  // namespace
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {
   std::string data;
   readError_ = readAll(path_, data);
-  if (readError_ != 0) return;
+  if (readError_) return;
   std::size_t start = 0;
   while (start < data.size()) {
     std::size_t i = start;
@@ -206,7 +198,7 @@ void IniFile::writeString(const std::string& section, const std::string& key,
 
 void IniFile::save() const {
   // The lines of a file that could not be read are not the file's; writing them would destroy it.
-  if (readError_ != 0) throw FileError(errnoText(readError_));
+  if (readError_) throw FileError(*readError_);
   std::string data;
   for (const Line& l : lines_) data += l.text + l.end;
   writeFileAtomically(path_, data.data(), data.size());

@@ -46,6 +46,6 @@ class IniFile {
   long sectionInsertPoint(long header) const;
 
   std::string path_;
-  int readError_ = 0;  // errno of a file that exists but could not be read whole
+  std::optional<std::string> readError_;  // why a file that exists could not be read whole
   std::vector<Line> lines_;
 };

@@ -1,7 +1,9 @@
 #include "posix_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,104 @@
 
 namespace posix {
 namespace {
+template <class F>
+auto retry(F f) {
+  for (;;) {
+    auto r = f();
+    if (r >= 0 || errno != EINTR) return r;
+  }
+}
+
+Status statusOf(const struct stat& st) {
+  Status s;
+  if (S_ISREG(st.st_mode))
+    s.type = Status::Type::Regular;
+  else if (S_ISDIR(st.st_mode))
+    s.type = Status::Type::Folder;
+  else if (S_ISLNK(st.st_mode))
+    s.type = Status::Type::Symlink;
+  s.size = static_cast<std::uint64_t>(st.st_size);
+  s.device = static_cast<std::uint64_t>(st.st_dev);
+  s.inode = static_cast<std::uint64_t>(st.st_ino);
+  s.permissions = st.st_mode & 07777;
+  return s;
+}
+
+class RealFileSystem final : public FileSystem {
+ public:
+  int open(const char* path, int flags, mode_t mode) override {
+    return retry([&] { return ::open(path, flags | O_CLOEXEC, mode); });
+  }
+  int mkstemp(char* pattern) override { return ::mkostemp(pattern, O_CLOEXEC); }
+  ssize_t read(int fd, void* buf, std::size_t n) override {
+    return retry([&] { return ::read(fd, buf, n); });
+  }
+  ssize_t write(int fd, const void* buf, std::size_t n) override {
+    return retry([&] { return ::write(fd, buf, n); });
+  }
+  int close(int fd) override { return ::close(fd); }
+  int fsync(int fd) override { return retry([&] { return ::fsync(fd); }); }
+  int rename(const char* from, const char* to) override { return ::rename(from, to); }
+  int unlink(const char* path) override { return ::unlink(path); }
+  int mkdir(const char* path, mode_t mode) override { return ::mkdir(path, mode); }
+  int fstat(int fd, Status& out) override {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return -1;
+    out = statusOf(st);
+    return 0;
+  }
+  int stat(const char* path, Status& out) override {
+    struct stat st;
+    if (::stat(path, &st) != 0) return -1;
+    out = statusOf(st);
+    return 0;
+  }
+  int lstat(const char* path, Status& out) override {
+    struct stat st;
+    if (::lstat(path, &st) != 0) return -1;
+    out = statusOf(st);
+    return 0;
+  }
+  off_t lseek(int fd, off_t offset, int whence) override { return ::lseek(fd, offset, whence); }
+  int fchmod(int fd, mode_t mode) override { return ::fchmod(fd, mode); }
+  int lockExclusive(int fd) override {
+    // flock belongs to the open file description and goes with the last descriptor of it,
+    // which the kernel closes when the process dies.
+    return retry([&] { return ::flock(fd, LOCK_EX | LOCK_NB); });
+  }
+  bool setDirect(int fd, bool on) override {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0) return false;
+    return ::fcntl(fd, F_SETFL, on ? (flags | O_DIRECT) : (flags & ~O_DIRECT)) == 0;
+  }
+  int listFolder(const char* path, std::vector<std::string>& names) override {
+    DIR* dir = ::opendir(path);
+    if (dir == nullptr) return -1;
+    errno = 0;
+    while (const dirent* e = ::readdir(dir)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    const int err = errno;
+    ::closedir(dir);
+    errno = err;
+    return err == 0 ? 0 : -1;
+  }
+  mode_t umask() override {
+    const mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+  }
+};
+
+FileSystem*& current() {
+  static FileSystem* fs = &realFileSystem();
+  return fs;
+}
+FileSystem& fs() {
+  return *current();
+}
+
 // The path each open descriptor was opened by, so that faults can be aimed at one file.
 std::unordered_map<int, std::string>& openPaths() {
   static std::unordered_map<int, std::string> paths;
@@ -27,43 +127,44 @@ int remember(int fd, const char* path) {
   if (fd >= 0) openPaths()[fd] = path;
   return fd;
 }
-
-template <class F>
-auto retry(F f) {
-  for (;;) {
-    auto r = f();
-    if (r >= 0 || errno != EINTR) return r;
-  }
-}
 }  // namespace
+
+FileSystem& realFileSystem() {
+  static RealFileSystem real;
+  return real;
+}
+
+void install(FileSystem* fs) {
+  current() = fs != nullptr ? fs : &realFileSystem();
+}
 
 int open(const char* path, int flags, mode_t mode) {
   if (fileseam::shouldFail(FileOp::Open, path)) return -1;
-  return remember(retry([&] { return ::open(path, flags | O_CLOEXEC, mode); }), path);
+  return remember(fs().open(path, flags, mode), path);
 }
 
 int mkstemp(char* pattern) {
   if (fileseam::shouldFail(FileOp::Open, pattern)) return -1;
-  return remember(::mkostemp(pattern, O_CLOEXEC), pattern);
+  return remember(fs().mkstemp(pattern), pattern);
 }
 
 ssize_t read(int fd, void* buf, std::size_t n) {
   const std::ptrdiff_t limit = fileseam::transferLimit(FileOp::Read, pathOf(fd), n);
   if (limit < 0) return -1;
-  return retry([&] { return ::read(fd, buf, static_cast<std::size_t>(limit)); });
+  return fs().read(fd, buf, static_cast<std::size_t>(limit));
 }
 
 ssize_t write(int fd, const void* buf, std::size_t n) {
   const std::ptrdiff_t limit = fileseam::transferLimit(FileOp::Write, pathOf(fd), n);
   if (limit < 0) return -1;
-  return retry([&] { return ::write(fd, buf, static_cast<std::size_t>(limit)); });
+  return fs().write(fd, buf, static_cast<std::size_t>(limit));
 }
 
 int close(int fd) {
   // The descriptor is released even when the seam reports a failure, as close(2) does.
   const bool fail = fileseam::shouldFail(FileOp::Close, pathOf(fd));
   openPaths().erase(fd);
-  const int r = ::close(fd);
+  const int r = fs().close(fd);
   if (fail) {
     errno = EIO;
     return -1;
@@ -73,28 +174,63 @@ int close(int fd) {
 
 void closeQuietly(int fd) {
   openPaths().erase(fd);
-  ::close(fd);
+  const int err = errno;
+  fs().close(fd);
+  errno = err;
 }
 
 int fsync(int fd) {
   if (fileseam::shouldFail(FileOp::Fsync, pathOf(fd))) return -1;
   if (!fileseam::durableSync()) return 0;
-  return retry([&] { return ::fsync(fd); });
+  return fs().fsync(fd);
 }
 
 int rename(const char* from, const char* to) {
   if (fileseam::shouldFail(FileOp::Rename, from)) return -1;
-  return ::rename(from, to);
+  return fs().rename(from, to);
 }
 
 int unlink(const char* path) {
   if (fileseam::shouldFail(FileOp::Delete, path)) return -1;
-  return ::unlink(path);
+  return fs().unlink(path);
 }
 
 int mkdir(const char* path, mode_t mode) {
   if (fileseam::shouldFail(FileOp::Mkdir, path)) return -1;
-  return ::mkdir(path, mode);
+  return fs().mkdir(path, mode);
+}
+
+int lockExclusive(int fd) {
+  if (fileseam::shouldFail(FileOp::Lock, pathOf(fd))) return -1;
+  return fs().lockExclusive(fd);
+}
+
+int fstat(int fd, Status& st) {
+  return fs().fstat(fd, st);
+}
+int stat(const char* path, Status& st) {
+  return fs().stat(path, st);
+}
+int lstat(const char* path, Status& st) {
+  return fs().lstat(path, st);
+}
+off_t lseek(int fd, off_t offset, int whence) {
+  return fs().lseek(fd, offset, whence);
+}
+int fchmod(int fd, mode_t mode) {
+  return fs().fchmod(fd, mode);
+}
+bool setDirect(int fd, bool on) {
+  return fs().setDirect(fd, on);
+}
+
+int listFolder(const char* path, std::vector<std::string>& names) {
+  if (fileseam::shouldFail(FileOp::Open, path)) return -1;
+  return fs().listFolder(path, names);
+}
+
+mode_t umask() {
+  return fs().umask();
 }
 
 }  // namespace posix

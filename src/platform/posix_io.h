@@ -1,14 +1,60 @@
 #pragma once
 
 // Thin wrappers over the POSIX calls the file layer uses. Each asks the fault seam first and
-// returns -1 with errno set when the seam says fail; otherwise it behaves like the call itself
-// (EINTR retried). read and write may move fewer bytes than asked for, as the calls themselves
-// may; callers loop.
+// returns -1 with errno set when the seam says fail; otherwise it hands the call to the file
+// system in use: the real one (EINTR retried), or a stand-in that fuzzers and tests install. read
+// and write may move fewer bytes than asked for, as the calls themselves may; callers loop.
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace posix {
+
+// What stat tells of a name or an open file.
+struct Status {
+  enum class Type { Regular, Folder, Symlink, Other };
+  Type type = Type::Other;
+  std::uint64_t size = 0;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  mode_t permissions = 0;  // the bits 07777
+};
+
+// The calls below, as a file system provides them.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual int open(const char* path, int flags, mode_t mode) = 0;
+  virtual int mkstemp(char* pattern) = 0;
+  virtual ssize_t read(int fd, void* buf, std::size_t n) = 0;
+  virtual ssize_t write(int fd, const void* buf, std::size_t n) = 0;
+  virtual int close(int fd) = 0;
+  virtual int fsync(int fd) = 0;
+  virtual int rename(const char* from, const char* to) = 0;
+  virtual int unlink(const char* path) = 0;
+  virtual int mkdir(const char* path, mode_t mode) = 0;
+  virtual int fstat(int fd, Status& st) = 0;
+  virtual int stat(const char* path, Status& st) = 0;
+  virtual int lstat(const char* path, Status& st) = 0;
+  virtual off_t lseek(int fd, off_t offset, int whence) = 0;
+  virtual int fchmod(int fd, mode_t mode) = 0;
+  // An exclusive lock on the open file that the system drops when the process ends; -1 with
+  // EWOULDBLOCK when another open file description holds it.
+  virtual int lockExclusive(int fd) = 0;
+  // Writes past the page cache; false where the file system does not take them.
+  virtual bool setDirect(int fd, bool on) = 0;
+  virtual int listFolder(const char* path, std::vector<std::string>& names) = 0;
+  virtual mode_t umask() = 0;
+};
+
+// The system's own file system.
+FileSystem& realFileSystem();
+// Makes every call below go to fs (nullptr: back to the real one). The caller keeps fs alive.
+void install(FileSystem* fs);
+
 int open(const char* path, int flags, mode_t mode = 0);
 int mkstemp(char* pattern);
 ssize_t read(int fd, void* buf, std::size_t n);
@@ -20,4 +66,14 @@ int fsync(int fd);
 int rename(const char* from, const char* to);
 int unlink(const char* path);
 int mkdir(const char* path, mode_t mode);
+int lockExclusive(int fd);
+// Metadata, outside the seam's count.
+int fstat(int fd, Status& st);
+int stat(const char* path, Status& st);
+int lstat(const char* path, Status& st);
+off_t lseek(int fd, off_t offset, int whence);
+int fchmod(int fd, mode_t mode);
+bool setDirect(int fd, bool on);
+int listFolder(const char* path, std::vector<std::string>& names);
+mode_t umask();
 }  // namespace posix

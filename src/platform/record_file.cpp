@@ -1,7 +1,5 @@
 #include "record_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,35 +7,23 @@
 
 #include "cp1252.h"
 #include "file_error.h"
+#include "file_services.h"
 #include "posix_io.h"
 
 namespace {
 constexpr std::size_t kReadChunk = 8 << 20;
 }
 
-RecordReader::RecordReader(const std::string& path, std::size_t recordSize, Access access)
+RecordReader::RecordReader(const std::string& path, std::size_t recordSize)
     : recordSize_(recordSize) {
-  fd_ = posix::open(path.c_str(), access == Access::ReadWrite ? O_RDWR : O_RDONLY);
-  if (fd_ < 0) throwErrno();
-  struct stat st;
-  if (::fstat(fd_, &st) != 0) {
-    const int err = errno;
-    posix::closeQuietly(fd_);
-    fd_ = -1;
-    throw FileError(errnoText(err));
-  }
-  if (S_ISDIR(st.st_mode)) {
-    // Read-only access opens a folder; it still holds no records.
-    ::close(fd_);
-    fd_ = -1;
-    throw FileError(errnoText(EISDIR));
-  }
-  length_ = static_cast<std::uint64_t>(st.st_size);
+  const OpenedInput in = openInput(path);
+  fd_ = in.fd;
+  length_ = in.length;
 }
 
 void RecordReader::realign() noexcept {
   // A failed read may have consumed part of a record; the next read starts at that record again.
-  ::lseek(fd_, static_cast<off_t>(position_), SEEK_SET);
+  posix::lseek(fd_, static_cast<off_t>(position_), SEEK_SET);
 }
 
 RecordReader::~RecordReader() {

@@ -11,11 +11,8 @@
 // failed read the next one starts again at the first record not delivered.
 class RecordReader {
  public:
-  enum class Access { ReadWrite, ReadOnly };
-
-  // Opens an existing file; throws FileError. ReadWrite asks for read and write access, so a
-  // file that cannot be opened for writing cannot be read either.
-  RecordReader(const std::string& path, std::size_t recordSize, Access access = Access::ReadWrite);
+  // Opens an existing regular file for reading only (see openInput); throws FileError.
+  RecordReader(const std::string& path, std::size_t recordSize);
   ~RecordReader();
   RecordReader(const RecordReader&) = delete;
   RecordReader& operator=(const RecordReader&) = delete;

@@ -151,7 +151,7 @@ TEST(Records, LoadAndSaveKeepsEveryByte) {
   ASSERT_EQ(store.LoadYear(2005), 0);
   f.state.BackupEnabled = false;
   f.state.DataPath = f.tmp.path() + "/";
-  ASSERT_TRUE(store.SaveYear());
+  ASSERT_EQ(store.SaveYear().end, SaveOutcome::End::Written);
   EXPECT_EQ(readBytes(f.tmp / "SCHL2005.DAT"), concat(fields));
   EXPECT_EQ(readBytes(f.tmp / "ARB2005.DAT"), concat(work));
   EXPECT_EQ(readBytes(f.tmp / "FLUR2005.DAT"), concat(parts));

@@ -1,14 +1,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "file_seam.h"
 #include "file_services.h"
+#include "folder_transaction.h"
 #include "store_fixture.h"
 
 namespace {
 using ::testing::ElementsAre;
+using End = SaveOutcome::End;
 
 class StoreSave : public ::testing::Test, public StoreFixture {
  protected:
@@ -39,7 +43,7 @@ class StoreSave : public ::testing::Test, public StoreFixture {
 
 TEST_F(StoreSave, WritesTheThreeFilesAfterCopyingEachOldOneToBak) {
   oldFilesAndNewRecords();
-  EXPECT_TRUE(store.SaveYear());
+  EXPECT_EQ(store.SaveYear().end, End::Written);
 
   EXPECT_EQ(readBytes(file("SCHL2005.DAT")), newSchlag);
   EXPECT_EQ(readBytes(file("ARB2005.DAT")), newArbeit);
@@ -48,7 +52,9 @@ TEST_F(StoreSave, WritesTheThreeFilesAfterCopyingEachOldOneToBak) {
   EXPECT_EQ(readBytes(file("ARB2005.bak")), oldArbeit);
   EXPECT_EQ(readBytes(file("FLUR2005.bak")), oldFlur);
   EXPECT_FALSE(store.SaveError);
-  EXPECT_TRUE(store.SaveFailures.empty());
+  // Nothing of the transaction stays: no temporary file, no journal, no lock file.
+  EXPECT_THAT(files(), ElementsAre("ARB2005.DAT", "ARB2005.bak", "FLUR2005.DAT", "FLUR2005.bak",
+                                   "SCHL2005.DAT", "SCHL2005.bak"));
   const std::string d = data + "/";
   EXPECT_THAT(
       logLines(),
@@ -66,18 +72,17 @@ TEST_F(StoreSave, WritesTheThreeFilesAfterCopyingEachOldOneToBak) {
 TEST_F(StoreSave, EmptyFieldListDeletesTheFieldFileAfterItsBackup) {
   oldFilesAndNewRecords();
   store.SchlagList.clear();
-  EXPECT_TRUE(store.SaveYear());
+  EXPECT_EQ(store.SaveYear().end, End::Written);
   EXPECT_THAT(files(), ElementsAre("ARB2005.DAT", "FLUR2005.DAT", "SCHL2005.bak"));
   EXPECT_EQ(readBytes(file("SCHL2005.bak")), oldSchlag);
   EXPECT_EQ(readBytes(file("ARB2005.DAT")), oldArbeit);
-  EXPECT_TRUE(ui.cursors.empty());
 }
 
 TEST_F(StoreSave, EmptyWorkAndParcelListsLeaveTheirFiles) {
   oldFilesAndNewRecords();
   store.ArbeitList.clear();
   store.FlurList.clear();
-  EXPECT_TRUE(store.SaveYear());
+  EXPECT_EQ(store.SaveYear().end, End::Written);
   EXPECT_EQ(readBytes(file("ARB2005.DAT")), oldArbeit);
   EXPECT_EQ(readBytes(file("FLUR2005.DAT")), oldFlur);
   // The work file is copied all the same; the parcel file is not.
@@ -102,21 +107,22 @@ TEST_F(StoreSave, EachFileIsBackedUpOncePerProgramRun) {
   EXPECT_EQ(readBytes(file("SCHL2005.bak")), newSchlag);
 }
 
-TEST_F(StoreSave, BackupRegisterFoldsOnlyAtoZ) {
-  createFolder(tmp / "Data2");
-  createFolder(tmp / "data2");
-  createFolder(tmp / "DÄTA");
-  createFolder(tmp / "däta");
-  for (const char* f : {"Data2", "data2", "DÄTA", "däta"})
+// The register knows a file by what the file system says, not by its spelling: the same folder
+// reached through another name is backed up once, two folders whose names differ only in case
+// (on a file system that tells them apart) each get their backup.
+TEST_F(StoreSave, BackupRegisterKnowsFilesByIdentity) {
+  for (const char* f : {"Data2", "data2"}) {
+    createFolder(tmp / f);
     writeBytes(tmp / f + "/SCHL2005.DAT", oldSchlag);
-  store.MakeBackup(tmp / "Data2/SCHL2005.DAT");
-  store.MakeBackup(tmp / "data2/SCHL2005.DAT");
-  store.MakeBackup(tmp / "DÄTA/SCHL2005.DAT");
-  store.MakeBackup(tmp / "däta/SCHL2005.DAT");
-  EXPECT_TRUE(fileExists(tmp / "Data2/SCHL2005.bak"));
-  EXPECT_FALSE(fileExists(tmp / "data2/SCHL2005.bak"));
-  EXPECT_TRUE(fileExists(tmp / "DÄTA/SCHL2005.bak"));
-  EXPECT_TRUE(fileExists(tmp / "däta/SCHL2005.bak"));
+  }
+  ASSERT_EQ(::symlink((tmp / "Data2").c_str(), (tmp / "Alias").c_str()), 0);
+  store.SchlagList.append(newSchlag.data(), 1);
+  for (const char* f : {"Data2", "Alias", "data2"}) {
+    state.DataPath = tmp / f + "/";
+    ASSERT_EQ(store.SaveYear().end, End::Written) << f;
+  }
+  EXPECT_EQ(readBytes(tmp / "Data2/SCHL2005.bak"), oldSchlag);
+  EXPECT_EQ(readBytes(tmp / "data2/SCHL2005.bak"), oldSchlag);
 }
 
 TEST_F(StoreSave, NoBackupsWhenSwitchedOff) {
@@ -128,67 +134,152 @@ TEST_F(StoreSave, NoBackupsWhenSwitchedOff) {
   EXPECT_EQ(readBytes(file("SCHL2005.bak")), (Bytes{1, 2, 3}));
 }
 
-TEST_F(StoreSave, FailedFieldFileSkipsTheWorkFileButNotTheParcelFile) {
-  oldFilesAndNewRecords();
-  ui.answerOk();
-  fileseam::arm({FileOp::Write, 1, true, false, ".SCHL2005.DAT"});
-  EXPECT_FALSE(store.SaveYear());
-  fileseam::disarm();
-
-  EXPECT_TRUE(store.SaveError);
-  EXPECT_EQ(readBytes(file("SCHL2005.DAT")), oldSchlag);
-  EXPECT_EQ(readBytes(file("ARB2005.DAT")), oldArbeit);
-  EXPECT_EQ(readBytes(file("FLUR2005.DAT")), newFlur);
-  EXPECT_THAT(store.SaveFailures, ElementsAre("SCHL2005.DAT"));
-  ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].text, "Schlagdaten konnten nicht gespeichert werden!");
-  EXPECT_EQ(ui.boxes[0].kind, BoxKind::Error);
-  const auto lines = logLines();
-  EXPECT_EQ(lines.back(), "ERROR  Schlagdaten 2005 konnten nicht gespeichert werden!");
-  EXPECT_EQ(lines[4].rfind("ERROR  Schlag speichern EJ 2005 : ", 0), 0u) << lines[4];
-}
-
-TEST_F(StoreSave, FailedWorkOrParcelFileIsLoggedButTheSaveSucceeds) {
-  const std::pair<const char*, const char*> cases[] = {
-      {".ARB2005.DAT", "ERROR  Arbeitsdaten speichern EJ 2005 : "},
-      {".FLUR2005.DAT", "ERROR  Flurdaten speichern EJ 2005 : "},
+// Whichever file cannot be written or backed up, the save stops there and nothing of it reaches
+// the folder; the failure is told and logged with its file.
+TEST_F(StoreSave, AFailedFileLeavesTheFolderAsItWas) {
+  struct Case {
+    const char* name;
+    fileseam::FaultPlan fault;
+    const char* failedFile;
+    const char* logLine;  // beginning of an ERROR line that must be there
+    std::vector<std::string> boxes;
   };
-  for (const auto& [file, line] : cases) {
-    StoreSave::TearDown();
-    StoreFixture fresh;
-    TOSchlaege s(fresh.context());
+  const std::string bakBox = "Bak Datei von SCHL2005.DAT konnte nicht angelegt werden.";
+  const std::string saveBox = "Schlagdaten konnten nicht gespeichert werden!";
+  const Case cases[] = {
+      {"field file", {FileOp::Write, 1, true, false, ".SCHL2005.DAT"}, "SCHL2005.DAT",
+       "ERROR  Schlag speichern EJ 2005 : ", {saveBox}},
+      {"work file", {FileOp::Write, 1, true, false, ".ARB2005.DAT"}, "ARB2005.DAT",
+       "ERROR  Arbeitsdaten speichern EJ 2005 : ", {saveBox}},
+      {"parcel file", {FileOp::Write, 1, true, false, ".FLUR2005.DAT"}, "FLUR2005.DAT",
+       "ERROR  Flurdaten speichern EJ 2005 : ", {saveBox}},
+      {"backup copy", {FileOp::Copy, 1, false, false, "SCHL2005.DAT"}, "SCHL2005.DAT",
+       "ERROR  Bak-Datei anlegen ", {"Bak Datei von ", saveBox}},
+      {"journal", {FileOp::Write, 1, true, false, ".schlagmerge.journal"},
+       ".schlagmerge.journal", "ERROR  ", {saveBox}},
+  };
+  for (const Case& c : cases) {
+    StoreFixture f;
+    writeBytes(f.file("SCHL2005.DAT"), oldSchlag);
+    writeBytes(f.file("ARB2005.DAT"), oldArbeit);
+    writeBytes(f.file("FLUR2005.DAT"), oldFlur);
+    const auto before = listFolder(f.data);
+    f.ui.answerOk(2);
+    TOSchlaege s(f.context());
     s.Erntejahr = 2005;
     s.SchlagList.append(newSchlag.data(), 2);
     s.ArbeitList.append(newArbeit.data(), 1);
     s.FlurList.append(newFlur.data(), 1);
-    fileseam::arm({FileOp::Write, 1, true, false, file});
-    EXPECT_TRUE(s.SaveYear()) << file;
+    fileseam::arm(c.fault);
+    const SaveOutcome out = s.SaveYear();
     fileseam::disarm();
-    EXPECT_EQ(s.SaveFailures, std::vector<std::string>{std::string(file).substr(1)});
-    EXPECT_TRUE(fresh.ui.boxes.empty());
+
+    EXPECT_EQ(out.end, End::Failed) << c.name;
+    EXPECT_EQ(out.failedFile, c.failedFile) << c.name;
+    EXPECT_FALSE(out.reason.empty()) << c.name;
+    EXPECT_FALSE(out.completesNextTime) << c.name;
+    EXPECT_TRUE(s.SaveError) << c.name;
+    EXPECT_EQ(listFolder(f.data), before) << c.name;
+    EXPECT_EQ(readBytes(f.file("SCHL2005.DAT")), oldSchlag) << c.name;
+    EXPECT_EQ(readBytes(f.file("ARB2005.DAT")), oldArbeit) << c.name;
+    EXPECT_EQ(readBytes(f.file("FLUR2005.DAT")), oldFlur) << c.name;
+    const auto texts = f.ui.texts();
+    ASSERT_EQ(texts.size(), c.boxes.size()) << c.name;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      EXPECT_EQ(texts[i].rfind(c.boxes[i], 0), 0u) << c.name << ": " << texts[i];
+    const auto lines = f.logLines();
+    EXPECT_EQ(lines.back(), "ERROR  Schlagdaten 2005 konnten nicht gespeichert werden!");
     bool logged = false;
-    for (const auto& l : fresh.logLines()) logged |= l.rfind(line, 0) == 0;
-    EXPECT_TRUE(logged) << file;
+    for (const auto& l : lines) logged |= l.rfind(c.logLine, 0) == 0;
+    EXPECT_TRUE(logged) << c.name;
   }
 }
 
-TEST_F(StoreSave, FailedBackupCopyIsReportedAndRetriedNextTime) {
+TEST_F(StoreSave, FailedBackupIsRetriedNextTime) {
   oldFilesAndNewRecords();
-  ui.answerOk();
+  ui.answerOk(2);
   fileseam::arm({FileOp::Copy, 1, false, false, "SCHL2005.DAT"});
-  EXPECT_TRUE(store.SaveYear());
+  EXPECT_EQ(store.SaveYear().end, End::Failed);
   fileseam::disarm();
-  ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].text,
-            "Bak Datei von " + data + "/SCHL2005.DAT konnte nicht angelegt werden.");
   EXPECT_FALSE(fileExists(file("SCHL2005.bak")));
-  store.SaveYear();
-  EXPECT_EQ(readBytes(file("SCHL2005.bak")), newSchlag);
+  EXPECT_EQ(store.SaveYear().end, End::Written);
+  EXPECT_EQ(readBytes(file("SCHL2005.bak")), oldSchlag);
+  EXPECT_EQ(readBytes(file("SCHL2005.DAT")), newSchlag);
 }
 
-// Whatever step of the save fails, each data file holds its old or its complete new content,
-// each .bak the old content, and no temporary file stays behind.
-TEST_F(StoreSave, AFailureAtAnyStepLeavesWholeFiles) {
+// Something in the folder that must not be replaced unseen (a folder where a file or its
+// backup belongs, a FIFO or a device link where a data file belongs) fails the save before
+// anything is written, and nothing waits on the FIFO.
+TEST_F(StoreSave, ANameThatIsNoFileFailsTheSave) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> place;
+    const char* failedFile;
+  };
+  const Case cases[] = {
+      {"folder as backup", [](const std::string& d) { createFolder(d + "/ARB2005.bak"); },
+       "ARB2005.DAT"},
+      {"folder as data file",
+       [](const std::string& d) {
+         deleteFile(d + "/FLUR2005.DAT");
+         createFolder(d + "/FLUR2005.DAT");
+       },
+       "FLUR2005.DAT"},
+      {"FIFO as data file",
+       [](const std::string& d) {
+         deleteFile(d + "/ARB2005.DAT");
+         ASSERT_EQ(::mkfifo((d + "/ARB2005.DAT").c_str(), 0666), 0);
+       },
+       "ARB2005.DAT"},
+      {"device link as data file",
+       [](const std::string& d) {
+         deleteFile(d + "/SCHL2005.DAT");
+         ASSERT_EQ(::symlink("/dev/zero", (d + "/SCHL2005.DAT").c_str()), 0);
+       },
+       "SCHL2005.DAT"},
+  };
+  for (const Case& c : cases) {
+    StoreFixture f;
+    writeBytes(f.file("SCHL2005.DAT"), oldSchlag);
+    writeBytes(f.file("ARB2005.DAT"), oldArbeit);
+    writeBytes(f.file("FLUR2005.DAT"), oldFlur);
+    c.place(f.data);
+    const auto before = listFolder(f.data);
+    f.ui.answerOk(2);
+    TOSchlaege s(f.context());
+    s.Erntejahr = 2005;
+    s.SchlagList.append(newSchlag.data(), 2);
+    s.ArbeitList.append(newArbeit.data(), 1);
+    s.FlurList.append(newFlur.data(), 1);
+    const SaveOutcome out = s.SaveYear();
+    EXPECT_EQ(out.end, End::Failed) << c.name;
+    EXPECT_EQ(out.failedFile, c.failedFile) << c.name;
+    EXPECT_EQ(listFolder(f.data), before) << c.name;
+    for (const char* name : {"SCHL2005.DAT", "ARB2005.DAT", "FLUR2005.DAT"})
+      if (fileExists(f.file(name)) && std::string(name) != c.failedFile)
+        EXPECT_NE(readBytes(f.file(name)), (name[0] == 'S'   ? newSchlag
+                                             : name[0] == 'A' ? newArbeit
+                                                              : newFlur))
+            << c.name << " " << name;
+  }
+}
+
+TEST_F(StoreSave, ASecondRunCannotWriteALockedFolder) {
+  oldFilesAndNewRecords();
+  FolderTransaction other(data);
+  ui.answerOk();
+  EXPECT_EQ(store.SaveYear().end, End::Locked);
+  EXPECT_THAT(ui.texts(), ElementsAre("Der Ordner " + data +
+                                      " wird gerade von einem anderen Programmlauf beschrieben."));
+  EXPECT_EQ(readBytes(file("SCHL2005.DAT")), oldSchlag);
+  EXPECT_FALSE(fileExists(file("SCHL2005.bak")));
+}
+
+// Whatever step of the save fails, once or from then on: before the journal the folder is as it
+// was; after it, the next transaction on the folder completes the save. Either way the files
+// are all old or all new afterwards, each .bak holds the old content, and nothing temporary
+// stays behind.
+TEST_F(StoreSave, AFailureAtAnyStepLeavesTheFolderAllOldOrAllNew) {
   int walked = 0;
   for (const bool persistent : {false, true}) {
     for (std::uint64_t n = 1;; ++n) {
@@ -203,25 +294,26 @@ TEST_F(StoreSave, AFailureAtAnyStepLeavesWholeFiles) {
       s.ArbeitList.append(newArbeit.data(), 1);
       s.FlurList.append(newFlur.data(), 1);
       fileseam::arm({std::nullopt, n, persistent, false, f.data});
-      s.SaveYear();
+      const SaveOutcome out = s.SaveYear();
       const bool injected = fileseam::injected();
       fileseam::disarm();
       if (!injected) break;
       ++walked;
-      const std::pair<const char*, std::pair<const Bytes*, const Bytes*>> expect[] = {
-          {"SCHL2005", {&oldSchlag, &newSchlag}},
-          {"ARB2005", {&oldArbeit, &newArbeit}},
-          {"FLUR2005", {&oldFlur, &newFlur}}};
-      for (const auto& [name, contents] : expect) {
-        const Bytes now = readBytes(f.file(std::string(name) + ".DAT"));
-        EXPECT_TRUE(now == *contents.first || now == *contents.second) << name << " n=" << n;
-        if (fileExists(f.file(std::string(name) + ".bak"))) {
-          EXPECT_EQ(readBytes(f.file(std::string(name) + ".bak")), *contents.first) << name;
-        }
+      const std::string at = (persistent ? "persistent n=" : "transient n=") + std::to_string(n);
+      { FolderTransaction next(f.data); }
+      const bool allNew = readBytes(f.file("SCHL2005.DAT")) == newSchlag;
+      if (out.end == End::Failed && !out.completesNextTime) EXPECT_FALSE(allNew) << at;
+      if (out.end == End::Written) EXPECT_TRUE(allNew) << at;
+      EXPECT_EQ(readBytes(f.file("ARB2005.DAT")), allNew ? newArbeit : oldArbeit) << at;
+      EXPECT_EQ(readBytes(f.file("FLUR2005.DAT")), allNew ? newFlur : oldFlur) << at;
+      for (const auto& [name, old] : {std::pair{"SCHL2005.bak", &oldSchlag},
+                                      {"ARB2005.bak", &oldArbeit}, {"FLUR2005.bak", &oldFlur}}) {
+        if (allNew) EXPECT_EQ(readBytes(f.file(name)), *old) << name << " " << at;
+        if (fileExists(f.file(name))) EXPECT_EQ(readBytes(f.file(name)), *old) << name << " " << at;
       }
-      for (const auto& entry : listFolder(f.data)) EXPECT_NE(entry[0], '.') << entry << " n=" << n;
+      for (const auto& entry : listFolder(f.data)) EXPECT_NE(entry[0], '.') << entry << " " << at;
     }
   }
-  EXPECT_GT(walked, 10);
+  EXPECT_GT(walked, 30);
 }
 }  // namespace

@@ -1,6 +1,6 @@
 // Where the run protects the user's data beyond what the window's original behaviour did:
-// empty folder texts, indices that no longer fit, failed writes, the lease file's backup and an
-// unreadable source lease file.
+// empty folder texts, indices that no longer fit, failed writes, an interrupted or locked target,
+// the same folder twice, the lease file's backup and an unreadable source lease file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 
 #include "cp1252.h"
 #include "file_seam.h"
+#include "folder_transaction.h"
 #include "merge_fixture.h"
 
 namespace {
@@ -91,12 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
                       OverflowCase{"work_beyond", 32000, 1, 33536, {}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The target is new, so its four files are written by the first four renames: field, work,
-// parcel parts, lease.
+// Whichever of the target's files cannot be written, nothing of the merge reaches the target:
+// the protocol names the file and the reason and says so, and the run does not claim success.
 struct WriteFailureCase {
-  std::uint64_t rename;
   const char* file;
-  Lines boxes;
 };
 void PrintTo(const WriteFailureCase& c, std::ostream* os) {
   *os << c.file;
@@ -105,31 +104,92 @@ void PrintTo(const WriteFailureCase& c, std::ostream* os) {
 class MergeWriteFailureTest : public MergeTest,
                               public ::testing::WithParamInterface<WriteFailureCase> {};
 
-TEST_P(MergeWriteFailureTest, NamesEachFileNotWrittenAndClaimsNoSuccess) {
+TEST_P(MergeWriteFailureTest, NamesTheFileAndLeavesTheTargetAsItWas) {
   const WriteFailureCase& c = GetParam();
   writeSource(q1, {{field(1, 0, "A", 1)}, {work(1)}, {part(1)}, patternBytes(175, 1)});
   writeSource(q2, {{field(1, 0, "B", 2)}, {work(1)}, {part(1)}});
-  for (std::size_t i = 0; i < c.boxes.size(); ++i) ui.answerOk();
-  fileseam::arm({.kind = FileOp::Rename, .nth = c.rename});
+  writeBytes(file(ziel, "Verpaech.dat"), patternBytes(175, 9));
+  const Snapshot before = snapshot(ziel);
+  ui.answerOk();
+  fileseam::arm({FileOp::Write, 1, true, false, std::string(".") + c.file});
 
   const MergeResult r = merge();
   fileseam::disarm();
 
-  EXPECT_EQ(r.end, MergeEnd::WrittenWithFailures);
+  EXPECT_EQ(r.end, MergeEnd::SaveFailed);
   EXPECT_TRUE(r.reachedEndStage());
-  EXPECT_EQ(ui.texts(), c.boxes);
-  EXPECT_EQ(protocol.back(), std::string("!!! Fehler beim Speichern von ") + c.file + " !!!");
+  EXPECT_EQ(ui.texts(), Lines{"Schlagdaten konnten nicht gespeichert werden!"});
+  ASSERT_GE(protocol.size(), 3u);
+  EXPECT_EQ(protocol[protocol.size() - 3],
+            std::string("!!! Fehler beim Speichern von ") + c.file + " !!!");
+  EXPECT_EQ(protocol[protocol.size() - 2], "    Ein-/Ausgabefehler");
+  EXPECT_EQ(protocol.back(), "!!! Nichts gespeichert: der Zielordner ist unverändert !!!");
   for (const std::string& l : protocol) EXPECT_EQ(l.find("Zusammengeführte"), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists(file(ziel, c.file)));
+  EXPECT_EQ(snapshot(ziel), before);
   EXPECT_NE(logText().find("ERROR"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MergeWriteFailureTest,
-    ::testing::Values(
-        WriteFailureCase{1, "SCHL2009.DAT", {"Schlagdaten konnten nicht gespeichert werden!"}},
-        WriteFailureCase{2, "ARB2009.DAT", {}}, WriteFailureCase{3, "FLUR2009.DAT", {}},
-        WriteFailureCase{4, "Verpaech.dat", {}}));
+INSTANTIATE_TEST_SUITE_P(Cases, MergeWriteFailureTest,
+                         ::testing::Values(WriteFailureCase{"SCHL2009.DAT"},
+                                           WriteFailureCase{"ARB2009.DAT"},
+                                           WriteFailureCase{"FLUR2009.DAT"},
+                                           WriteFailureCase{"Verpaech.dat"}));
+
+// A rename that fails after the journal is written leaves the target to the next run, which
+// completes it first; the backups then hold the state from before the interrupted run.
+TEST_F(MergeTest, AnInterruptedCommitIsCompletedByTheNextRun) {
+  writeSource(q1, {{field(1, 0, "A", 1)}, {work(1)}, {part(1)}, patternBytes(175, 1)});
+  writeSource(q2, {{field(1, 0, "B", 2)}, {work(1)}, {part(1)}});
+  const SourceData old{{field(7, 0, "Alt", 9)}, {work(7)}, {part(7)}, patternBytes(175, 9)};
+  writeSource(ziel, old);
+  ui.answer(BoxResult::Yes).answerOk();
+  fileseam::arm({FileOp::Rename, 1, false, false, ".ARB2009.DAT"});
+  EXPECT_EQ(merge().end, MergeEnd::SaveFailed);
+  fileseam::disarm();
+  EXPECT_EQ(protocol[protocol.size() - 3], "!!! Fehler beim Speichern von ARB2009.DAT !!!");
+  EXPECT_EQ(protocol.back(),
+            "!!! Speichern unterbrochen: der nächste Lauf in diesen Zielordner vervollständigt "
+            "es !!!");
+  const Bytes merged = readBytes(file(ziel, "SCHL2009.DAT"));
+
+  // The next program run.
+  program = std::make_unique<ProgramRun>(root / "prog", ui, RegionalSettings{});
+  protocol.clear();
+  ui.answer(BoxResult::Yes);
+  ASSERT_EQ(merge().end, MergeEnd::Written);
+  EXPECT_EQ(protocol[protocol.size() - 2], "Unterbrochenes Speichern im Zielordner vervollständigt");
+  EXPECT_EQ(readBytes(file(ziel, "SCHL2009.DAT")), merged);
+  EXPECT_EQ(readBytes(file(ziel, "SCHL2009.bak")), concat(old.fields));
+  EXPECT_EQ(readBytes(file(ziel, "ARB2009.bak")), concat(old.works));
+  EXPECT_EQ(readBytes(file(ziel, "FLUR2009.bak")), concat(old.parts));
+  EXPECT_EQ(readBytes(file(ziel, "Verpaech.bak")), *old.lease);
+  for (const auto& name : listFolder(ziel)) EXPECT_NE(name[0], '.') << name;
+}
+
+TEST_F(MergeTest, ATargetLockedByAnotherRunIsNotWritten) {
+  writeSource(q1, {{field(1, 0, "A", 1)}});
+  writeSource(q2, {{field(1, 0, "B", 2)}});
+  FolderTransaction other(ziel);
+  ui.answerOk();
+  const MergeResult r = merge();
+  EXPECT_EQ(r.end, MergeEnd::Locked);
+  EXPECT_FALSE(r.reachedEndStage());
+  EXPECT_EQ(ui.texts(),
+            Lines{"Der Ordner " + ziel + " wird gerade von einem anderen Programmlauf beschrieben."});
+  EXPECT_FALSE(std::filesystem::exists(file(ziel, "SCHL2009.DAT")));
+}
+
+TEST_F(MergeTest, TheSameFolderAsBothSourcesIsRefused) {
+  writeSource(q1, {{field(1, 0, "A", 1)}});
+  std::filesystem::create_directory_symlink(q1, root / "Anders");
+  ui.answerOk();
+  MergeInput in = input();
+  in.folder2 = root / "Anders";
+  EXPECT_EQ(merge(in).end, MergeEnd::Refused);
+  EXPECT_EQ(ui.texts(), Lines{"Quelle 1 und Quelle 2 sind derselbe Ordner."});
+  EXPECT_TRUE(protocol.empty());
+  EXPECT_TRUE(listFolder(ziel).empty());
+}
 
 TEST_F(MergeTest, TheTargetLeaseFileIsBackedUpOncePerProgramRun) {
   writeSource(q1, {{field(1, 0, "A", 1)}, {}, {}, patternBytes(175, 1)});
@@ -167,12 +227,12 @@ TEST_F(MergeTest, OldWorkAndParcelFilesOfTheTargetDoNotOutliveAnOverwrite) {
   EXPECT_EQ(protocol.back(), "Zusammengeführte Schlagliste abgespeichert");
 }
 
-// Source 1's lease file fails at its nth read; the whole records read before stay.
+// Source 1's lease file fails at its nth read: the run ends before anything is written, with
+// the file's path and the reason.
 struct LeaseReadFailureCase {
   const char* name;
   std::size_t records;
   std::uint64_t failingRead;
-  bool keepsSome;
 };
 void PrintTo(const LeaseReadFailureCase& c, std::ostream* os) {
   *os << c.name;
@@ -181,42 +241,34 @@ void PrintTo(const LeaseReadFailureCase& c, std::ostream* os) {
 class MergeLeaseReadFailureTest : public MergeTest,
                                   public ::testing::WithParamInterface<LeaseReadFailureCase> {};
 
-TEST_P(MergeLeaseReadFailureTest, IsReportedAndTheRunGoesOn) {
+TEST_P(MergeLeaseReadFailureTest, EndsTheRunBeforeAnythingIsWritten) {
   const LeaseReadFailureCase& c = GetParam();
-  const Bytes lease1 = patternBytes(175 * c.records, 1), lease2 = patternBytes(175, 2);
-  writeSource(q1, {{field(1, 0, "A", 1), field(2, 0, "Letzter", 2)}, {}, {}, lease1});
-  writeSource(q2, {{field(1, 0, "B", 3)}, {}, {}, lease2});
+  writeSource(q1, {{field(1, 0, "A", 1), field(2, 0, "Letzter", 2)}, {}, {},
+                   patternBytes(175 * c.records, 1)});
+  writeSource(q2, {{field(1, 0, "B", 3)}, {}, {}, patternBytes(175, 2)});
   // Source 1's lease file is the next file read after its last field line.
   onLine = [&c](const std::string& line) {
     if (line == "Schlag Letzter in neuen Datensatz übernommen")
       fileseam::arm({.kind = FileOp::Read, .nth = c.failingRead});
-    if (line.rfind("  größter", 0) == 0) fileseam::disarm();
   };
+  ui.answerOk();
 
   const MergeResult r = merge();
+  fileseam::disarm();
 
-  EXPECT_EQ(r.end, MergeEnd::Written);
-  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(r.end, MergeEnd::Refused);
   const std::string path = q1 + "/Verpaech.dat";
-  EXPECT_EQ(protocol[4], "!!! Fehler beim Lesen von " + path + " !!!");
-  EXPECT_EQ(protocol[5], "  größter Indexwert = 2");
-  EXPECT_EQ(protocol.back(), "Zusammengeführte Schlagliste abgespeichert");
+  EXPECT_EQ(ui.texts(),
+            Lines{"Die Datei " + path + " konnte nicht gelesen werden: Ein-/Ausgabefehler"});
+  EXPECT_EQ(protocol.back(), "Schlag Letzter in neuen Datensatz übernommen");
   EXPECT_NE(logText().find("ERROR  " + path), std::string::npos);
-
-  const Bytes target = readBytes(file(ziel, "Verpaech.dat"));
-  ASSERT_GE(target.size(), lease2.size());
-  const std::size_t kept = target.size() - lease2.size();
-  EXPECT_EQ(kept % 175, 0u);
-  EXPECT_EQ(kept > 0, c.keepsSome);
-  EXPECT_LT(kept, lease1.size());
-  EXPECT_TRUE(std::equal(target.begin(), target.begin() + kept, lease1.begin()));
-  EXPECT_TRUE(std::equal(lease2.begin(), lease2.end(), target.begin() + kept));
+  EXPECT_TRUE(listFolder(ziel).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MergeLeaseReadFailureTest,
-                         ::testing::Values(LeaseReadFailureCase{"first_read", 2, 1, false},
+                         ::testing::Values(LeaseReadFailureCase{"first_read", 2, 1},
                                            // Large enough to be read in more than one block.
-                                           LeaseReadFailureCase{"later_block", 48500, 2, true}),
+                                           LeaseReadFailureCase{"later_block", 48500, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "record_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -82,7 +84,7 @@ TEST(RecordFile, RecordsReadAndWrittenAgainAreByteForByteEqual) {
   writeBytes(tmp / "in.DAT", original);
   Bytes records(original.size());
   {
-    RecordReader file(tmp / "in.DAT", kSize, RecordReader::Access::ReadOnly);
+    RecordReader file(tmp / "in.DAT", kSize);
     ASSERT_EQ(file.readMany(records.data(), 4), 4u);
     EXPECT_TRUE(file.atEnd());
   }
@@ -92,12 +94,32 @@ TEST(RecordFile, RecordsReadAndWrittenAgainAreByteForByteEqual) {
   EXPECT_EQ(readBytes(tmp / "empty.DAT"), Bytes{});
 }
 
-TEST(RecordFile, FolderOrMissingFileFailsToOpen) {
+// Whatever stands under the name, only a regular file is read, and nothing waits: a FIFO
+// without a writer, a device or a looping link fail at once with a text of their own.
+TEST(RecordFile, OnlyARegularFileOpens) {
   TempFolder tmp;
-  createFolder(tmp / "SCHL2005.DAT");
-  for (const auto access : {RecordReader::Access::ReadWrite, RecordReader::Access::ReadOnly}) {
-    EXPECT_THROW(RecordReader(tmp / "SCHL2005.DAT", kSize, access), FileError);
-    EXPECT_THROW(RecordReader(tmp / "ARB2005.DAT", kSize, access), FileError);
+  createFolder(tmp / "folder");
+  ASSERT_EQ(::mkfifo((tmp / "fifo").c_str(), 0666), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (tmp / "device").c_str()), 0);
+  ASSERT_EQ(::symlink("loop", (tmp / "loop").c_str()), 0);
+  writeBytes(tmp / "target", patternBytes(kSize, 1));
+  ASSERT_EQ(::symlink("target", (tmp / "link").c_str()), 0);
+  struct Case {
+    const char* name;
+    const char* text;  // UTF-8; empty: opens
+  };
+  for (const Case& c : {Case{"folder", "Ist ein Ordner"}, Case{"fifo", "Keine reguläre Datei"},
+                        Case{"device", "Keine reguläre Datei"},
+                        Case{"loop", "Zu viele Ebenen symbolischer Verknüpfungen"},
+                        Case{"none", "Datei oder Ordner nicht gefunden"}, Case{"link", ""}}) {
+    try {
+      RecordReader file(tmp / c.name, kSize);
+      EXPECT_STREQ(c.text, "") << c.name;
+      EXPECT_EQ(file.wholeRecords(), 1u);
+    } catch (const FileError& e) {
+      EXPECT_EQ(cp1252ToUtf8(e.what()), c.text) << c.name;
+    }
+    EXPECT_TRUE(nameExists(tmp / c.name) == (std::string(c.name) != "none")) << c.name;
   }
 }
 

@@ -1,0 +1,144 @@
+// Saving a year: every file and every backup of one save is staged into one transaction on the
+// data folder and committed together, so that a failure leaves the folder as it was.
+#include <optional>
+
+#include "TOSchlaege.h"
+#include "file_error.h"
+#include "file_seam.h"
+#include "file_services.h"
+#include "folder_transaction.h"
+#include "program_info.h"
+#include "store_texts.h"
+
+namespace {
+// The folder of a DataPath, as the user named it (without the separator the run appended).
+std::string folderOfDataPath(const std::string& dataPath) {
+  if (dataPath.size() > 1 && dataPath.back() == '/') return dataPath.substr(0, dataPath.size() - 1);
+  return dataPath.empty() ? std::string(".") : dataPath;
+}
+}  // namespace
+
+void TOSchlaege::stageWrite(FolderTransaction& tx, const std::string& name, const RecordList& list,
+                            const std::string& logPrefix) {
+  try {
+    tx.stageFile(name, list.data(), list.byteSize());
+  } catch (const FileError& e) {
+    if (!logPrefix.empty()) ctx_.log.LogError(logPrefix + e.what());
+    throw StageFailure{name, e.what()};
+  }
+}
+
+void TOSchlaege::MakeBackup(const std::string& file, FolderTransaction& tx) {
+  FieldDataState& st = ctx_.state;
+  // Anything of that name is backed up or the save fails: a folder or FIFO where a data file
+  // belongs must not be replaced unseen.
+  if (!nameExists(file) || !st.BackupEnabled) return;
+  if (st.BackedUpFiles.contains(file)) return;
+  const std::string backup = replaceExtension(file, ".bak");
+  // The older backup is replaced only by a complete new one, on commit.
+  ctx_.log.LogIO(W("Löschen von ") + shown(backup) + " File");
+  ctx_.log.LogIO("Anlegen von " + shown(backup) + " File");
+  try {
+    tx.stageCopy(fileNameOf(file), fileNameOf(backup));
+  } catch (const FileError& e) {
+    ctx_.ui.messageBox(BoxKind::Error,
+                       "Bak Datei von " + shown(file) + " konnte nicht angelegt werden.",
+                       BoxButtons::Ok, 0);
+    ctx_.log.LogError("Bak-Datei anlegen " + std::string(e.what()));
+    throw StageFailure{fileNameOf(file), e.what()};
+  }
+}
+
+void TOSchlaege::SaveFlur(FolderTransaction& tx) {
+  ctx_.log.LogCall("FlurDaten speichern");
+  if (FlurList.empty()) return;
+  const std::string flurName = FlurFileName(year());
+  const std::string flurPath = ctx_.state.DataPath + flurName;
+  MakeBackup(flurPath, tx);
+  ctx_.log.LogIO("Speichern" + shown(flurPath));
+  stageWrite(tx, flurName, FlurList, "Flurdaten speichern EJ " + yearText(Erntejahr) + " : ");
+}
+
+void TOSchlaege::stageYear(FolderTransaction& tx) {
+  const std::string& dataPath = ctx_.state.DataPath;
+  const std::string y = yearText(Erntejahr);
+  const std::string schlagName = SchlagFileName(year());
+  const std::string schlagPath = dataPath + schlagName;
+  MakeBackup(schlagPath, tx);
+  if (SchlagList.empty()) {
+    if (nameExists(schlagPath)) tx.stageRemoval(schlagName);
+    return;
+  }
+  ctx_.ui.setCursor(CursorShape::Busy);
+  ctx_.log.LogIO("Speichern" + shown(schlagPath));
+  stageWrite(tx, schlagName, SchlagList, "Schlag speichern EJ " + y + " : ");
+
+  const std::string arbeitName = ArbeitFileName(year());
+  MakeBackup(dataPath + arbeitName, tx);
+  if (!ArbeitList.empty()) {
+    ctx_.log.LogIO("Speichern" + shown(dataPath + arbeitName));
+    stageWrite(tx, arbeitName, ArbeitList, "Arbeitsdaten speichern EJ " + y + " : ");
+  }
+  SaveFlur(tx);
+}
+
+SaveOutcome TOSchlaege::SaveYear(const ExtraStaging& extra) {
+  FieldDataState& st = ctx_.state;
+  const std::string y = yearText(Erntejahr);
+  const std::string folder = folderOfDataPath(st.DataPath);
+  ctx_.log.LogCall("Schlagliste " + y + " speichern");
+  SaveOutcome out;
+  const auto fail = [&](const std::string& file, const std::string& reason, bool completesNextTime) {
+    out.end = SaveOutcome::End::Failed;
+    out.failedFile = file;
+    out.reason = reason;
+    out.completesNextTime = completesNextTime;
+    ctx_.ui.messageBox(BoxKind::Error, "Schlagdaten konnten nicht gespeichert werden!",
+                       BoxButtons::Ok, 0);
+    ctx_.log.LogError("Schlagdaten " + y + " konnten nicht gespeichert werden!");
+    SaveError = true;
+    ctx_.ui.setCursor(CursorShape::Arrow);
+    return out;
+  };
+
+  std::optional<FolderTransaction> tx;
+  try {
+    tx.emplace(folder);
+  } catch (const FolderLocked&) {
+    const std::string text = "Der Ordner " + shown(folder) +
+                             " wird gerade von einem anderen Programmlauf beschrieben.";
+    ctx_.ui.messageBox(BoxKind::Error, text, BoxButtons::Ok, 0);
+    ctx_.log.LogError(text);
+    SaveError = true;
+    out.end = SaveOutcome::End::Locked;
+    return out;
+  } catch (const FileError& e) {
+    ctx_.log.LogError(shown(folder) + " " + e.what());
+    return fail(SchlagFileName(year()), e.what(), false);
+  }
+  if (tx->completedJournal()) {
+    // The interrupted run's backups hold the state from before it; they stay this run's.
+    out.completedEarlierRun = true;
+    ctx_.log.LogIO(W("Unterbrochenes Speichern vervollständigt in ") + shown(folder));
+    for (const std::string& name : tx->backedUpByJournal()) st.BackedUpFiles.add(st.DataPath + name);
+  }
+
+  try {
+    stageYear(*tx);
+    if (extra && !SchlagList.empty()) extra(*tx);
+  } catch (const StageFailure& f) {
+    return fail(f.file, f.reason, false);
+  }
+  try {
+    tx->commit();
+  } catch (const FileError& e) {
+    ctx_.log.LogError(shown(st.DataPath + tx->failedName()) + " " + e.what());
+    if (tx->journalWritten())
+      for (const std::string& name : tx->copiedFiles()) st.BackedUpFiles.add(st.DataPath + name);
+    return fail(tx->failedName(), e.what(), tx->journalWritten());
+  }
+  for (const std::string& name : tx->copiedFiles()) st.BackedUpFiles.add(st.DataPath + name);
+  SaveError = false;
+  ctx_.ui.setCursor(CursorShape::Arrow);
+  return out;
+}

@@ -1,0 +1,251 @@
+#include "folder_transaction.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+
+#include "cp1252.h"
+#include "file_seam.h"
+#include "posix_io.h"
+
+const char* const FolderTransaction::kLockName = ".schlagmerge.lock";
+const char* const FolderTransaction::kJournalName = ".schlagmerge.journal";
+
+namespace {
+using Type = posix::Status::Type;
+
+// The journal's last line: a journal without it was not written by us whole.
+const char* const kJournalEnd = "END";
+
+bool validName(const std::string& name) {
+  return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
+}
+
+std::vector<std::string> split(const std::string& line, char sep) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const auto at = line.find(sep, start);
+    parts.push_back(line.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) return parts;
+    start = at + 1;
+  }
+}
+}  // namespace
+
+FolderTransaction::FolderTransaction(std::string folder) : folder_(std::move(folder)) {
+  lock();
+  try {
+    completeJournal();
+    removeStrayTemporaries();
+  } catch (...) {
+    unlock();
+    throw;
+  }
+}
+
+FolderTransaction::~FolderTransaction() {
+  temps_.clear();  // removes what was staged but not handed to a journal
+  unlock();
+}
+
+void FolderTransaction::lock() {
+  const std::string lockPath = path(kLockName);
+  // The lock file goes when its holder is done, so a lock may have been won on a file that was
+  // already removed; only a lock on the file that the name still leads to counts.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    int fd = posix::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW, 0666);
+    // Someone else's lock file may be ours to read only; the lock works on it all the same.
+    if (fd < 0 && errno == EACCES)
+      fd = posix::open(lockPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) throwErrno();
+    if (posix::lockExclusive(fd) != 0) {
+      const int err = errno;
+      posix::closeQuietly(fd);
+      if (err == EWOULDBLOCK)
+        throw FolderLocked(W("Der Ordner wird gerade von einem anderen Programmlauf beschrieben"));
+      throw FileError(errnoText(err));
+    }
+    posix::Status held, named;
+    if (posix::fstat(fd, held) == 0 && posix::stat(lockPath.c_str(), named) == 0 &&
+        held.device == named.device && held.inode == named.inode) {
+      lockFd_ = fd;
+      return;
+    }
+    posix::closeQuietly(fd);
+  }
+  throw FolderLocked(W("Der Ordner wird gerade von einem anderen Programmlauf beschrieben"));
+}
+
+void FolderTransaction::unlock() noexcept {
+  if (lockFd_ < 0) return;
+  // Removed while still held, so that nobody can take a lock on it that no longer counts.
+  posix::unlink(path(kLockName).c_str());
+  posix::closeQuietly(lockFd_);
+  lockFd_ = -1;
+}
+
+void FolderTransaction::completeJournal() {
+  const std::string journal = path(kJournalName);
+  if (!nameExists(journal)) return;
+  const std::string text = readInputFile(journal);
+  std::vector<Step> steps;
+  bool ended = false;
+  for (const std::string& line : split(text, '\n')) {
+    if (line.empty()) continue;
+    if (line == kJournalEnd) {
+      ended = true;
+      break;
+    }
+    const auto f = split(line, '\t');
+    const bool ok = (f.size() == 3 && (f[0] == "R" || f[0] == "D")) || (f.size() == 4 && f[0] == "C");
+    if (!ok || !validName(f[2]) || (f[0] != "D" && !validName(f[1])) ||
+        (f[0] == "C" && !validName(f[3])))
+      throw FileError(W("Das Journal ") + utf8ToCp1252(journal) + W(" ist beschädigt"));
+    steps.push_back({f[0] == "D" ? std::string() : f[1], f[2], f[0] == "C" ? f[3] : std::string()});
+  }
+  if (!ended) throw FileError(W("Das Journal ") + utf8ToCp1252(journal) + W(" ist beschädigt"));
+  apply(steps, true);
+  for (const Step& s : steps)
+    if (!s.copyOf.empty()) backedUpByJournal_.push_back(s.copyOf);
+  syncFolder(folder_);
+  deleteFile(journal);
+  syncFolder(folder_);
+  completedJournal_ = true;
+}
+
+void FolderTransaction::removeStrayTemporaries() {
+  std::vector<std::string> names;
+  if (posix::listFolder(folder_.c_str(), names) != 0) throwErrno();
+  // Under the lock, every temporary file of ours is a killed run's leftover.
+  for (const std::string& name : names)
+    if (TempFile::isTemporaryName(name)) posix::unlink(path(name).c_str());
+}
+
+void FolderTransaction::checkTarget(const std::string& name, bool mustBeRegular) const {
+  const std::string p = path(name);
+  posix::Status st;
+  if (posix::lstat(p.c_str(), st) != 0) return;  // not there, or replaced whatever it is
+  if (st.type == Type::Folder) throw FileError(errnoText(EISDIR));
+  if (!mustBeRegular || st.type == Type::Regular) return;
+  // A link is replaced by the file; what it leads to must be a file that could have been ours.
+  posix::Status target;
+  if (posix::stat(p.c_str(), target) == 0 && target.type != Type::Regular)
+    throw FileError(target.type == Type::Folder ? errnoText(EISDIR) : W("Keine reguläre Datei"));
+  if (st.type == Type::Other) throw FileError(W("Keine reguläre Datei"));
+}
+
+void FolderTransaction::stageFile(const std::string& name, const void* data, std::size_t size) {
+  checkTarget(name, true);
+  auto temp = std::make_unique<TempFile>(path(name), path(name));
+  temp->write(data, size);
+  temp->finish();
+  steps_.push_back({fileNameOf(temp->path()), name, {}});
+  temps_.push_back(std::move(temp));
+}
+
+void FolderTransaction::stageCopy(const std::string& name, const std::string& copyName) {
+  if (fileseam::shouldFail(FileOp::Copy, path(name).c_str())) throwErrno();
+  checkTarget(copyName, false);
+  const OpenedInput in = openInput(path(name));
+  try {
+    auto temp = std::make_unique<TempFile>(path(copyName), path(name));
+    copyInto(in.fd, in.length, *temp);
+    temp->finish();
+    steps_.push_back({fileNameOf(temp->path()), copyName, name});
+    temps_.push_back(std::move(temp));
+  } catch (...) {
+    posix::closeQuietly(in.fd);
+    throw;
+  }
+  // Read to the length it had; a failing close of an input loses nothing.
+  posix::closeQuietly(in.fd);
+}
+
+void FolderTransaction::stageRemoval(const std::string& name) {
+  steps_.push_back({{}, name, {}});
+}
+
+std::vector<std::string> FolderTransaction::copiedFiles() const {
+  std::vector<std::string> names;
+  for (const Step& s : steps_)
+    if (!s.copyOf.empty()) names.push_back(s.copyOf);
+  return names;
+}
+
+void FolderTransaction::writeJournal() {
+  std::string text;
+  for (const Step& s : steps_) {
+    if (s.temp.empty())
+      text += "D\t\t" + s.target + "\n";
+    else if (s.copyOf.empty())
+      text += "R\t" + s.temp + "\t" + s.target + "\n";
+    else
+      text += "C\t" + s.temp + "\t" + s.target + "\t" + s.copyOf + "\n";
+  }
+  text += std::string(kJournalEnd) + "\n";
+  const std::string journal = path(kJournalName);
+  TempFile temp(journal, {});
+  temp.write(text.data(), text.size());
+  temp.finish();
+  renameFile(temp.path(), journal);
+  temp.release();
+}
+
+void FolderTransaction::apply(const std::vector<Step>& steps, bool recovering) {
+  // Copies first: a file is replaced only once its backup is in place.
+  for (const bool copies : {true, false}) {
+    for (const Step& s : steps) {
+      if (s.temp.empty() || s.copyOf.empty() != !copies) continue;
+      const std::string from = path(s.temp);
+      if (recovering && !nameExists(from)) continue;  // done before the interruption
+      if (posix::rename(from.c_str(), path(s.target).c_str()) != 0) {
+        failedName_ = s.target;
+        throwErrno();
+      }
+    }
+  }
+  for (const Step& s : steps) {
+    if (!s.temp.empty()) continue;
+    const std::string target = path(s.target);
+    if (recovering && !nameExists(target)) continue;
+    if (posix::unlink(target.c_str()) != 0) {
+      failedName_ = s.target;
+      throwErrno();
+    }
+  }
+}
+
+void FolderTransaction::commit() {
+  if (steps_.empty()) return;
+  try {
+    writeJournal();
+  } catch (...) {
+    failedName_ = kJournalName;
+    throw;
+  }
+  // From here on the journal answers for the temporary files, even where the folder's sync
+  // fails: the next transaction finds the journal and completes it.
+  journalWritten_ = true;
+  for (auto& temp : temps_) temp->release();
+  temps_.clear();
+  try {
+    syncFolder(folder_);
+  } catch (...) {
+    failedName_ = kJournalName;
+    throw;
+  }
+  apply(steps_, false);
+  try {
+    syncFolder(folder_);
+  } catch (...) {
+    failedName_ = kJournalName;
+    throw;
+  }
+  // Everything is in place; a journal left over would only be found complete next time.
+  posix::unlink(path(kJournalName).c_str());
+  try {
+    syncFolder(folder_);
+  } catch (const FileError&) {
+  }
+}
