@@ -136,7 +136,7 @@ void copyFile(const std::string& from, const std::string& to) {
   try {
     const OpenedInput in = openInput(from);
     fd = in.fd;
-    TempFile out(to, from);
+    TempFile out(to, to);
     copyInto(fd, in.length, out);
     out.finish();
     // The source is closed before the target is replaced, so that no failure can be reported
@@ -207,7 +207,7 @@ bool TempFile::isTemporaryName(const std::string& name) {
 void TempFile::discard() noexcept {
   if (fd_ >= 0) posix::closeQuietly(fd_);
   fd_ = -1;
-  if (!path_.empty()) posix::unlink(path_.c_str());
+  if (!path_.empty()) posix::unlinkQuietly(path_.c_str());
   path_.clear();
 }
 

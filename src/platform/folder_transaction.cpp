@@ -21,6 +21,10 @@ bool validName(const std::string& name) {
   return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
 }
 
+std::string identityText(const FileIdentity& id) {
+  return std::to_string(id.device) + ":" + std::to_string(id.inode);
+}
+
 std::vector<std::string> split(const std::string& line, char sep) {
   std::vector<std::string> parts;
   std::size_t start = 0;
@@ -54,16 +58,23 @@ void FolderTransaction::lock() {
   // The lock file goes when its holder is done, so a lock may have been won on a file that was
   // already removed; only a lock on the file that the name still leads to counts.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    int fd = posix::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW, 0666);
-    // Someone else's lock file may be ours to read only; the lock works on it all the same.
-    if (fd < 0 && errno == EACCES)
-      fd = posix::open(lockPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+    const int flags = O_NONBLOCK | O_NOFOLLOW;
+    int fd = posix::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | flags, 0666);
+    const bool created = fd >= 0;
+    if (fd < 0 && errno == EEXIST) {
+      fd = posix::open(lockPath.c_str(), O_RDWR | flags);
+      // Someone else's lock file may be ours to read only; the lock works on it all the same.
+      if (fd < 0 && errno == EACCES) fd = posix::open(lockPath.c_str(), O_RDONLY | flags);
+      if (fd < 0 && errno == ENOENT) continue;  // its holder removed it just now
+    }
     if (fd < 0) throwErrno();
     if (posix::lockExclusive(fd) != 0) {
       const int err = errno;
       posix::closeQuietly(fd);
       if (err == EWOULDBLOCK)
         throw FolderLocked(W("Der Ordner wird gerade von einem anderen Programmlauf beschrieben"));
+      // A lock file we made and could not lock would only stand in the way.
+      if (created) posix::unlinkQuietly(lockPath.c_str());
       throw FileError(errnoText(err));
     }
     posix::Status held, named;
@@ -80,7 +91,7 @@ void FolderTransaction::lock() {
 void FolderTransaction::unlock() noexcept {
   if (lockFd_ < 0) return;
   // Removed while still held, so that nobody can take a lock on it that no longer counts.
-  posix::unlink(path(kLockName).c_str());
+  posix::unlinkQuietly(path(kLockName).c_str());
   posix::closeQuietly(lockFd_);
   lockFd_ = -1;
 }
@@ -98,16 +109,22 @@ void FolderTransaction::completeJournal() {
       break;
     }
     const auto f = split(line, '\t');
-    const bool ok = (f.size() == 3 && (f[0] == "R" || f[0] == "D")) || (f.size() == 4 && f[0] == "C");
+    const bool ok =
+        (f.size() == 3 && (f[0] == "R" || f[0] == "D")) || (f.size() == 4 && f[0] == "C");
     if (!ok || !validName(f[2]) || (f[0] != "D" && !validName(f[1])) ||
         (f[0] == "C" && !validName(f[3])))
       throw FileError(W("Das Journal ") + utf8ToCp1252(journal) + W(" ist beschädigt"));
-    steps.push_back({f[0] == "D" ? std::string() : f[1], f[2], f[0] == "C" ? f[3] : std::string()});
+    if (f[0] == "D")
+      steps.push_back({{}, f[2], {}, f[1]});
+    else
+      steps.push_back({f[1], f[2], f[0] == "C" ? f[3] : std::string(), {}});
   }
   if (!ended) throw FileError(W("Das Journal ") + utf8ToCp1252(journal) + W(" ist beschädigt"));
-  apply(steps, true);
-  for (const Step& s : steps)
-    if (!s.copyOf.empty()) backedUpByJournal_.push_back(s.copyOf);
+  // Only a run that was cut off before its last rename counts as not over; its backups hold the
+  // state from before it, and the run completing it must not copy its new files over them.
+  if (apply(steps, true))
+    for (const Step& s : steps)
+      if (!s.copyOf.empty()) backedUpByJournal_.push_back(s.copyOf);
   syncFolder(folder_);
   deleteFile(journal);
   syncFolder(folder_);
@@ -140,7 +157,7 @@ void FolderTransaction::stageFile(const std::string& name, const void* data, std
   auto temp = std::make_unique<TempFile>(path(name), path(name));
   temp->write(data, size);
   temp->finish();
-  steps_.push_back({fileNameOf(temp->path()), name, {}});
+  steps_.push_back({fileNameOf(temp->path()), name, {}, {}});
   temps_.push_back(std::move(temp));
 }
 
@@ -152,7 +169,7 @@ void FolderTransaction::stageCopy(const std::string& name, const std::string& co
     auto temp = std::make_unique<TempFile>(path(copyName), path(name));
     copyInto(in.fd, in.length, *temp);
     temp->finish();
-    steps_.push_back({fileNameOf(temp->path()), copyName, name});
+    steps_.push_back({fileNameOf(temp->path()), copyName, name, {}});
     temps_.push_back(std::move(temp));
   } catch (...) {
     posix::closeQuietly(in.fd);
@@ -163,7 +180,9 @@ void FolderTransaction::stageCopy(const std::string& name, const std::string& co
 }
 
 void FolderTransaction::stageRemoval(const std::string& name) {
-  steps_.push_back({{}, name, {}});
+  const auto id = fileIdentity(path(name));
+  if (!id) return;
+  steps_.push_back({{}, name, {}, identityText(*id)});
 }
 
 std::vector<std::string> FolderTransaction::copiedFiles() const {
@@ -177,7 +196,7 @@ void FolderTransaction::writeJournal() {
   std::string text;
   for (const Step& s : steps_) {
     if (s.temp.empty())
-      text += "D\t\t" + s.target + "\n";
+      text += "D\t" + s.identity + "\t" + s.target + "\n";
     else if (s.copyOf.empty())
       text += "R\t" + s.temp + "\t" + s.target + "\n";
     else
@@ -192,13 +211,15 @@ void FolderTransaction::writeJournal() {
   temp.release();
 }
 
-void FolderTransaction::apply(const std::vector<Step>& steps, bool recovering) {
+bool FolderTransaction::apply(const std::vector<Step>& steps, bool recovering) {
+  bool pending = false;
   // Copies first: a file is replaced only once its backup is in place.
   for (const bool copies : {true, false}) {
     for (const Step& s : steps) {
       if (s.temp.empty() || s.copyOf.empty() != !copies) continue;
       const std::string from = path(s.temp);
       if (recovering && !nameExists(from)) continue;  // done before the interruption
+      pending = true;
       if (posix::rename(from.c_str(), path(s.target).c_str()) != 0) {
         failedName_ = s.target;
         throwErrno();
@@ -208,12 +229,16 @@ void FolderTransaction::apply(const std::vector<Step>& steps, bool recovering) {
   for (const Step& s : steps) {
     if (!s.temp.empty()) continue;
     const std::string target = path(s.target);
-    if (recovering && !nameExists(target)) continue;
+    // A file made under that name since is not the one this removal meant.
+    const auto id = fileIdentity(target);
+    if (!id || identityText(*id) != s.identity) continue;
+    pending = true;
     if (posix::unlink(target.c_str()) != 0) {
       failedName_ = s.target;
       throwErrno();
     }
   }
+  return pending;
 }
 
 void FolderTransaction::commit() {

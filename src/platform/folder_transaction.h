@@ -63,6 +63,7 @@ class FolderTransaction {
     std::string temp;    // name in the folder; empty for a removal
     std::string target;  // name in the folder
     std::string copyOf;  // for a copy: the file copied
+    std::string identity;  // for a removal: the file meant, as device:inode
   };
   std::string path(const std::string& name) const { return pathIn(folder_, name); }
   void lock();
@@ -71,7 +72,8 @@ class FolderTransaction {
   void removeStrayTemporaries();
   void checkTarget(const std::string& name, bool mustBeRegular) const;
   void writeJournal();
-  void apply(const std::vector<Step>& steps, bool recovering);
+  // Does the renames and removals; true when any of them was still to do.
+  bool apply(const std::vector<Step>& steps, bool recovering);
 
   std::string folder_;
   int lockFd_ = -1;

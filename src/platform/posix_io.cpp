@@ -195,6 +195,12 @@ int unlink(const char* path) {
   return fs().unlink(path);
 }
 
+void unlinkQuietly(const char* path) {
+  const int err = errno;
+  fs().unlink(path);
+  errno = err;
+}
+
 int mkdir(const char* path, mode_t mode) {
   if (fileseam::shouldFail(FileOp::Mkdir, path)) return -1;
   return fs().mkdir(path, mode);

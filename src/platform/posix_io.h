@@ -65,6 +65,8 @@ void closeQuietly(int fd);
 int fsync(int fd);
 int rename(const char* from, const char* to);
 int unlink(const char* path);
+// Removes what a failed path leaves behind: no seam, no result.
+void unlinkQuietly(const char* path);
 int mkdir(const char* path, mode_t mode);
 int lockExclusive(int fd);
 // Metadata, outside the seam's count.

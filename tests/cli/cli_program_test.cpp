@@ -168,9 +168,10 @@ TEST_F(CliTest, MergeIntoAFolderThatCannotTakeTheFilesEndsWithStatus3) {
   EXPECT_EQ(o.status, 3);
   EXPECT_EQ(o.err, "Fehler: Schlagdaten konnten nicht gespeichert werden!\n");
   const Lines lines = linesOf(o.out);
-  ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[lines.size() - 2], "!!! Fehler beim Speichern von SCHL2009.DAT !!!");
-  EXPECT_EQ(lines.back(), "!!! Fehler beim Speichern von Verpaech.dat !!!");
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3], "!!! Fehler beim Speichern von SCHL2009.DAT !!!");
+  EXPECT_EQ(lines[lines.size() - 2], "    Datei oder Ordner nicht gefunden");
+  EXPECT_EQ(lines.back(), "!!! Nichts gespeichert: der Zielordner ist unverändert !!!");
 }
 
 TEST_F(CliTest, CheckTellsWhetherTheYearCouldBeRead) {

@@ -1,6 +1,9 @@
-// Damaged files of every kind load without a crash, each with its report.
+// Damaged files of every kind load without a crash, each with its report; a file that is there
+// but cannot be read is never taken for a missing one.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstring>
@@ -39,7 +42,9 @@ struct FileCase {
   int result;
   std::size_t fields, work, parts;
   std::vector<std::string> boxes;
-  std::string logPart;  // a text some log line must contain
+  std::string logPart;   // a text some log line must contain
+  std::size_t unread;    // files that are there but could not be read
+  bool readWhole;
 };
 
 TEST_F(DamagedInput, BrokenFilesLoadWithTheirReports) {
@@ -68,7 +73,9 @@ TEST_F(DamagedInput, BrokenFilesLoadWithTheirReports) {
        0,
        0,
        {},
-       "CALL   Schlagliste einlesen 2005"},
+       "CALL   Schlagliste einlesen 2005",
+       0,
+       true},
       {"field file cut in a record",
        [&](Damaged& t) { good(t), truncate(t, "SCHL2005.DAT", 1); },
        0,
@@ -76,7 +83,9 @@ TEST_F(DamagedInput, BrokenFilesLoadWithTheirReports) {
        1,
        1,
        {"Fehler beim Lesen der Datei SCHL2005.DAT"},
-       "ERROR  SCHL2005.DAT : "},
+       "ERROR  SCHL2005.DAT : ",
+       0,
+       false},
       {"work file cut in a record",
        [&](Damaged& t) { good(t), truncate(t, "ARB2005.DAT", 511); },
        0,
@@ -84,7 +93,9 @@ TEST_F(DamagedInput, BrokenFilesLoadWithTheirReports) {
        0,
        1,
        {"Fehler beim Lesen der Datei ARB2005.DAT"},
-       "ERROR  ARB2005.DAT : "},
+       "ERROR  ARB2005.DAT : ",
+       0,
+       false},
       {"parcel file cut in a record",
        [&](Damaged& t) { good(t), truncate(t, "FLUR2005.DAT", 255); },
        0,
@@ -92,7 +103,9 @@ TEST_F(DamagedInput, BrokenFilesLoadWithTheirReports) {
        1,
        0,
        {"Fehler beim Lesen der Datei FLUR2005.DAT"},
-       "ERROR  FLUR2005.DAT : "},
+       "ERROR  FLUR2005.DAT : ",
+       0,
+       false},
       {"field file is a folder",
        [&](Damaged& t) { good(t), folderInstead(t, "SCHL2005.DAT"); },
        1,
@@ -100,23 +113,43 @@ TEST_F(DamagedInput, BrokenFilesLoadWithTheirReports) {
        0,
        0,
        {},
-       "SCHL2005.DAT konnte nicht gefunden werden"},
+       "SCHL2005.DAT Ist ein Ordner",
+       1,
+       false},
       {"work file is a folder",
        [&](Damaged& t) { good(t), folderInstead(t, "ARB2005.DAT"); },
        0,
        2,
        0,
        1,
-       {},
-       "ARB2005.DAT konnte nicht gefunden werden"},
+       {"Fehler beim Lesen der Datei ARB2005.DAT"},
+       "ARB2005.DAT Ist ein Ordner",
+       1,
+       false},
+      {"work file is a FIFO",
+       [&](Damaged& t) {
+         good(t);
+         std::filesystem::remove(t.file("ARB2005.DAT"));
+         ASSERT_EQ(::mkfifo(t.file("ARB2005.DAT").c_str(), 0666), 0);
+       },
+       0,
+       2,
+       0,
+       1,
+       {"Fehler beim Lesen der Datei ARB2005.DAT"},
+       "ARB2005.DAT Keine reguläre Datei",
+       1,
+       false},
       {"parcel file is a folder",
        [&](Damaged& t) { good(t), folderInstead(t, "FLUR2005.DAT"); },
        0,
        2,
        1,
        0,
-       {},
-       "FLUR2005.DAT konnte nicht gefunden werden"},
+       {"Fehler beim Lesen der Datei FLUR2005.DAT"},
+       "FLUR2005.DAT Ist ein Ordner",
+       1,
+       false},
   };
   for (const FileCase& c : cases) {
     Damaged t;
@@ -128,6 +161,8 @@ TEST_F(DamagedInput, BrokenFilesLoadWithTheirReports) {
     EXPECT_EQ(store.ArbeitList.size(), c.work) << c.name;
     EXPECT_EQ(store.FlurList.size(), c.parts) << c.name;
     EXPECT_EQ(t.user.texts, c.boxes) << c.name;
+    EXPECT_EQ(store.UnreadFiles.size(), c.unread) << c.name;
+    EXPECT_EQ(store.ReadWhole, c.readWhole) << c.name;
     bool found = false;
     for (const auto& l : t.logLines()) found |= l.find(c.logPart) != std::string::npos;
     EXPECT_TRUE(found) << c.name << ": " << c.logPart;

@@ -255,12 +255,14 @@ TEST_F(StoreSave, ANameThatIsNoFileFailsTheSave) {
     EXPECT_EQ(out.end, End::Failed) << c.name;
     EXPECT_EQ(out.failedFile, c.failedFile) << c.name;
     EXPECT_EQ(listFolder(f.data), before) << c.name;
-    for (const char* name : {"SCHL2005.DAT", "ARB2005.DAT", "FLUR2005.DAT"})
-      if (fileExists(f.file(name)) && std::string(name) != c.failedFile)
+    for (const char* name : {"SCHL2005.DAT", "ARB2005.DAT", "FLUR2005.DAT"}) {
+      if (fileExists(f.file(name)) && std::string(name) != c.failedFile) {
         EXPECT_NE(readBytes(f.file(name)), (name[0] == 'S'   ? newSchlag
                                              : name[0] == 'A' ? newArbeit
                                                               : newFlur))
             << c.name << " " << name;
+      }
+    }
   }
 }
 
@@ -302,14 +304,20 @@ TEST_F(StoreSave, AFailureAtAnyStepLeavesTheFolderAllOldOrAllNew) {
       const std::string at = (persistent ? "persistent n=" : "transient n=") + std::to_string(n);
       { FolderTransaction next(f.data); }
       const bool allNew = readBytes(f.file("SCHL2005.DAT")) == newSchlag;
-      if (out.end == End::Failed && !out.completesNextTime) EXPECT_FALSE(allNew) << at;
-      if (out.end == End::Written) EXPECT_TRUE(allNew) << at;
+      if (out.end == End::Failed && !out.completesNextTime) {
+        EXPECT_FALSE(allNew) << at;
+      }
+      if (out.end == End::Written) {
+        EXPECT_TRUE(allNew) << at;
+      }
       EXPECT_EQ(readBytes(f.file("ARB2005.DAT")), allNew ? newArbeit : oldArbeit) << at;
       EXPECT_EQ(readBytes(f.file("FLUR2005.DAT")), allNew ? newFlur : oldFlur) << at;
       for (const auto& [name, old] : {std::pair{"SCHL2005.bak", &oldSchlag},
                                       {"ARB2005.bak", &oldArbeit}, {"FLUR2005.bak", &oldFlur}}) {
-        if (allNew) EXPECT_EQ(readBytes(f.file(name)), *old) << name << " " << at;
-        if (fileExists(f.file(name))) EXPECT_EQ(readBytes(f.file(name)), *old) << name << " " << at;
+        // After a save every backup is there; without one, none may hold anything but the old.
+        if (allNew || fileExists(f.file(name))) {
+          EXPECT_EQ(readBytes(f.file(name)), *old) << name << " " << at;
+        }
       }
       for (const auto& entry : listFolder(f.data)) EXPECT_NE(entry[0], '.') << entry << " " << at;
     }

@@ -1,7 +1,7 @@
 // Makes the Nth file operation fail, for every N a run performs, once (transient) and from then
-// on (persistent), and checks what a user relies on: sources unchanged, every target file old or
-// complete new, backups holding the old content, no temporary files, no failure taken for
-// success.
+// on (persistent), and checks what a user relies on: sources unchanged (or corrected whole), the
+// target as it was unless the run wrote it whole or said the next run completes it, and after
+// that next run every folder all old or all new, backups included, with no temporary file.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,6 +9,7 @@
 #include "cp1252.h"
 #include "file_seam.h"
 #include "file_services.h"
+#include "folder_transaction.h"
 #include "fixture_records.h"
 #include "merge_run.h"
 #include "temp_folder.h"
@@ -74,21 +75,6 @@ Outcome merge(Folders& f) {
   return o;
 }
 
-// Whether the run told the user something went wrong: a failure line in the protocol, a box
-// the fault-free run did not show, or an end short of a written target.
-bool told(const Outcome& o, const Outcome& clean) {
-  for (const auto& l : o.protocol)
-    if (l.rfind("!!! Fehler", 0) == 0) return true;
-  return o.boxes != clean.boxes || o.result.end != MergeEnd::Written;
-}
-
-std::size_t recordSizeOf(const std::string& name) {
-  if (name.rfind("SCHL", 0) == 0) return SchlagLayout::Size;
-  if (name.rfind("ARB", 0) == 0) return ArbeitLayout::Size;
-  if (name.rfind("FLUR", 0) == 0) return FlurLayout::Size;
-  return kVerpaechRecSize;
-}
-
 void walk(const std::string& aimedAt, bool defects) {
   Snapshot cleanTarget, cleanSource1, before;
   Outcome clean;
@@ -113,38 +99,29 @@ void walk(const std::string& aimedAt, bool defects) {
       ++walked;
       const std::string at = (persistent ? "persistent n=" : "transient n=") + std::to_string(n);
 
-      // Source 1 may only change into its corrected form (the user said Yes to saving it).
-      const Snapshot s1 = snapshot(f.s1);
-      for (const auto& [name, bytes] : s1) {
-        if (name.find(".bak") != std::string::npos) continue;
-        const bool old = source1.count(name) && source1.at(name) == bytes;
-        const bool corrected = cleanSource1.count(name) && cleanSource1.at(name) == bytes;
-        EXPECT_TRUE(old || (defects && corrected)) << name << " " << at;
+      const bool interrupted =
+          !o.protocol.empty() && o.protocol.back().rfind("!!! Speichern unterbrochen", 0) == 0;
+      // Until the next run, the target is exactly as it was unless the run wrote it whole, or
+      // said that the next run completes it.
+      if (o.result.end == MergeEnd::Written) {
+        // Everything is in place; a journal whose removal failed finds nothing left to do.
+        Snapshot written = snapshot(f.target);
+        written.erase(FolderTransaction::kJournalName);
+        EXPECT_EQ(written, cleanTarget) << at;
+      } else if (!interrupted) {
+        EXPECT_EQ(snapshot(f.target), before) << at;
       }
-      EXPECT_EQ(snapshot(f.s2), source2) << at;
 
-      bool allNew = true;
-      for (const auto& [name, bytes] : snapshot(f.target)) {
-        EXPECT_NE(name[0], '.') << "temporary file left: " << name << " " << at;
-        if (name.size() > 4 && name.substr(name.size() - 4) == ".bak") {
-          const std::string original =
-              name.substr(0, name.size() - 4) + (name.rfind("Verpaech", 0) == 0 ? ".dat" : ".DAT");
-          EXPECT_EQ(bytes, before.at(original)) << name << " " << at;
-          continue;
-        }
-        const bool isOld = before.count(name) && before.at(name) == bytes;
-        const bool isNew = cleanTarget.count(name) && cleanTarget.at(name) == bytes;
-        // After a told read failure the target holds what could be read: whole records.
-        const bool wholeRecords = told(o, clean) && bytes.size() % recordSizeOf(name) == 0;
-        EXPECT_TRUE(isOld || isNew || wholeRecords) << name << " " << at;
-        allNew &= isNew;
-      }
-      for (const auto& [name, bytes] : cleanTarget)
-        if (name.find(".bak") == std::string::npos && !fileExists(f.target + "/" + name))
-          allNew = false;
-      // A target that did not end up whole and new must not pass for a success.
-      if (!allNew) {
-        EXPECT_TRUE(told(o, clean)) << at;
+      // The next run into each folder completes an interrupted save and tidies up; then every
+      // folder is all old or all new, backups included.
+      { FolderTransaction next(f.target); }
+      { FolderTransaction next(f.s1); }
+      const Snapshot target = snapshot(f.target), s1 = snapshot(f.s1);
+      EXPECT_TRUE(target == before || target == cleanTarget) << at;
+      EXPECT_TRUE(s1 == source1 || (defects && s1 == cleanSource1)) << at;
+      EXPECT_EQ(snapshot(f.s2), source2) << at;
+      if (o.result.end == MergeEnd::Written) {
+        EXPECT_EQ(target, cleanTarget) << at;
       }
     }
   }
