@@ -85,9 +85,10 @@ int checkCommand(ProgramRun& run, const CliArguments& a, std::ostream& err) {
   const auto year = static_cast<std::uint16_t>(*a.year);
   const bool read = store.LoadYear(year) == 0;
   if (!store.UnreadFiles.empty()) {
-    run.ui().messageBox(BoxKind::Error,
-                        unreadableText(store.UnreadFiles.front().path, store.UnreadFiles.front().reason),
-                        BoxButtons::Ok, 0);
+    run.ui().messageBox(
+        BoxKind::Error,
+        unreadableText(store.UnreadFiles.front().path, store.UnreadFiles.front().reason),
+        BoxButtons::Ok, 0);
     return kExitNotDone;
   }
   // Corrections the user wanted saved that could not be: told by the store's box.

@@ -11,7 +11,6 @@
 #include "record_file.h"
 #include "store_texts.h"
 
-
 TOSchlaege::ReadOutcome TOSchlaege::readFile(RecordList& list, const std::string& name) {
   const std::string path = ctx_.state.DataPath + name;
   const auto readError = [&](const std::string& reason) {

@@ -88,7 +88,8 @@ SaveOutcome TOSchlaege::SaveYear(const ExtraStaging& extra) {
   const std::string folder = folderOfDataPath(st.DataPath);
   ctx_.log.LogCall("Schlagliste " + y + " speichern");
   SaveOutcome out;
-  const auto fail = [&](const std::string& file, const std::string& reason, bool completesNextTime) {
+  const auto fail = [&](const std::string& file, const std::string& reason,
+                        bool completesNextTime) {
     out.end = SaveOutcome::End::Failed;
     out.failedFile = file;
     out.reason = reason;
@@ -105,8 +106,8 @@ SaveOutcome TOSchlaege::SaveYear(const ExtraStaging& extra) {
   try {
     tx.emplace(folder);
   } catch (const FolderLocked&) {
-    const std::string text = "Der Ordner " + shown(folder) +
-                             " wird gerade von einem anderen Programmlauf beschrieben.";
+    const std::string text =
+        "Der Ordner " + shown(folder) + " wird gerade von einem anderen Programmlauf beschrieben.";
     ctx_.ui.messageBox(BoxKind::Error, text, BoxButtons::Ok, 0);
     ctx_.log.LogError(text);
     SaveError = true;
@@ -120,7 +121,8 @@ SaveOutcome TOSchlaege::SaveYear(const ExtraStaging& extra) {
     // The interrupted run's backups hold the state from before it; they stay this run's.
     out.completedEarlierRun = true;
     ctx_.log.LogIO(W("Unterbrochenes Speichern vervollständigt in ") + shown(folder));
-    for (const std::string& name : tx->backedUpByJournal()) st.BackedUpFiles.add(st.DataPath + name);
+    for (const std::string& name : tx->backedUpByJournal())
+      st.BackedUpFiles.add(st.DataPath + name);
   }
 
   try {

@@ -281,8 +281,7 @@ MergeResult MergeRun::execute() {
     return {MergeEnd::OverwriteDeclined};
 
   const SaveOutcome saved = writeTarget();
-  if (saved.completedEarlierRun)
-    line_(W("Unterbrochenes Speichern im Zielordner vervollständigt"));
+  if (saved.completedEarlierRun) line_(W("Unterbrochenes Speichern im Zielordner vervollständigt"));
   switch (saved.end) {
     case SaveOutcome::End::Written:
       line_(W("Zusammengeführte Schlagliste abgespeichert"));
@@ -294,9 +293,9 @@ MergeResult MergeRun::execute() {
   }
   line_("!!! Fehler beim Speichern von " + saved.failedFile + " !!!");
   line_("    " + saved.reason);
-  line_(saved.completesNextTime
-            ? W("!!! Speichern unterbrochen: der nächste Lauf in diesen Zielordner vervollständigt es !!!")
-            : W("!!! Nichts gespeichert: der Zielordner ist unverändert !!!"));
+  line_(saved.completesNextTime ? W("!!! Speichern unterbrochen: der nächste Lauf in diesen "
+                                    "Zielordner vervollständigt es !!!")
+                                : W("!!! Nichts gespeichert: der Zielordner ist unverändert !!!"));
   return {MergeEnd::SaveFailed};
 }
 

@@ -76,7 +76,8 @@ std::string readInputFile(const std::string& path) {
   char buf[65536];
   std::uint64_t left = in.length;
   while (left > 0) {
-    const ssize_t n = posix::read(in.fd, buf, static_cast<std::size_t>(std::min<std::uint64_t>(left, sizeof buf)));
+    const ssize_t n = posix::read(
+        in.fd, buf, static_cast<std::size_t>(std::min<std::uint64_t>(left, sizeof buf)));
     if (n <= 0) {
       const int err = n == 0 ? 0 : errno;
       posix::closeQuietly(in.fd);
@@ -180,7 +181,8 @@ std::string pathIn(const std::string& folder, const std::string& name) {
 }
 
 TempFile::TempFile(const std::string& finalPath, const std::string& permissionsFrom) {
-  std::string pattern = pathIn(folderOf(finalPath), "." + fileNameOf(finalPath) + kTempMarker + "XXXXXX");
+  std::string pattern =
+      pathIn(folderOf(finalPath), "." + fileNameOf(finalPath) + kTempMarker + "XXXXXX");
   fd_ = posix::mkstemp(pattern.data());
   if (fd_ < 0) throwErrno();
   path_ = pattern;

@@ -60,9 +60,9 @@ class FolderTransaction {
 
  private:
   struct Step {
-    std::string temp;    // name in the folder; empty for a removal
-    std::string target;  // name in the folder
-    std::string copyOf;  // for a copy: the file copied
+    std::string temp;      // name in the folder; empty for a removal
+    std::string target;    // name in the folder
+    std::string copyOf;    // for a copy: the file copied
     std::string identity;  // for a removal: the file meant, as device:inode
   };
   std::string path(const std::string& name) const { return pathIn(folder_, name); }

@@ -1,6 +1,5 @@
 #include "ini_file.h"
 
-
 #include <cerrno>
 #include <climits>
 #include <string_view>

@@ -52,7 +52,9 @@ class RealFileSystem final : public FileSystem {
     return retry([&] { return ::write(fd, buf, n); });
   }
   int close(int fd) override { return ::close(fd); }
-  int fsync(int fd) override { return retry([&] { return ::fsync(fd); }); }
+  int fsync(int fd) override {
+    return retry([&] { return ::fsync(fd); });
+  }
   int rename(const char* from, const char* to) override { return ::rename(from, to); }
   int unlink(const char* path) override { return ::unlink(path); }
   int mkdir(const char* path, mode_t mode) override { return ::mkdir(path, mode); }

@@ -42,8 +42,8 @@ struct FileCase {
   int result;
   std::size_t fields, work, parts;
   std::vector<std::string> boxes;
-  std::string logPart;   // a text some log line must contain
-  std::size_t unread;    // files that are there but could not be read
+  std::string logPart;  // a text some log line must contain
+  std::size_t unread;   // files that are there but could not be read
   bool readWhole;
 };
 

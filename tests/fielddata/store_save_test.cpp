@@ -147,16 +147,31 @@ TEST_F(StoreSave, AFailedFileLeavesTheFolderAsItWas) {
   const std::string bakBox = "Bak Datei von SCHL2005.DAT konnte nicht angelegt werden.";
   const std::string saveBox = "Schlagdaten konnten nicht gespeichert werden!";
   const Case cases[] = {
-      {"field file", {FileOp::Write, 1, true, false, ".SCHL2005.DAT"}, "SCHL2005.DAT",
-       "ERROR  Schlag speichern EJ 2005 : ", {saveBox}},
-      {"work file", {FileOp::Write, 1, true, false, ".ARB2005.DAT"}, "ARB2005.DAT",
-       "ERROR  Arbeitsdaten speichern EJ 2005 : ", {saveBox}},
-      {"parcel file", {FileOp::Write, 1, true, false, ".FLUR2005.DAT"}, "FLUR2005.DAT",
-       "ERROR  Flurdaten speichern EJ 2005 : ", {saveBox}},
-      {"backup copy", {FileOp::Copy, 1, false, false, "SCHL2005.DAT"}, "SCHL2005.DAT",
-       "ERROR  Bak-Datei anlegen ", {"Bak Datei von ", saveBox}},
-      {"journal", {FileOp::Write, 1, true, false, ".schlagmerge.journal"},
-       ".schlagmerge.journal", "ERROR  ", {saveBox}},
+      {"field file",
+       {FileOp::Write, 1, true, false, ".SCHL2005.DAT"},
+       "SCHL2005.DAT",
+       "ERROR  Schlag speichern EJ 2005 : ",
+       {saveBox}},
+      {"work file",
+       {FileOp::Write, 1, true, false, ".ARB2005.DAT"},
+       "ARB2005.DAT",
+       "ERROR  Arbeitsdaten speichern EJ 2005 : ",
+       {saveBox}},
+      {"parcel file",
+       {FileOp::Write, 1, true, false, ".FLUR2005.DAT"},
+       "FLUR2005.DAT",
+       "ERROR  Flurdaten speichern EJ 2005 : ",
+       {saveBox}},
+      {"backup copy",
+       {FileOp::Copy, 1, false, false, "SCHL2005.DAT"},
+       "SCHL2005.DAT",
+       "ERROR  Bak-Datei anlegen ",
+       {"Bak Datei von ", saveBox}},
+      {"journal",
+       {FileOp::Write, 1, true, false, ".schlagmerge.journal"},
+       ".schlagmerge.journal",
+       "ERROR  ",
+       {saveBox}},
   };
   for (const Case& c : cases) {
     StoreFixture f;
@@ -258,8 +273,8 @@ TEST_F(StoreSave, ANameThatIsNoFileFailsTheSave) {
     for (const char* name : {"SCHL2005.DAT", "ARB2005.DAT", "FLUR2005.DAT"}) {
       if (fileExists(f.file(name)) && std::string(name) != c.failedFile) {
         EXPECT_NE(readBytes(f.file(name)), (name[0] == 'S'   ? newSchlag
-                                             : name[0] == 'A' ? newArbeit
-                                                              : newFlur))
+                                            : name[0] == 'A' ? newArbeit
+                                                             : newFlur))
             << c.name << " " << name;
       }
     }
@@ -313,7 +328,8 @@ TEST_F(StoreSave, AFailureAtAnyStepLeavesTheFolderAllOldOrAllNew) {
       EXPECT_EQ(readBytes(f.file("ARB2005.DAT")), allNew ? newArbeit : oldArbeit) << at;
       EXPECT_EQ(readBytes(f.file("FLUR2005.DAT")), allNew ? newFlur : oldFlur) << at;
       for (const auto& [name, old] : {std::pair{"SCHL2005.bak", &oldSchlag},
-                                      {"ARB2005.bak", &oldArbeit}, {"FLUR2005.bak", &oldFlur}}) {
+                                      {"ARB2005.bak", &oldArbeit},
+                                      {"FLUR2005.bak", &oldFlur}}) {
         // After a save every backup is there; without one, none may hold anything but the old.
         if (allNew || fileExists(f.file(name))) {
           EXPECT_EQ(readBytes(f.file(name)), *old) << name << " " << at;

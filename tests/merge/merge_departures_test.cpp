@@ -157,7 +157,8 @@ TEST_F(MergeTest, AnInterruptedCommitIsCompletedByTheNextRun) {
   protocol.clear();
   ui.answer(BoxResult::Yes);
   ASSERT_EQ(merge().end, MergeEnd::Written);
-  EXPECT_EQ(protocol[protocol.size() - 2], "Unterbrochenes Speichern im Zielordner vervollständigt");
+  EXPECT_EQ(protocol[protocol.size() - 2],
+            "Unterbrochenes Speichern im Zielordner vervollständigt");
   EXPECT_EQ(readBytes(file(ziel, "SCHL2009.DAT")), merged);
   EXPECT_EQ(readBytes(file(ziel, "SCHL2009.bak")), concat(old.fields));
   EXPECT_EQ(readBytes(file(ziel, "ARB2009.bak")), concat(old.works));
@@ -174,8 +175,8 @@ TEST_F(MergeTest, ATargetLockedByAnotherRunIsNotWritten) {
   const MergeResult r = merge();
   EXPECT_EQ(r.end, MergeEnd::Locked);
   EXPECT_FALSE(r.reachedEndStage());
-  EXPECT_EQ(ui.texts(),
-            Lines{"Der Ordner " + ziel + " wird gerade von einem anderen Programmlauf beschrieben."});
+  EXPECT_EQ(ui.texts(), Lines{"Der Ordner " + ziel +
+                              " wird gerade von einem anderen Programmlauf beschrieben."});
   EXPECT_FALSE(std::filesystem::exists(file(ziel, "SCHL2009.DAT")));
 }
 
@@ -243,8 +244,9 @@ class MergeLeaseReadFailureTest : public MergeTest,
 
 TEST_P(MergeLeaseReadFailureTest, EndsTheRunBeforeAnythingIsWritten) {
   const LeaseReadFailureCase& c = GetParam();
-  writeSource(q1, {{field(1, 0, "A", 1), field(2, 0, "Letzter", 2)}, {}, {},
-                   patternBytes(175 * c.records, 1)});
+  writeSource(
+      q1,
+      {{field(1, 0, "A", 1), field(2, 0, "Letzter", 2)}, {}, {}, patternBytes(175 * c.records, 1)});
   writeSource(q2, {{field(1, 0, "B", 3)}, {}, {}, patternBytes(175, 2)});
   // Source 1's lease file is the next file read after its last field line.
   onLine = [&c](const std::string& line) {

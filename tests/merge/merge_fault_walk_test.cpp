@@ -9,8 +9,8 @@
 #include "cp1252.h"
 #include "file_seam.h"
 #include "file_services.h"
-#include "folder_transaction.h"
 #include "fixture_records.h"
+#include "folder_transaction.h"
 #include "merge_run.h"
 #include "temp_folder.h"
 

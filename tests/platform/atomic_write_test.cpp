@@ -100,19 +100,19 @@ TEST_P(AtomicReplace, FaultAtEachStepLeavesOldOrNewAndNoTemporaryFile) {
   EXPECT_TRUE(sawNew) << "a failing folder sync comes after the rename";
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, AtomicReplace,
-                         // Temporary file open, writes, fsync, close, rename, folder open and
-                         // fsync; the copy adds its own step, the source's open, reads up to its length and close.
-                         ::testing::Values(WalkCase{{"Writer", byWriter, 9}, false},
-                                           WalkCase{{"Writer", byWriter, 9}, true},
-                                           WalkCase{{"WriteFile", byWriteFile, 7}, false},
-                                           WalkCase{{"WriteFile", byWriteFile, 7}, true},
-                                           WalkCase{{"Copy", byCopy, 15}, false},
-                                           WalkCase{{"Copy", byCopy, 15}, true}),
-                         [](const auto& info) {
-                           return std::string(info.param.replace.name) +
-                                  (info.param.persistent ? "Persistent" : "Transient");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Steps, AtomicReplace,
+    // Temporary file open, writes, fsync, close, rename, folder open and
+    // fsync; the copy adds its own step, the source's open, reads up to its length and close.
+    ::testing::Values(WalkCase{{"Writer", byWriter, 9}, false},
+                      WalkCase{{"Writer", byWriter, 9}, true},
+                      WalkCase{{"WriteFile", byWriteFile, 7}, false},
+                      WalkCase{{"WriteFile", byWriteFile, 7}, true},
+                      WalkCase{{"Copy", byCopy, 15}, false}, WalkCase{{"Copy", byCopy, 15}, true}),
+    [](const auto& info) {
+      return std::string(info.param.replace.name) +
+             (info.param.persistent ? "Persistent" : "Transient");
+    });
 
 class ShortWrites : public ::testing::TestWithParam<Replace> {};
 
