@@ -22,12 +22,19 @@ class StoreSave : public ::testing::Test, public StoreFixture {
   }
   // Old files in the data folder, and a store holding new records for them.
   void oldFilesAndNewRecords() {
-    writeBytes(file("SCHL2005.DAT"), oldSchlag);
-    writeBytes(file("ARB2005.DAT"), oldArbeit);
-    writeBytes(file("FLUR2005.DAT"), oldFlur);
-    store.SchlagList.append(newSchlag.data(), 2);
-    store.ArbeitList.append(newArbeit.data(), 1);
-    store.FlurList.append(newFlur.data(), 1);
+    writeOldFiles(*this);
+    fillNewRecords(store);
+  }
+  void writeOldFiles(StoreFixture& f) const {
+    writeBytes(f.file("SCHL2005.DAT"), oldSchlag);
+    writeBytes(f.file("ARB2005.DAT"), oldArbeit);
+    writeBytes(f.file("FLUR2005.DAT"), oldFlur);
+  }
+  void fillNewRecords(TOSchlaege& s) const {
+    s.Erntejahr = 2005;
+    s.SchlagList.append(newSchlag.data(), 2);
+    s.ArbeitList.append(newArbeit.data(), 1);
+    s.FlurList.append(newFlur.data(), 1);
   }
   std::vector<std::string> files() const { return listFolder(data); }
 
@@ -175,16 +182,11 @@ TEST_F(StoreSave, AFailedFileLeavesTheFolderAsItWas) {
   };
   for (const Case& c : cases) {
     StoreFixture f;
-    writeBytes(f.file("SCHL2005.DAT"), oldSchlag);
-    writeBytes(f.file("ARB2005.DAT"), oldArbeit);
-    writeBytes(f.file("FLUR2005.DAT"), oldFlur);
+    writeOldFiles(f);
     const auto before = listFolder(f.data);
     f.ui.answerOk(2);
     TOSchlaege s(f.context());
-    s.Erntejahr = 2005;
-    s.SchlagList.append(newSchlag.data(), 2);
-    s.ArbeitList.append(newArbeit.data(), 1);
-    s.FlurList.append(newFlur.data(), 1);
+    fillNewRecords(s);
     fileseam::arm(c.fault);
     const SaveOutcome out = s.SaveYear();
     fileseam::disarm();
@@ -255,17 +257,12 @@ TEST_F(StoreSave, ANameThatIsNoFileFailsTheSave) {
   };
   for (const Case& c : cases) {
     StoreFixture f;
-    writeBytes(f.file("SCHL2005.DAT"), oldSchlag);
-    writeBytes(f.file("ARB2005.DAT"), oldArbeit);
-    writeBytes(f.file("FLUR2005.DAT"), oldFlur);
+    writeOldFiles(f);
     c.place(f.data);
     const auto before = listFolder(f.data);
     f.ui.answerOk(2);
     TOSchlaege s(f.context());
-    s.Erntejahr = 2005;
-    s.SchlagList.append(newSchlag.data(), 2);
-    s.ArbeitList.append(newArbeit.data(), 1);
-    s.FlurList.append(newFlur.data(), 1);
+    fillNewRecords(s);
     const SaveOutcome out = s.SaveYear();
     EXPECT_EQ(out.end, End::Failed) << c.name;
     EXPECT_EQ(out.failedFile, c.failedFile) << c.name;
@@ -301,15 +298,10 @@ TEST_F(StoreSave, AFailureAtAnyStepLeavesTheFolderAllOldOrAllNew) {
   for (const bool persistent : {false, true}) {
     for (std::uint64_t n = 1;; ++n) {
       StoreFixture f;
-      writeBytes(f.file("SCHL2005.DAT"), oldSchlag);
-      writeBytes(f.file("ARB2005.DAT"), oldArbeit);
-      writeBytes(f.file("FLUR2005.DAT"), oldFlur);
+      writeOldFiles(f);
       f.ui.answerOk(10);
       TOSchlaege s(f.context());
-      s.Erntejahr = 2005;
-      s.SchlagList.append(newSchlag.data(), 2);
-      s.ArbeitList.append(newArbeit.data(), 1);
-      s.FlurList.append(newFlur.data(), 1);
+      fillNewRecords(s);
       fileseam::arm({std::nullopt, n, persistent, false, f.data});
       const SaveOutcome out = s.SaveYear();
       const bool injected = fileseam::injected();
