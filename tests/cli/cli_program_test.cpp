@@ -9,6 +9,7 @@
 
 #include "cp1252.h"
 #include "fixture_records.h"
+#include "folder_transaction.h"
 #include "program_process.h"
 #include "temp_folder.h"
 
@@ -176,10 +177,18 @@ TEST_F(CliTest, MergeIntoAFolderThatCannotTakeTheFilesEndsWithStatus3) {
 
 TEST_F(CliTest, CheckTellsWhetherTheYearCouldBeRead) {
   const auto before = snapshot(q1);
-  for (const auto& [year, status, err] :
-       {std::tuple{"2009", 0, std::string()},
-        std::tuple{"2008", 1, "schlagmerge-cli: " + q1 + "/SCHL2008.DAT could not be read\n"}}) {
-    const ProcessOutcome o = run({"check", q1, "--year", year, "--no"});
+  // A work file that is there but is no file to read.
+  const std::string broken = root / "Kaputt";
+  fs::create_directory(broken);
+  writeYear(broken, 2009, {makeSchlag({.index = 1})});
+  fs::create_directory(broken + "/ARB2009.DAT");
+  for (const auto& [folder, year, status, err] :
+       {std::tuple{q1, "2009", 0, std::string()},
+        std::tuple{q1, "2008", 1, "schlagmerge-cli: " + q1 + "/SCHL2008.DAT could not be read\n"},
+        std::tuple{broken, "2009", 1,
+                   "Fehler: Fehler beim Lesen der Datei ARB2009.DAT\nFehler: Die Datei " + broken +
+                       "/ARB2009.DAT konnte nicht gelesen werden: Ist ein Ordner\n"}}) {
+    const ProcessOutcome o = run({"check", folder, "--year", year, "--no"});
     EXPECT_EQ(o.status, status) << year;
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.err, err);
@@ -211,6 +220,22 @@ TEST_F(CliTest, CheckSavesTheCorrectedYearOnYes) {
             "Bestätigen: Korrigierte Daten sofort abspeichern? [j/n] ");
   EXPECT_EQ(readBytes(q1 + "/SCHL2009.DAT").size(), SchlagLayout::Size);
   EXPECT_EQ(readBytes(q1 + "/SCHL2009.bak").size(), 2 * SchlagLayout::Size);
+}
+
+// Corrections that cannot be saved (another run holds the folder) leave the folder as it was and
+// end the check with status 3.
+TEST_F(CliTest, CheckEndsWithStatus3WhenTheCorrectionsCannotBeSaved) {
+  const Bytes field = makeSchlag({.index = 1, .name = "Acker", .betrNr = 11});
+  writeYear(q1, 2009, {field, field});
+  const auto before = snapshot(q1);
+  FolderTransaction other(q1);
+  const ProcessOutcome o = run({"check", q1, "--year", "2009", "--yes"});
+  EXPECT_EQ(o.status, 3);
+  EXPECT_EQ(linesOf(o.err).back(),
+            "Fehler: Der Ordner " + q1 + " wird gerade von einem anderen Programmlauf beschrieben.");
+  auto now = snapshot(q1);
+  now.erase(FolderTransaction::kLockName);
+  EXPECT_EQ(now, before);
 }
 
 TEST_F(CliTest, YearsListsEveryYearWithAFieldFile) {
