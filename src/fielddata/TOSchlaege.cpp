@@ -110,6 +110,7 @@ std::int32_t TOSchlaege::LoadYear(std::uint16_t year) {
   FlurList.clear();
   UnreadFiles.clear();
   ReadWhole = true;
+  completeInterruptedSave();
 
   // Only a name that is not there at all is a missing file; anything else of that name is
   // opened, and told when it cannot be read.

@@ -82,6 +82,9 @@ class TOSchlaege {
   void cleanFlurRecords(std::size_t from);
   void inheritFolgewerte();
   void runChecks();
+  // A save into DataPath that a killed run left unfinished is completed before anything is read.
+  void completeInterruptedSave();
+  bool noteCompletedJournal(const FolderTransaction& tx);
 
   std::uint16_t year() const { return static_cast<std::uint16_t>(Erntejahr); }
 

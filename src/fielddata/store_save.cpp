@@ -82,6 +82,28 @@ void TOSchlaege::stageYear(FolderTransaction& tx) {
   SaveFlur(tx);
 }
 
+void TOSchlaege::completeInterruptedSave() {
+  FieldDataState& st = ctx_.state;
+  const std::string folder = folderOfDataPath(st.DataPath);
+  if (!nameExists(pathIn(folder, FolderTransaction::kJournalName))) return;
+  // Read as it lies, the folder would be half old and half new.
+  try {
+    FolderTransaction tx(folder);
+    noteCompletedJournal(tx);
+  } catch (const FileError& e) {
+    ctx_.log.LogError(shown(folder) + " " + e.what());
+  }
+}
+
+bool TOSchlaege::noteCompletedJournal(const FolderTransaction& tx) {
+  if (!tx.completedJournal()) return false;
+  FieldDataState& st = ctx_.state;
+  ctx_.log.LogIO(W("Unterbrochenes Speichern vervollständigt in ") + shown(tx.folder()));
+  // The interrupted run's backups hold the state from before it; they stay this run's.
+  for (const std::string& name : tx.backedUpByJournal()) st.BackedUpFiles.add(st.DataPath + name);
+  return true;
+}
+
 SaveOutcome TOSchlaege::SaveYear(const ExtraStaging& extra) {
   FieldDataState& st = ctx_.state;
   const std::string y = yearText(Erntejahr);

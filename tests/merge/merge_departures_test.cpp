@@ -167,6 +167,25 @@ TEST_F(MergeTest, AnInterruptedCommitIsCompletedByTheNextRun) {
   for (const auto& name : listFolder(ziel)) EXPECT_NE(name[0], '.') << name;
 }
 
+// A source whose save a killed run left half done (its journal and a staged field file still
+// there) is completed before it is read, so that it is never merged half old and half new.
+TEST_F(MergeTest, ASourceLeftHalfSavedIsCompletedBeforeItIsRead) {
+  writeSource(q1, {{field(1, 0, "Alt", 1)}});
+  writeSource(q2, {{field(1, 0, "B", 2)}});
+  const Bytes staged = field(1, 0, "Neu", 1);
+  writeBytes(file(q1, ".SCHL2009.DAT.tmp-abc123"), staged);
+  writeBytes(file(q1, ".SCHL2009.bak.tmp-def456"), readBytes(file(q1, "SCHL2009.DAT")));
+  const std::string journal =
+      "C\t.SCHL2009.bak.tmp-def456\tSCHL2009.bak\tSCHL2009.DAT\n"
+      "R\t.SCHL2009.DAT.tmp-abc123\tSCHL2009.DAT\nEND\n";
+  writeBytes(file(q1, FolderTransaction::kJournalName), Bytes(journal.begin(), journal.end()));
+
+  ASSERT_EQ(merge().end, MergeEnd::Written);
+  EXPECT_EQ(protocol[2], "Schlag Neu in neuen Datensatz übernommen");
+  EXPECT_EQ(readBytes(file(q1, "SCHL2009.DAT")), staged);
+  EXPECT_EQ(listFolder(q1), (Lines{"SCHL2009.DAT", "SCHL2009.bak"}));
+}
+
 TEST_F(MergeTest, ATargetLockedByAnotherRunIsNotWritten) {
   writeSource(q1, {{field(1, 0, "A", 1)}});
   writeSource(q2, {{field(1, 0, "B", 2)}});
