@@ -1,0 +1,204 @@
+# shellcheck shell=bash
+# Shared by the real-fault scripts, which drive schlagmerge-cli against real kernel faults (full
+# file systems, read-only mounts, missing permissions, special files, concurrent and killed runs).
+# Each script calls rf_init "$@" first; it skips (exit 77) where the faults cannot be made.
+# Starting a process is slow on small machines, so the checks use few of them: a folder's state is
+# one tar stream (names incl. hidden ones, types, modes, owners, sizes, link targets, contents).
+set -uo pipefail
+export LC_ALL=C
+
+DATA=(SCHL2009.DAT ARB2009.DAT FLUR2009.DAT Verpaech.dat)
+BAKS=(SCHL2009.bak ARB2009.bak FLUR2009.bak Verpaech.bak)
+failures=0
+mounts=()
+bg_pids=()
+
+skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+die() {
+  echo "ERROR: $*"
+  exit 1
+}
+finish() {
+  if ((failures > 0)); then
+    echo "$failures check(s) failed"
+    exit 1
+  fi
+  echo "all checks passed"
+  exit 0
+}
+
+rf_cleanup() {
+  local pid i
+  for pid in "${bg_pids[@]}"; do kill -9 "$pid" 2>/dev/null; done
+  for pid in "${bg_pids[@]}"; do wait "$pid" 2>/dev/null; done
+  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
+    umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}" 2>/dev/null
+  done
+  # A script's own leftovers outside $work (a user it created).
+  if declare -F more_cleanup >/dev/null; then more_cleanup; fi
+  [ -n "${work:-}" ] || return 0
+  if grep -qF " $work/" /proc/self/mounts; then
+    echo "WARNING: something is still mounted below $work; left in place"
+  else
+    rm -rf "$work"
+  fi
+}
+
+# rf_init "$@": checks root and tools, re-runs the script in a private mount namespace (so that no
+# mount outlives it), makes $work and copies the program to $work/bin (the INI file and the Log
+# folder go beside it). Sets cli, gen, work.
+rf_init() {
+  [ $# -ge 2 ] || die "usage: $0 CLI GENERATOR"
+  [ "$(id -u)" -eq 0 ] || skip "needs root (mounts, users, special files)"
+  local tool
+  for tool in mount umount mkfifo timeout tar cmp find; do
+    command -v "$tool" >/dev/null || skip "$tool is not available"
+  done
+  if [ -z "${REALFAULT_NS:-}" ] && command -v unshare >/dev/null &&
+    unshare --mount --propagation private true 2>/dev/null; then
+    export REALFAULT_NS=1
+    exec unshare --mount --propagation private "$BASH" "$0" "$@"
+  fi
+  gen=$2
+  work=$(mktemp -d /tmp/realfault.XXXXXX) || die "mktemp failed"
+  trap rf_cleanup EXIT
+  trap 'exit 143' TERM INT # so that the cleanup runs when a timeout ends the script
+  chmod 755 "$work"
+  mkdir "$work/probe"
+  mount -t tmpfs -o size=64k tmpfs "$work/probe" 2>/dev/null || skip "cannot mount a tmpfs"
+  umount "$work/probe"
+  rmdir "$work/probe"
+  mkdir "$work/bin"
+  cp "$1" "$work/bin/" || die "cannot copy $1"
+  cli=$work/bin/$(basename "$1")
+}
+
+# mount_tmpfs DIR SIZE_IN_PAGES
+mount_tmpfs() {
+  [ -d "$1" ] || mkdir "$1"
+  mount -t tmpfs -o "size=$(($2 * 4))k,mode=755" tmpfs "$1" || die "mount tmpfs $1"
+  mounts+=("$1")
+}
+# mount_ro FROM TO: a read-only bind mount of FROM at TO.
+mount_ro() {
+  mkdir -p "$2"
+  mount --bind "$1" "$2" || die "bind mount $2"
+  mounts+=("$2")
+  mount -o remount,bind,ro "$2" || die "remount read-only $2"
+}
+unmount() {
+  umount "$1" || die "umount $1"
+  local keep=() m
+  for m in "${mounts[@]}"; do [ "$m" = "$1" ] || keep+=("$m"); done
+  mounts=("${keep[@]}")
+}
+
+# generate DIR SEED FIRST_NUMBER FIELDS WORK PARTS LEASES
+generate() {
+  "$gen" "$1" --year 2009 --seed "$2" --first-number "$3" --fields "$4" --work "$5" \
+    --parts "$6" --leases "$7" >/dev/null || die "generator failed for $1"
+}
+
+# merge S1 S2 TARGET OUT: runs the merge under a timeout (a hang ends as 124); protocol in
+# OUT.out, message boxes in OUT.err; returns the exit status.
+merge() {
+  timeout 60 "$cli" merge "$1" "$2" "$3" --year 2009 --yes >"$4.out" 2>"$4.err"
+}
+
+# reference S1 S2 DIR: what a clean merge of S1 and S2 into an empty folder writes.
+reference() {
+  mkdir -p "$3"
+  merge "$1" "$2" "$3" "$3.run" || die "reference merge into $3 failed: $(cat "$3.run.err")"
+}
+
+# small_merges: three pairs of small sources, $work/{E0,E,N}{a,b}, and what a clean merge of each
+# pair writes, $work/ref-{E0,E,N}: two earlier merges and the new one. Their files take two or three
+# pages each (one for the lease file).
+small_merges() {
+  generate "$work/E0a" 1 1 4 6 6 1
+  generate "$work/E0b" 2 30 3 5 5 1
+  generate "$work/Ea" 3 1 7 12 12 2
+  generate "$work/Eb" 4 50 6 10 10 2
+  generate "$work/Na" 5 1 8 13 14 3
+  generate "$work/Nb" 6 60 7 10 12 2
+  reference "$work/E0a" "$work/E0b" "$work/ref-E0"
+  reference "$work/Ea" "$work/Eb" "$work/ref-E"
+  reference "$work/Na" "$work/Nb" "$work/ref-N"
+}
+
+bak_of() { echo "${1%.*}.bak"; }
+
+# put_state DIR DATA_FROM [BAK_FROM]: the data files of DATA_FROM, and BAK_FROM's data files as
+# the backups, as merges one after the other leave them.
+put_state() {
+  mkdir -p "$1"
+  cp "${DATA[@]/#/$2/}" "$1/" || die "cp $2"
+  [ $# -lt 3 ] && return 0
+  local f
+  for f in "${DATA[@]}"; do cp "$3/$f" "$1/$(bak_of "$f")" || die "cp $3/$f"; done
+}
+
+# state DIR: the folder's state as a tar stream on stdout.
+state() {
+  tar -C "$1" -cf - --sort=name --mtime=@0 --numeric-owner --format=gnu .
+}
+# expect NAME DATA_FROM [BAK_FROM]: the state put_state makes, in $work/NAME.tar.
+expect() {
+  local name=$1
+  shift
+  put_state "$work/$name.dir" "$@"
+  state "$work/$name.dir" >"$work/$name.tar"
+}
+# check_state LABEL DIR STATE_FILE WHAT: DIR is in the state STATE_FILE holds.
+check_state() {
+  state "$2" | cmp -s - "$3" && return 0
+  fail "$1: $4; listing expected, then found:"
+  tar -tvf "$3" --numeric-owner
+  state "$2" | tar -tvf - --numeric-owner
+  return 1
+}
+check_unchanged() { check_state "$1" "$2" "$3" "the target changed"; }
+check_written() { check_state "$1" "$2" "$3" "the target is not the complete merge"; }
+
+# has_line FILE LINE: FILE holds LINE (bash only, no process).
+has_line() {
+  local l
+  while IFS= read -r l; do [ "$l" = "$2" ] && return 0; done <"$1"
+  return 1
+}
+# has_text FILE TEXT: FILE holds TEXT anywhere.
+has_text() {
+  local all
+  IFS= read -rd '' all <"$1"
+  [[ $all == *"$2"* ]]
+}
+# last_lines FILE N: sets the array `last` to the file's last N lines (empty ones in front of a
+# shorter file).
+last_lines() {
+  local lines
+  mapfile -t lines <"$1"
+  while ((${#lines[@]} < $2)); do lines=("" "${lines[@]}"); done
+  last=("${lines[@]: -$2}")
+}
+
+# check_save_failed LABEL OUT BEFORE_STATE DIR REASON: exit 3 was told as a failed save that left
+# the target as it was. Sets failed_file to the file the protocol names.
+check_save_failed() {
+  local label=$1 out=$2 before=$3 dir=$4 reason=$5 last
+  check_unchanged "$label" "$dir" "$before"
+  last_lines "$out.out" 3
+  failed_file=${last[0]#'!!! Fehler beim Speichern von '}
+  failed_file=${failed_file%' !!!'}
+  [ "$failed_file" != "${last[0]}" ] && [ "${last[1]}" = "    $reason" ] &&
+    [ "${last[2]}" = '!!! Nichts gespeichert: der Zielordner ist unverändert !!!' ] ||
+    fail "$label: the protocol ends with: $(printf '%s|' "${last[@]}")"
+  has_line "$out.err" 'Fehler: Schlagdaten konnten nicht gespeichert werden!' ||
+    fail "$label: no error box: $(cat "$out.err")"
+}
