@@ -1,25 +1,29 @@
 // Loading a year from arbitrary field, work and parcel files with both checks and random
 // answers. The first input byte drives the answers; the next four give the sizes of the field
-// and work files; the rest is split among the three files.
-#include <unistd.h>
-
+// and work files; the rest is split among the three files. The files live in memory. Checked:
+// no file is left open, and the folder changes only by a save of corrections the user agreed to,
+// which leaves no temporary, journal or lock file behind.
 #include <cstdint>
-#include <filesystem>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "TOSchlaege.h"
-#include "file_seam.h"
-#include "file_services.h"
+#include "cp1252.h"
+#include "memory_file_system.h"
+#include "real48.h"
 
 namespace {
 class RandomUser : public Interaction {
  public:
   explicit RandomUser(std::uint8_t bits) : bits_(bits) {}
-  BoxResult messageBox(BoxKind, const std::string&, BoxButtons buttons, int) override {
+  BoxResult messageBox(BoxKind, const std::string& text, BoxButtons buttons, int) override {
     if (buttons == BoxButtons::Ok) return BoxResult::Ok;
     const bool yes = (bits_ >> (n_++ % 8)) & 1;
+    if (yes && text == W("Korrigierte Daten sofort abspeichern?")) savedCorrections = true;
     return yes ? BoxResult::Yes : BoxResult::No;
   }
+  bool savedCorrections = false;
   void setCursor(CursorShape) override {}
 
  private:
@@ -37,29 +41,47 @@ std::size_t take(const std::uint8_t*& p, std::size_t& left) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // Durability cannot be observed here and would cost most of the time of a run.
-  fileseam::setDurableSync(false);
-  static const std::string folder = std::filesystem::temp_directory_path().string() +
-                                    "/schlagmerge-fuzz-" + std::to_string(::getpid());
-  std::filesystem::remove_all(folder);
-  createFolders(folder);
+  static MemoryFileSystem fs;
+  posix::install(&fs);
+  fs.reset();  // also at the end, see reset()
   if (size == 0) return 0;
+  const std::string folder = "/fuzz";
+  fs.putFolder(folder);
   const std::uint8_t answers = data[0];
   const std::uint8_t* p = data + 1;
   std::size_t left = size - 1;
   std::size_t schlag = take(p, left) * 8, arbeit = take(p, left) * 8;
   if (schlag > left) schlag = left;
   if (arbeit > left - schlag) arbeit = left - schlag;
-  writeFileAtomically(folder + "/SCHL2009.DAT", p, schlag);
-  writeFileAtomically(folder + "/ARB2009.DAT", p + schlag, arbeit);
-  writeFileAtomically(folder + "/FLUR2009.DAT", p + schlag + arbeit, left - schlag - arbeit);
+  const auto bytes = [](const std::uint8_t* from, std::size_t n) {
+    return std::string_view(reinterpret_cast<const char*>(from), n);
+  };
+  fs.putFile(folder + "/SCHL2009.DAT", bytes(p, schlag));
+  fs.putFile(folder + "/ARB2009.DAT", bytes(p + schlag, arbeit));
+  fs.putFile(folder + "/FLUR2009.DAT", bytes(p + schlag + arbeit, left - schlag - arbeit));
 
+  const auto before = fs.snapshot(folder);
   RandomUser user(answers);
-  ULogging log({folder + "/prog"}, RegionalSettings{});
-  log.LogLevel = 15;
-  FieldDataState state;
-  state.DataPath = folder + "/";
-  TOSchlaege store({state, log, user, ','});
-  store.LoadYear(2009);
+  {
+    ULogging log({"/prog/schlagmerge"}, RegionalSettings{});
+    log.LogLevel = 15;
+    FieldDataState state;
+    state.DataPath = folder + "/";
+    TOSchlaege store({state, log, user, ','});
+    try {
+      store.LoadYear(2009);
+    } catch (const RealOverflow&) {
+      // Part areas summing beyond the Real's range stop the load with that error, for the front
+      // end to show, before anything is saved; the checks below hold all the same.
+    }
+  }
+  // Loading, checking and a save of the corrections leave no file open.
+  if (fs.openDescriptors() != 0) std::abort();
+  // Only a save the user asked for changes the folder, and it leaves nothing of its own behind.
+  const auto after = fs.snapshot(folder);
+  if (!user.savedCorrections && after != before) std::abort();
+  for (const auto& [name, content] : *after)
+    if (name[0] == '.') std::abort();
+  fs.reset();
   return 0;
 }

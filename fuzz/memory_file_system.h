@@ -1,0 +1,117 @@
+#pragma once
+
+// A file system held in memory for the fuzz targets, installed with posix::install(): folders,
+// regular files, symbolic links and "other" nodes (FIFOs without a writer), descriptors with
+// their own position and flags, POSIX errors, inode numbers that are reused once freed as real
+// file systems reuse them, exclusive locks per open file, and an optional capacity beyond which
+// writes fail with ENOSPC. Paths without a leading '/' start at the root. Permission bits are
+// kept but not enforced (the program runs as root).
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "posix_io.h"
+
+class MemoryFileSystem final : public posix::FileSystem {
+ public:
+  MemoryFileSystem();
+  ~MemoryFileSystem() override;
+  MemoryFileSystem(const MemoryFileSystem&) = delete;
+  MemoryFileSystem& operator=(const MemoryFileSystem&) = delete;
+
+  // Back to an empty root folder: every descriptor closed, no capacity limit, names of
+  // temporary files counted from the start again. Fuzz targets reset at the end of each input,
+  // so that libFuzzer does not take the memory the input used for a leak.
+  void reset();
+  // The bytes all regular files may hold together; nullopt: no limit.
+  void setCapacity(std::optional<std::uint64_t> bytes) { capacity_ = bytes; }
+  std::uint64_t usedBytes() const { return used_; }
+  std::size_t openDescriptors() const { return files_.size(); }
+
+  // Setting up, outside the fault seam and the capacity. Each replaces whatever the name holds
+  // (a folder only by a folder, which is kept); the folder above must exist (putFolder makes
+  // it). False when the name cannot be placed.
+  bool putFolder(const std::string& path);
+  bool putFile(const std::string& path, std::string_view data);
+  bool putOther(const std::string& path);
+  bool putSymlink(const std::string& path, const std::string& target);
+
+  // Every name in a folder, hidden ones included, with a letter for its type and its content
+  // ("F" + bytes, "D", "O", "L" + link target); nullopt when the path is no folder.
+  using Snapshot = std::map<std::string, std::string>;
+  std::optional<Snapshot> snapshot(const std::string& folder) const;
+  // The bytes of a regular file (links followed); nullopt for anything else.
+  std::optional<std::string> contents(const std::string& path) const;
+
+  int open(const char* path, int flags, mode_t mode) override;
+  int mkstemp(char* pattern) override;
+  ssize_t read(int fd, void* buf, std::size_t n) override;
+  ssize_t write(int fd, const void* buf, std::size_t n) override;
+  int close(int fd) override;
+  int fsync(int fd) override;
+  int rename(const char* from, const char* to) override;
+  int unlink(const char* path) override;
+  int mkdir(const char* path, mode_t mode) override;
+  int fstat(int fd, posix::Status& st) override;
+  int stat(const char* path, posix::Status& st) override;
+  int lstat(const char* path, posix::Status& st) override;
+  off_t lseek(int fd, off_t offset, int whence) override;
+  int fchmod(int fd, mode_t mode) override;
+  int lockExclusive(int fd) override;
+  bool setDirect(int, bool) override { return false; }
+  int listFolder(const char* path, std::vector<std::string>& names) override;
+  mode_t umask() override { return 022; }
+
+ private:
+  struct OpenFile;
+  struct Node;
+  using NodePtr = std::shared_ptr<Node>;
+  struct Node {
+    MemoryFileSystem* fs;
+    posix::Status::Type type;
+    std::uint64_t inode;
+    mode_t permissions;
+    std::string data;                        // a file's bytes, a link's target
+    std::map<std::string, NodePtr> entries;  // a folder's names
+    const OpenFile* lockHolder = nullptr;
+    ~Node();  // gives back its bytes and its inode
+  };
+  struct OpenFile {
+    NodePtr node;
+    int flags;
+    std::uint64_t position = 0;
+  };
+  // Where a path leads: the folders down to the last name, that name, and the node it names
+  // (null when there is none); err is set when the path cannot be followed that far.
+  struct Found {
+    std::vector<NodePtr> chain;
+    std::string name;
+    NodePtr node;
+    int err = 0;
+    bool folderOnly = false;  // the path ended in '/'
+  };
+  Found lookup(const std::string& path, bool followLast) const;
+  Found lookupFrom(const std::string& path, bool followLast, std::vector<NodePtr> chain,
+                   int depth) const;
+  NodePtr makeNode(posix::Status::Type type, mode_t permissions);
+  bool place(const std::string& path, const NodePtr& node);
+  void resize(Node& node, std::size_t size);
+  OpenFile* file(int fd) const;
+  int statPath(const char* path, bool followLast, posix::Status& st) const;
+  // "", "." and "..": names that no call may add or take away.
+  static bool special(const std::string& name);
+
+  // Declared before the tree, so that they outlive the nodes that update them.
+  std::uint64_t used_ = 0;
+  std::set<std::uint64_t> inodes_;
+  std::optional<std::uint64_t> capacity_;
+  std::uint64_t tempCounter_ = 0;
+  NodePtr root_;
+  std::map<int, std::shared_ptr<OpenFile>> files_;
+};
