@@ -34,11 +34,11 @@ struct MergedCounts {
 struct MergeResult {
   MergeEnd end = MergeEnd::Refused;
   int year = 0;         // the year of the run, 0 when it ended before reading one
-  MergedCounts counts;  // when written (or, in a preview, when it would have been)
+  MergedCounts counts{};  // when written (or, in a preview, when it would have been)
   // In a preview run that would write: the folder to be made (empty when it is there) and what
   // would be written into the target.
-  std::string folderToCreate;
-  std::vector<FolderPreview::Step> preview;
+  std::string folderToCreate{};
+  std::vector<FolderPreview::Step> preview{};
   // Start disabled and the print button enabled (the run reached its end stage).
   bool reachedEndStage() const { return end != MergeEnd::Refused && end != MergeEnd::Locked; }
 };
