@@ -102,9 +102,11 @@ class MainWindowTest : public QObject {
             qWarning("unexpected folder dialog");
             return std::nullopt;
           }
-          auto answer = folderAnswers_.front();
+          const bool chosen = folderAnswers_.front().has_value();
+          const QString folder = folderAnswers_.front().value_or(QString());
           folderAnswers_.pop_front();
-          return answer;
+          if (!chosen) return std::nullopt;
+          return folder;
         });
     form_->show();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
