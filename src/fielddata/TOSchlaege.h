@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,7 @@ class TOSchlaege {
   std::uint16_t year() const { return static_cast<std::uint16_t>(Erntejahr); }
 
   StoreContext ctx_;
+  std::set<std::string> stagedBackups_;  // files whose backup the current save has staged
 };
 
 // Thrown while staging at the first file that cannot be staged, after it has been logged.

@@ -34,6 +34,8 @@ void TOSchlaege::MakeBackup(const std::string& file, FolderWrites& tx) {
   // belongs must not be replaced unseen.
   if (!nameExists(file) || !st.BackupEnabled) return;
   if (st.BackedUpFiles.contains(file)) return;
+  // The register learns of a backup only at the commit; within one save, once is enough.
+  if (!stagedBackups_.insert(fileNameOf(file)).second) return;
   const std::string backup = replaceExtension(file, ".bak");
   // The older backup is replaced only by a complete new one, on commit.
   ctx_.log.LogIO(W("Löschen von ") + shown(backup) + " File");
@@ -109,6 +111,7 @@ SaveOutcome TOSchlaege::SaveYear(const ExtraStaging& extra) {
   const std::string y = yearText(Erntejahr);
   const std::string folder = folderOfDataPath(st.DataPath);
   ctx_.log.LogCall("Schlagliste " + y + " speichern");
+  stagedBackups_.clear();
   SaveOutcome out;
   const auto fail = [&](const std::string& file, const std::string& reason,
                         bool completesNextTime) {
