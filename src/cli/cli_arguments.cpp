@@ -10,13 +10,14 @@ struct CommandShape {
   bool takesYear;
   bool needsYear;
   bool takesAnswers;
+  bool takesPreview;
 };
 
 const std::map<std::string, CommandShape>& commands() {
   static const std::map<std::string, CommandShape> table = {
-      {"merge", {CliCommand::Merge, 3, true, false, true}},
-      {"check", {CliCommand::Check, 1, true, true, true}},
-      {"years", {CliCommand::Years, 1, false, false, false}},
+      {"merge", {CliCommand::Merge, 3, true, false, true, true}},
+      {"check", {CliCommand::Check, 1, true, true, true, false}},
+      {"years", {CliCommand::Years, 1, false, false, false, false}},
   };
   return table;
 }
@@ -40,16 +41,16 @@ ParsedArguments fail(std::string error) {
 }  // namespace
 
 ParsedArguments parseArguments(const std::vector<std::string>& args) {
-  if (args.empty()) return fail("no command given");
+  if (args.empty()) return fail("Kein Befehl angegeben");
   const std::string& first = args[0];
   if (first == "--help" || first == "-h" || first == "--version") {
-    if (args.size() > 1) return fail("'" + first + "' takes no further arguments");
+    if (args.size() > 1) return fail("'" + first + "' nimmt keine weiteren Angaben");
     CliArguments a;
     a.command = first == "--version" ? CliCommand::Version : CliCommand::Help;
     return {a, {}};
   }
   const auto found = commands().find(first);
-  if (found == commands().end()) return fail("unknown command '" + first + "'");
+  if (found == commands().end()) return fail("Unbekannter Befehl '" + first + "'");
   const CommandShape& shape = found->second;
 
   CliArguments a;
@@ -64,34 +65,35 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
     if (arg == "--") {
       optionsEnded = true;
     } else if (shape.takesYear && (arg == "--year" || arg.rfind("--year=", 0) == 0)) {
-      if (a.year) return fail("--year given more than once");
+      if (a.year) return fail("--year ist mehrfach angegeben");
       std::string value;
       if (arg == "--year") {
-        if (i + 1 == args.size()) return fail("--year needs a year");
+        if (i + 1 == args.size()) return fail("--year braucht ein Jahr");
         value = args[++i];
       } else {
         value = arg.substr(7);
       }
       a.year = parseYear(value);
-      if (!a.year) return fail("--year needs a year of 0 to 65535, not '" + value + "'");
+      if (!a.year) return fail("--year braucht ein Jahr von 0 bis 65535, nicht '" + value + "'");
     } else if (shape.takesAnswers && arg == "--yes") {
       yes = true;
     } else if (shape.takesAnswers && arg == "--no") {
       no = true;
+    } else if (shape.takesPreview && arg == "--dry-run") {
+      a.preview = true;
     } else {
-      return fail("unknown option '" + arg + "' for " + first);
+      return fail("Unbekannte Option '" + arg + "' für " + first);
     }
   }
-  if (yes && no) return fail("--yes and --no exclude each other");
+  if (yes && no) return fail("--yes und --no schließen einander aus");
   a.answers = yes ? AnswerMode::AllYes : no ? AnswerMode::AllNo : AnswerMode::Ask;
   if (a.folders.size() != shape.folders)
-    return fail(first + " takes " + std::to_string(shape.folders) +
-                (shape.folders == 1 ? " folder" : " folders") + ", " +
-                std::to_string(a.folders.size()) + " given");
-  if (shape.needsYear && !a.year) return fail(first + " needs --year");
+    return fail(first + " braucht " + std::to_string(shape.folders) + " Ordner, angegeben " +
+                (a.folders.size() == 1 ? "ist " : "sind ") + std::to_string(a.folders.size()));
+  if (shape.needsYear && !a.year) return fail(first + " braucht --year");
   // The merge passes its folder texts on as typed (the run refuses an empty one itself); a
   // folder to look into must be named.
   if (shape.command != CliCommand::Merge && a.folders[0].empty())
-    return fail(first + " needs a folder name");
+    return fail(first + " braucht einen Ordnernamen");
   return {a, {}};
 }

@@ -13,6 +13,7 @@ struct CliArguments {
   std::vector<std::string> folders;  // merge: source 1, source 2, target; check, years: one
   std::optional<int> year;           // 0..65535
   AnswerMode answers = AnswerMode::Ask;
+  bool preview = false;  // merge --dry-run
 };
 
 struct ParsedArguments {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "cp1252.h"
 #include "file_error.h"
@@ -11,7 +12,8 @@
 #include "record_file.h"
 #include "store_texts.h"
 
-TOSchlaege::ReadOutcome TOSchlaege::readFile(RecordList& list, const std::string& name) {
+TOSchlaege::ReadOutcome TOSchlaege::readFile(RecordList& list, const std::string& name,
+                                             const std::function<void(std::size_t)>& onRecords) {
   const std::string path = ctx_.state.DataPath + name;
   const auto readError = [&](const std::string& reason) {
     ctx_.ui.messageBox(BoxKind::Error, W("Fehler beim Lesen der Datei ") + name, BoxButtons::Ok, 0);
@@ -25,11 +27,7 @@ TOSchlaege::ReadOutcome TOSchlaege::readFile(RecordList& list, const std::string
     ctx_.log.LogError(shown(path) + " " + e.what());
     UnreadFiles.push_back({path, e.what()});
     ReadWhole = false;
-    // A work or parcel file that is there but cannot be opened would otherwise drop its
-    // records without a word to the user; it is told like a failed read.
-    if (&list != &SchlagList)
-      ctx_.ui.messageBox(BoxKind::Error, W("Fehler beim Lesen der Datei ") + name, BoxButtons::Ok,
-                         0);
+    // The caller tells the user, with the full path (see UnreadFiles).
     return ReadOutcome::OpenFailed;
   }
   ReadOutcome outcome = ReadOutcome::Read;
@@ -37,6 +35,7 @@ TOSchlaege::ReadOutcome TOSchlaege::readFile(RecordList& list, const std::string
   const std::size_t before = list.size();
   list.reserve(before + whole);
   std::uint8_t* dst = list.appendUninitialised(whole);
+  std::optional<std::string> error;
   try {
     list.truncate(before + file->readMany(dst, whole));
     // A partial record at the end is a short read, as for any other record; the whole ones
@@ -46,16 +45,19 @@ TOSchlaege::ReadOutcome TOSchlaege::readFile(RecordList& list, const std::string
         std::vector<std::uint8_t> rest(list.recordSize());
         file->read(rest.data());
       } catch (const FileError& e) {
-        readError(e.what());
+        error = e.what();
       }
     }
   } catch (const FileError& e) {
     // Failed partway: the file is not read, whatever records came before the failure.
     list.truncate(before + static_cast<std::size_t>(file->recordsDone()));
-    readError(e.what());
+    error = e.what();
     UnreadFiles.push_back({path, e.what()});
     outcome = ReadOutcome::ReadFailed;
   }
+  // The records that were read are told (and logged) before the error that ended the reading.
+  if (onRecords) onRecords(before);
+  if (error) readError(*error);
   try {
     file->close();
   } catch (const FileError& e) {
@@ -154,8 +156,7 @@ std::int32_t TOSchlaege::LoadYear(std::uint16_t year) {
     ctx_.log.LogError("Datei " + shown(flurPath) + " konnte nicht gefunden werden");
   } else {
     ctx_.log.LogIO("Datei einlesen " + shown(flurPath));
-    readFile(FlurList, flurName);
-    cleanFlurRecords(0);
+    readFile(FlurList, flurName, [this](std::size_t from) { cleanFlurRecords(from); });
   }
 
   ctx_.ui.setCursor(CursorShape::Arrow);
@@ -170,8 +171,10 @@ void TOSchlaege::runChecks() {
   if (ctx_.state.FlurCheckEnabled) CheckFlurAreas();
   // Saved back, data with a lost partial record would lose it in the folder as well.
   if (!CheckConsistency() && ReadWhole) {
+    // A preview asks as usual but saves nothing.
     if (ctx_.ui.messageBox(BoxKind::Confirmation, W("Korrigierte Daten sofort abspeichern?"),
-                           BoxButtons::YesNo, 0) == BoxResult::Yes)
+                           BoxButtons::YesNo, 0) == BoxResult::Yes &&
+        !ctx_.state.Preview)
       SaveYear();
   }
   ctx_.state.CheckOnLoad = false;

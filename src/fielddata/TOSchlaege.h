@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "ULogging.h"
 #include "field_data_state.h"
+#include "folder_transaction.h"
 #include "interaction.h"
 #include "record_list.h"
 #include "regional.h"
@@ -18,8 +20,6 @@ struct StoreContext {
   Interaction& ui;
   char decimalSeparator = '.';  // of the user's regional settings, for the load log
 };
-
-class FolderTransaction;
 
 // A file of a data folder that is there but could not be read whole (not merely its partial
 // last record): a folder, FIFO or device of that name, no permission, an I/O error partway.
@@ -38,6 +38,8 @@ struct SaveOutcome {
   bool completesNextTime = false;
   // An interrupted earlier run's save into the folder was completed first.
   bool completedEarlierRun = false;
+  // In a preview run: what the save would have done.
+  std::vector<FolderPreview::Step> preview;
 };
 
 // The field, work and parcel-part records of one harvest year of one data folder.
@@ -51,16 +53,16 @@ class TOSchlaege {
   std::int32_t LoadYear(std::uint16_t year);
 
   // Further files a caller puts into the same transaction as the year's files.
-  using ExtraStaging = std::function<void(FolderTransaction&)>;
+  using ExtraStaging = std::function<void(FolderWrites&)>;
   // Writes the year (Erntejahr) into DataPath as one transaction, with backups: either every
   // file is replaced or, before the commit, none. Tells a failure itself (box, log).
   SaveOutcome SaveYear(const ExtraStaging& extra = {});
-  void SaveFlur(FolderTransaction& tx);
+  void SaveFlur(FolderWrites& tx);
   // Stages a copy of the file to its ".bak" name, once per program run. Throws StageFailure.
-  void MakeBackup(const std::string& file, FolderTransaction& tx);
+  void MakeBackup(const std::string& file, FolderWrites& tx);
   // Stages a whole new file into the transaction; throws StageFailure after logging
   // logPrefix + reason when logPrefix is set.
-  void stageWrite(FolderTransaction& tx, const std::string& name, const RecordList& list,
+  void stageWrite(FolderWrites& tx, const std::string& name, const RecordList& list,
                   const std::string& logPrefix);
 
   SchlagRecordList SchlagList;
@@ -77,8 +79,10 @@ class TOSchlaege {
   bool CheckConsistency();
 
   enum class ReadOutcome { Read, OpenFailed, ReadFailed, CloseFailed };
-  ReadOutcome readFile(RecordList& list, const std::string& name);
-  void stageYear(FolderTransaction& tx);
+  // onRecords(from) sees the records read, from position from on, before any read error is told.
+  ReadOutcome readFile(RecordList& list, const std::string& name,
+                       const std::function<void(std::size_t)>& onRecords = {});
+  void stageYear(FolderWrites& tx);
   void cleanFlurRecords(std::size_t from);
   void inheritFolgewerte();
   void runChecks();
@@ -89,6 +93,7 @@ class TOSchlaege {
   std::uint16_t year() const { return static_cast<std::uint16_t>(Erntejahr); }
 
   StoreContext ctx_;
+  std::set<std::string> stagedBackups_;  // files whose backup the current save has staged
 };
 
 // Thrown while staging at the first file that cannot be staged, after it has been logged.

@@ -34,6 +34,8 @@ struct FieldDataState {
   bool CheckOnLoad = true;
   bool FlurCheckEnabled = true;
   bool BackupEnabled = true;
+  // A run that shows what it would write and writes nothing into any data folder.
+  bool Preview = false;
   BackedUpFileRegister BackedUpFiles;
 };
 

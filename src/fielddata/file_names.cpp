@@ -1,3 +1,7 @@
+#include <algorithm>
+
+#include "file_error.h"
+#include "file_services.h"
 #include "records.h"
 
 std::string SchlagFileName(std::uint16_t year) {
@@ -8,4 +12,41 @@ std::string ArbeitFileName(std::uint16_t year) {
 }
 std::string FlurFileName(std::uint16_t year) {
   return "FLUR" + std::to_string(year) + ".DAT";
+}
+
+std::size_t recordSizeOfFile(const std::string& name) {
+  if (name.rfind("SCHL", 0) == 0) return SchlagLayout::Size;
+  if (name.rfind("ARB", 0) == 0) return ArbeitLayout::Size;
+  if (name.rfind("FLUR", 0) == 0) return FlurLayout::Size;
+  return kVerpaechRecSize;
+}
+
+std::vector<int> yearsWithFieldFile(const std::string& folder) {
+  std::vector<int> years;
+  std::vector<std::string> names;
+  try {
+    names = listFolderNames(folder);
+  } catch (const FileError&) {
+    return years;  // no folder, or none we may look into: no years to offer
+  }
+  for (const std::string& name : names) {
+    // Exactly the names SchlagFileName gives: no sign, no leading zeros, no other case.
+    if (name.size() < 9 || name.size() > 13 || name.compare(0, 4, "SCHL") != 0 ||
+        name.compare(name.size() - 4, 4, ".DAT") != 0)
+      continue;
+    const std::string digits = name.substr(4, name.size() - 8);
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        (digits.size() > 1 && digits[0] == '0'))
+      continue;
+    const int year = std::stoi(digits);
+    if (year <= 65535 && fileExists(pathIn(folder, name))) years.push_back(year);
+  }
+  std::sort(years.begin(), years.end());
+  return years;
+}
+
+std::optional<int> defaultYear(const std::string& folder) {
+  const std::vector<int> years = yearsWithFieldFile(folder);
+  if (years.empty()) return std::nullopt;
+  return years.back();
 }

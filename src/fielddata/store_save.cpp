@@ -18,7 +18,7 @@ std::string folderOfDataPath(const std::string& dataPath) {
 }
 }  // namespace
 
-void TOSchlaege::stageWrite(FolderTransaction& tx, const std::string& name, const RecordList& list,
+void TOSchlaege::stageWrite(FolderWrites& tx, const std::string& name, const RecordList& list,
                             const std::string& logPrefix) {
   try {
     tx.stageFile(name, list.data(), list.byteSize());
@@ -28,12 +28,14 @@ void TOSchlaege::stageWrite(FolderTransaction& tx, const std::string& name, cons
   }
 }
 
-void TOSchlaege::MakeBackup(const std::string& file, FolderTransaction& tx) {
+void TOSchlaege::MakeBackup(const std::string& file, FolderWrites& tx) {
   FieldDataState& st = ctx_.state;
   // Anything of that name is backed up or the save fails: a folder or FIFO where a data file
   // belongs must not be replaced unseen.
   if (!nameExists(file) || !st.BackupEnabled) return;
   if (st.BackedUpFiles.contains(file)) return;
+  // The register learns of a backup only at the commit; within one save, once is enough.
+  if (!stagedBackups_.insert(fileNameOf(file)).second) return;
   const std::string backup = replaceExtension(file, ".bak");
   // The older backup is replaced only by a complete new one, on commit.
   ctx_.log.LogIO(W("Löschen von ") + shown(backup) + " File");
@@ -49,7 +51,7 @@ void TOSchlaege::MakeBackup(const std::string& file, FolderTransaction& tx) {
   }
 }
 
-void TOSchlaege::SaveFlur(FolderTransaction& tx) {
+void TOSchlaege::SaveFlur(FolderWrites& tx) {
   ctx_.log.LogCall("FlurDaten speichern");
   if (FlurList.empty()) return;
   const std::string flurName = FlurFileName(year());
@@ -59,7 +61,7 @@ void TOSchlaege::SaveFlur(FolderTransaction& tx) {
   stageWrite(tx, flurName, FlurList, "Flurdaten speichern EJ " + yearText(Erntejahr) + " : ");
 }
 
-void TOSchlaege::stageYear(FolderTransaction& tx) {
+void TOSchlaege::stageYear(FolderWrites& tx) {
   const std::string& dataPath = ctx_.state.DataPath;
   const std::string y = yearText(Erntejahr);
   const std::string schlagName = SchlagFileName(year());
@@ -85,7 +87,7 @@ void TOSchlaege::stageYear(FolderTransaction& tx) {
 void TOSchlaege::completeInterruptedSave() {
   FieldDataState& st = ctx_.state;
   const std::string folder = folderOfDataPath(st.DataPath);
-  if (!nameExists(pathIn(folder, FolderTransaction::kJournalName))) return;
+  if (st.Preview || !nameExists(pathIn(folder, FolderTransaction::kJournalName))) return;
   // Read as it lies, the folder would be half old and half new.
   try {
     FolderTransaction tx(folder);
@@ -109,6 +111,7 @@ SaveOutcome TOSchlaege::SaveYear(const ExtraStaging& extra) {
   const std::string y = yearText(Erntejahr);
   const std::string folder = folderOfDataPath(st.DataPath);
   ctx_.log.LogCall("Schlagliste " + y + " speichern");
+  stagedBackups_.clear();
   SaveOutcome out;
   const auto fail = [&](const std::string& file, const std::string& reason,
                         bool completesNextTime) {
@@ -123,6 +126,15 @@ SaveOutcome TOSchlaege::SaveYear(const ExtraStaging& extra) {
     ctx_.ui.setCursor(CursorShape::Arrow);
     return out;
   };
+
+  if (st.Preview) {
+    FolderPreview preview(folder);
+    stageYear(preview);
+    if (extra && !SchlagList.empty()) extra(preview);
+    out.preview = preview.steps();
+    ctx_.ui.setCursor(CursorShape::Arrow);
+    return out;
+  }
 
   std::optional<FolderTransaction> tx;
   try {

@@ -63,9 +63,10 @@ class MergeRun {
   void takeSource2();
   void reportRepeatedNumbers();
   SaveOutcome writeTarget();
-  void emptyStaleFile(const std::string& name, FolderTransaction& tx);
+  void emptyStaleFile(const std::string& name, FolderWrites& tx);
   bool unreadable(const TOSchlaege& source);
   bool sameSources();
+  void createTarget();
 
   ProgramRun& run_;
   const MergeInput& in_;
@@ -195,7 +196,7 @@ void MergeRun::reportRepeatedNumbers() {
   });
 }
 
-void MergeRun::emptyStaleFile(const std::string& name, FolderTransaction& tx) {
+void MergeRun::emptyStaleFile(const std::string& name, FolderWrites& tx) {
   const std::string path = run_.fieldData().DataPath + name;
   if (!nameExists(path)) return;
   ziel_.MakeBackup(path, tx);
@@ -206,7 +207,7 @@ void MergeRun::emptyStaleFile(const std::string& name, FolderTransaction& tx) {
 // transaction.
 SaveOutcome MergeRun::writeTarget() {
   const std::string dataPath = run_.fieldData().DataPath;
-  return ziel_.SaveYear([&](FolderTransaction& tx) {
+  return ziel_.SaveYear([&](FolderWrites& tx) {
     // SaveYear leaves a year file alone when its list is empty. Beside the merged field file, an
     // old work or parcel file of the target would hand its records to the wrong fields.
     const auto year = static_cast<std::uint16_t>(ziel_.Erntejahr);
@@ -220,17 +221,24 @@ SaveOutcome MergeRun::writeTarget() {
 }
 
 MergeResult MergeRun::execute() {
-  if (in_.yearItems.empty() || in_.selectedYear < 0 ||
-      in_.selectedYear >= static_cast<int>(in_.yearItems.size())) {
-    box(BoxKind::Error, W("Eine Jahreseingabe fehlt oder es stehen keine Daten zur Verfügung"));
-    return {MergeEnd::Refused};
-  }
+  // Folders first: a source folder that is not there is the reason there is no year to choose.
   if (const auto missing = missingFolder(in_)) {
     box(BoxKind::Error, *missing);
     return {MergeEnd::Refused};
   }
+  for (const auto& [folder, which] : {std::pair{&in_.folder1, "1"}, {&in_.folder2, "2"}}) {
+    if (folderExists(*folder)) continue;
+    // Told as what it is, not as a source without data.
+    box(BoxKind::Error,
+        "Der Ordner " + utf8ToCp1252(*folder) + " (Quelle " + which + ") ist nicht vorhanden.");
+    return {MergeEnd::Refused};
+  }
   if (sameSources()) return {MergeEnd::Refused};
-  year_ = std::stoi(in_.yearItems[static_cast<std::size_t>(in_.selectedYear)]);
+  if (!in_.year) {
+    box(BoxKind::Error, W("Eine Jahreseingabe fehlt oder es stehen keine Daten zur Verfügung"));
+    return {MergeEnd::Refused};
+  }
+  year_ = *in_.year;
   const auto loadYear = static_cast<std::uint16_t>(year_);
   prepareTarget(loadYear);
   line_(W("Schläge zusammenführen vom Erntejahr ") + num(year_));
@@ -273,19 +281,34 @@ MergeResult MergeRun::execute() {
   setDataPath(in_.target);
   ziel_.Erntejahr = year_;
   const std::string targetField = run_.fieldData().DataPath + SchlagFileName(loadYear);
-  if (fileExists(targetField) &&
-      box(BoxKind::Confirmation,
-          "Schlagdaten zu " + num(year_) +
-              W(" sind bereits im Zielverzeichnis enthalten. Überschreiben?"),
-          BoxButtons::YesNo) != BoxResult::Yes)
+  if (!folderExists(in_.target)) {
+    if (box(BoxKind::Confirmation,
+            "Der Zielordner " + utf8ToCp1252(in_.target) + W(" ist nicht vorhanden. Anlegen?"),
+            BoxButtons::YesNo) != BoxResult::Yes)
+      return {MergeEnd::Refused};
+    if (!run_.fieldData().Preview) createTarget();
+  } else if (fileExists(targetField) &&
+             box(BoxKind::Confirmation,
+                 "Schlagdaten zu " + num(year_) +
+                     W(" sind bereits im Zielverzeichnis enthalten. Überschreiben?"),
+                 BoxButtons::YesNo) != BoxResult::Yes) {
     return {MergeEnd::OverwriteDeclined};
+  }
 
+  const MergedCounts counts{ziel_.SchlagList.size(), ziel_.ArbeitList.size(), ziel_.FlurList.size(),
+                            verpaechList_.size()};
   const SaveOutcome saved = writeTarget();
+  if (run_.fieldData().Preview) {
+    MergeResult r{MergeEnd::Written, 0, counts};
+    if (!folderExists(in_.target)) r.folderToCreate = in_.target;
+    r.preview = saved.preview;
+    return r;
+  }
   if (saved.completedEarlierRun) line_(W("Unterbrochenes Speichern im Zielordner vervollständigt"));
   switch (saved.end) {
     case SaveOutcome::End::Written:
       line_(W("Zusammengeführte Schlagliste abgespeichert"));
-      return {MergeEnd::Written};
+      return {MergeEnd::Written, 0, counts};
     case SaveOutcome::End::Locked:
       return {MergeEnd::Locked};
     case SaveOutcome::End::Failed:
@@ -297,6 +320,15 @@ MergeResult MergeRun::execute() {
                                     "Zielordner vervollständigt es !!!")
                                 : W("!!! Nichts gespeichert: der Zielordner ist unverändert !!!"));
   return {MergeEnd::SaveFailed};
+}
+
+// A target that cannot be made fails the save that follows, which tells it.
+void MergeRun::createTarget() {
+  try {
+    createFolders(in_.target);
+  } catch (const FileError& e) {
+    run_.log().LogError(utf8ToCp1252(in_.target) + " " + e.what());
+  }
 }
 
 }  // namespace
@@ -311,11 +343,4 @@ MergeResult runMerge(ProgramRun& run, const MergeInput& input, const ProtocolSin
 
 std::string unreadableText(const std::string& path, const std::string& reason) {
   return "Die Datei " + utf8ToCp1252(path) + " konnte nicht gelesen werden: " + reason;
-}
-
-int defaultYear(const std::string& folder) {
-  int year = -1;
-  for (int y = 2005; y <= 2010; ++y)
-    if (fileExists(folder + "/" + SchlagFileName(static_cast<std::uint16_t>(y)))) year = y;
-  return year;
 }

@@ -6,13 +6,16 @@
 
 #include "program_run.h"
 
-// What the merge run takes from the main window.
+#include <optional>
+
+#include "folder_transaction.h"
+
+// What the merge run takes: three folders and a year.
 struct MergeInput {
-  std::vector<std::string> yearItems;  // the year list's items, e.g. "2009"
-  int selectedYear = -1;               // index of the selected item, -1 for none
-  std::string folder1;                 // source 1 (native path)
-  std::string folder2;                 // source 2
-  std::string target;                  // target folder
+  std::string folder1;      // source 1 (native path)
+  std::string folder2;      // source 2
+  std::string target;       // target folder
+  std::optional<int> year;  // none: there is no year to choose
 };
 
 enum class MergeEnd {
@@ -23,9 +26,19 @@ enum class MergeEnd {
   SaveFailed          // the save failed; the target is as it was (or completes next time)
 };
 
+// How many records of each kind a merge put into the target.
+struct MergedCounts {
+  std::size_t fields = 0, work = 0, parts = 0, leases = 0;
+};
+
 struct MergeResult {
   MergeEnd end = MergeEnd::Refused;
-  int year = 0;  // the year of the run, 0 when it ended before reading one
+  int year = 0;         // the year of the run, 0 when it ended before reading one
+  MergedCounts counts{};  // when written (or, in a preview, when it would have been)
+  // In a preview run that would write: the folder to be made (empty when it is there) and what
+  // would be written into the target.
+  std::string folderToCreate{};
+  std::vector<FolderPreview::Step> preview{};
   // Start disabled and the print button enabled (the run reached its end stage).
   bool reachedEndStage() const { return end != MergeEnd::Refused && end != MergeEnd::Locked; }
 };
@@ -38,7 +51,3 @@ MergeResult runMerge(ProgramRun& run, const MergeInput& input, const ProtocolSin
 
 // The error box text for a file that is there but could not be read (reason in Windows-1252).
 std::string unreadableText(const std::string& path, const std::string& reason);
-
-// The year the window would preselect for a folder: the last of 2005..2010 whose field file
-// exists there, or -1.
-int defaultYear(const std::string& folder);

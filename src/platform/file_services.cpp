@@ -93,6 +93,12 @@ std::string readInputFile(const std::string& path) {
   return data;
 }
 
+std::vector<std::string> listFolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  if (posix::listFolder(folder.c_str(), names) != 0) throwErrno();
+  return names;
+}
+
 void deleteFile(const std::string& path) {
   if (posix::unlink(path.c_str()) != 0) throwErrno();
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // File services of the operating system, all through the fault seam. Paths are native
 // (UTF-8 bytes on this system); failures throw FileError unless the function says otherwise.
@@ -38,6 +39,9 @@ struct OpenedInput {
 OpenedInput openInput(const std::string& path);
 // The whole content of an input file, read as openInput opens it; throws FileError.
 std::string readInputFile(const std::string& path);
+
+// The names in a folder (without "." and ".."), in no particular order; throws FileError.
+std::vector<std::string> listFolderNames(const std::string& folder);
 
 void deleteFile(const std::string& path);
 void renameFile(const std::string& from, const std::string& to);

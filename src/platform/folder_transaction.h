@@ -8,6 +8,47 @@
 #include "file_error.h"
 #include "file_services.h"
 
+// Where a save puts the files of one data folder: the transaction that writes them, or a preview
+// that only notes them.
+class FolderWrites {
+ public:
+  virtual ~FolderWrites() = default;
+  // New content for a file of the folder. Throws FileError; nothing of it stays then.
+  virtual void stageFile(const std::string& name, const void* data, std::size_t size) = 0;
+  // A copy of the regular file `name` under `copyName`, as it is now.
+  virtual void stageCopy(const std::string& name, const std::string& copyName) = 0;
+  // Removes a file of the folder on commit.
+  virtual void stageRemoval(const std::string& name) = 0;
+};
+
+// What a save would do, without doing it.
+class FolderPreview : public FolderWrites {
+ public:
+  struct Step {
+    enum class Kind { File, Copy, Removal };
+    Kind kind;
+    std::string name;      // in the folder; for a copy, the file copied
+    std::string copyName;  // for a copy
+    std::size_t bytes;     // for a file
+  };
+  explicit FolderPreview(std::string folder) : folder_(std::move(folder)) {}
+  void stageFile(const std::string& name, const void*, std::size_t size) override {
+    steps_.push_back({Step::Kind::File, name, {}, size});
+  }
+  void stageCopy(const std::string& name, const std::string& copyName) override {
+    steps_.push_back({Step::Kind::Copy, name, copyName, 0});
+  }
+  void stageRemoval(const std::string& name) override {
+    steps_.push_back({Step::Kind::Removal, name, {}, 0});
+  }
+  const std::string& folder() const { return folder_; }
+  const std::vector<Step>& steps() const { return steps_; }
+
+ private:
+  std::string folder_;
+  std::vector<Step> steps_;
+};
+
 // Another program run holds the folder's lock.
 class FolderLocked : public FileError {
  public:
@@ -24,7 +65,7 @@ class FolderLocked : public FileError {
 // A transaction that finds a journal completes it before anything else; temporary files that no
 // journal names are removed. Until the journal is written, a failure leaves every file of the
 // folder as it was.
-class FolderTransaction {
+class FolderTransaction : public FolderWrites {
  public:
   // Locks the folder and tidies up after an interrupted run. Throws FolderLocked, or FileError.
   explicit FolderTransaction(std::string folder);
@@ -39,12 +80,9 @@ class FolderTransaction {
   // Whether an interrupted run's journal was completed.
   bool completedJournal() const { return completedJournal_; }
 
-  // New content for a file of the folder. Throws FileError; nothing of it stays then.
-  void stageFile(const std::string& name, const void* data, std::size_t size);
-  // A copy of the regular file `name` under `copyName`, as it is now.
-  void stageCopy(const std::string& name, const std::string& copyName);
-  // Removes a file of the folder on commit.
-  void stageRemoval(const std::string& name);
+  void stageFile(const std::string& name, const void* data, std::size_t size) override;
+  void stageCopy(const std::string& name, const std::string& copyName) override;
+  void stageRemoval(const std::string& name) override;
   // The files of the folder that copies were staged of.
   std::vector<std::string> copiedFiles() const;
 

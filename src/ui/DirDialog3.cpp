@@ -53,7 +53,8 @@ TSelectDir::TSelectDir(QWidget* owner, QStringList volumeRoots) : QDialog(owner)
   Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
   Panel1->setAutoFillBackground(true);
   Panel1->setGeometry(16, 72, 217, 41);
-  Panel1->setFocusPolicy(Qt::TabFocus);
+  // The panel only holds its two controls, which are the Tab stops.
+  Panel1->setFocusPolicy(Qt::NoFocus);
   Edit_Neu = new QLineEdit(Panel1);
   Edit_Neu->setGeometry(8, 12, 169, 21);
   BtnApply = button(Panel1, QStringLiteral("+"), 184, 10, 25, 25);

@@ -22,7 +22,6 @@ namespace {
 
 constexpr int kClientWidth = 503, kClientHeight = 453;
 constexpr int kYearItemHeight = 13;
-constexpr int kFirstYear = 2005, kLastYear = 2010;
 
 QLabel* label(QWidget* parent, const QString& caption, int x, int y, int w, int h) {
   auto* l = new QLabel(caption, parent);
@@ -71,7 +70,8 @@ TForm1::TForm1(ProgramRun& run, QString programFolder, FolderChooser chooseFolde
 
   Memo1 = new QPlainTextEdit(this);
   Memo1->setGeometry(8, 152, 489, 257);
-  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Without a scroll bar, lines beyond the box would be there unseen.
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo1->setTabChangesFocus(true);
 
@@ -84,6 +84,8 @@ TForm1::TForm1(ProgramRun& run, QString programFolder, FolderChooser chooseFolde
   ListBox1->setGeometry(424, 32, 65, 113);
   ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
   ListBox1->setItemDelegate(new ListRows(kYearItemHeight, ListBox1));
+  // Ctrl+click and Ctrl+Space would take the selection away; a year is always chosen.
+  connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] { keepAYearSelected(); });
 
   Button6 = button(this, QStringLiteral("Beenden"), 304, 416, 97, 25);
 
@@ -140,15 +142,19 @@ void TForm1::FormCreate() {
   Edit3->setText(folder + QStringLiteral("Ziel"));
 }
 
+// The years of the folder now named, and only those: a year of a folder named before would
+// only end in a box saying there are no data.
 void TForm1::Edit1Exit() {
-  const std::string folder = Edit1->text().toStdString();
-  for (int year = kFirstYear; year <= kLastYear; ++year) {
-    const QString text = QString::number(year);
-    if (fileExists(folder + "/" + SchlagFileName(static_cast<std::uint16_t>(year))) &&
-        ListBox1->findItems(text, Qt::MatchExactly).isEmpty())
-      ListBox1->addItem(text);
-  }
+  ListBox1->clear();
+  for (const int year : yearsWithFieldFile(Edit1->text().toStdString()))
+    ListBox1->addItem(QString::number(year));
   if (ListBox1->count() > 0) ListBox1->setCurrentRow(ListBox1->count() - 1);
+}
+
+void TForm1::keepAYearSelected() {
+  if (ListBox1->count() == 0 || !ListBox1->selectedItems().isEmpty()) return;
+  const int row = ListBox1->currentRow() >= 0 ? ListBox1->currentRow() : ListBox1->count() - 1;
+  ListBox1->item(row)->setSelected(true);
 }
 
 void TForm1::chooseFolder(QLineEdit* edit) {
@@ -170,13 +176,11 @@ void TForm1::Button3Click() {
 
 void TForm1::Button4Click() {
   MergeInput input;
-  for (int i = 0; i < ListBox1->count(); ++i)
-    input.yearItems.push_back(ListBox1->item(i)->text().toStdString());
-  const QListWidgetItem* current = ListBox1->currentItem();
-  input.selectedYear = current != nullptr && current->isSelected() ? ListBox1->currentRow() : -1;
   input.folder1 = Edit1->text().toStdString();
   input.folder2 = Edit2->text().toStdString();
   input.target = Edit3->text().toStdString();
+  const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
+  if (!selected.isEmpty()) input.year = selected.front()->text().toInt();
 
   const MergeResult result = runMerge(run_, input, [this](const std::string& line) {
     appendProtocolLine(QString::fromStdString(cp1252ToUtf8(line)));

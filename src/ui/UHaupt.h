@@ -65,6 +65,7 @@ class TForm1 : public QWidget {
 
  private:
   void appendProtocolLine(const QString& line);
+  void keepAYearSelected();
   void chooseFolder(QLineEdit* edit);
   // Runs an event handler; a failure that escapes it is shown in an error box and the program
   // goes on.

@@ -59,6 +59,12 @@ class CliTest : public ::testing::Test {
     return runProgram(program, args, input, io.path());
   }
 
+  // The line that closes a merge that wrote the fixture's sources into target.
+  std::string summary(const std::string& target = {}) const {
+    return "Geschrieben: 3 Schläge, 0 Arbeitsdaten, 0 Flurstücke, 1 Pachtdaten nach " +
+           (target.empty() ? ziel : target) + "\n";
+  }
+
   TempFolder root, io;
   const std::string program = root / "schlagmerge-cli";
   const std::string q1 = root / "Quelle1", q2 = root / "Quelle2", ziel = root / "Ziel";
@@ -68,7 +74,7 @@ TEST_F(CliTest, MergeWritesTheProtocolInUtf8AndKeepsItsFilesBesideTheProgram) {
   const ProcessOutcome o = run({"merge", q1, q2, ziel, "--year", "2009"});
 
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.err, summary());
   EXPECT_EQ(o.out,
             "Schläge zusammenführen vom Erntejahr 2009\n"
             "Aus Quelle1 2 Schläge gelesen\n"
@@ -112,7 +118,7 @@ TEST_P(CliMergeTest, AnswersQuestionsAndEndsWithItsStatus) {
   const ProcessOutcome o = run(args, c.input);
 
   EXPECT_EQ(o.status, c.status);
-  EXPECT_EQ(o.err, c.err);
+  EXPECT_EQ(o.err, c.status == 0 ? c.err + summary() : c.err);
   EXPECT_EQ(linesOf(o.out).back(), c.lastLine);
   if (c.status != 0) {
     EXPECT_EQ(snapshot(ziel), before);
@@ -163,16 +169,101 @@ TEST_F(CliTest, MergeEndsWithoutWritingWhenTheRunRefuses) {
   }
 }
 
-TEST_F(CliTest, MergeIntoAFolderThatCannotTakeTheFilesEndsWithStatus3) {
-  const ProcessOutcome o = run({"merge", q1, q2, root / "fehlt", "--year", "2009"});
+// A source folder that is not there is told as such before anything is read; a target folder
+// that is not there is made on Yes.
+TEST_F(CliTest, MissingFoldersAreToldOrMadeOnYes) {
+  const std::string fehlt = root / "fehlt", neu = root / "neu/Ziel";
+  const std::string create =
+      "Bestätigen: Der Zielordner " + neu + " ist nicht vorhanden. Anlegen? [j/n] ";
+  struct Case {
+    const char* name;
+    Lines args;
+    std::optional<std::string> input;
+    int status;
+    std::string err;
+    bool created;
+  };
+  const Case cases[] = {
+      {"source 1",
+       {"merge", fehlt, q2, ziel},
+       {},
+       1,
+       "Fehler: Der Ordner " + fehlt + " (Quelle 1) ist nicht vorhanden.\n",
+       false},
+      {"source 2",
+       {"merge", q1, fehlt, ziel},
+       {},
+       1,
+       "Fehler: Der Ordner " + fehlt + " (Quelle 2) ist nicht vorhanden.\n",
+       false},
+      {"target, j", {"merge", q1, q2, neu}, "j\n", 0, create + summary(neu), true},
+      {"target, n", {"merge", q1, q2, neu}, "n\n", 1, create, false},
+      {"target, --yes",
+       {"merge", q1, q2, neu, "--yes"},
+       {},
+       0,
+       create + "j\n" + summary(neu),
+       true},
+      {"target, --no", {"merge", q1, q2, neu, "--no"}, {}, 1, create + "n\n", false},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(root / "neu");
+    const ProcessOutcome o = run(c.args, c.input);
+    EXPECT_EQ(o.status, c.status) << c.name;
+    EXPECT_EQ(o.err, c.err) << c.name;
+    EXPECT_EQ(fs::exists(neu + "/SCHL2009.DAT"), c.created) << c.name;
+    if (c.status == 1) {
+      EXPECT_FALSE(fs::exists(root / "neu")) << c.name;
+      EXPECT_TRUE(listFolder(ziel).empty()) << c.name;
+    }
+  }
+}
+
+TEST_F(CliTest, MergeIntoAFolderThatCannotBeMadeEndsWithStatus3) {
+  writeBytes(root / "Datei", {1});
+  const ProcessOutcome o = run({"merge", q1, q2, root / "Datei/Ziel", "--year", "2009", "--yes"});
 
   EXPECT_EQ(o.status, 3);
-  EXPECT_EQ(o.err, "Fehler: Schlagdaten konnten nicht gespeichert werden!\n");
+  EXPECT_EQ(linesOf(o.err).back(), "Fehler: Schlagdaten konnten nicht gespeichert werden!");
   const Lines lines = linesOf(o.out);
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[lines.size() - 3], "!!! Fehler beim Speichern von SCHL2009.DAT !!!");
-  EXPECT_EQ(lines[lines.size() - 2], "    Datei oder Ordner nicht gefunden");
+  EXPECT_EQ(lines[lines.size() - 2], "    Ein Teil des Pfades ist kein Ordner");
   EXPECT_EQ(lines.back(), "!!! Nichts gespeichert: der Zielordner ist unverändert !!!");
+}
+
+// A preview asks as usual, writes nothing into any data folder (not even the corrections the
+// user says Yes to, nor a target folder to be made) and tells what a real run would write.
+TEST_F(CliTest, DryRunWritesNothingAndTellsWhatItWouldWrite) {
+  const Bytes a = makeSchlag({1, 0, "A", 0, 11, 2}), b = makeSchlag({2, 0, "B", 0, 12, 3});
+  writeYear(q1, 2009, {a, b, a});  // a duplicate the check offers to remove and save
+  writeYear(ziel, 2009, {makeSchlag({7, 0, "Ziel", 0, 7, 9})});
+  writeBytes(ziel + "/Verpaech.dat", patternBytes(350, 8));
+  const auto before1 = snapshot(q1), before2 = snapshot(q2), beforeZiel = snapshot(ziel);
+
+  const ProcessOutcome o = run({"merge", q1, q2, ziel, "--year", "2009", "--dry-run", "--yes"});
+
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(snapshot(q1), before1);
+  EXPECT_EQ(snapshot(q2), before2);
+  EXPECT_EQ(snapshot(ziel), beforeZiel);
+  EXPECT_EQ(linesOf(o.out).back(), "  interner Schlagindex des Schlages von 1 auf 3 geändert");
+  const Lines err = linesOf(o.err);
+  ASSERT_GE(err.size(), 4u);
+  EXPECT_EQ(
+      Lines(err.end() - 4, err.end()),
+      (Lines{"Vorschau: " + ziel + "/SCHL2009.DAT würde nach " + ziel + "/SCHL2009.bak gesichert",
+             "Vorschau: " + ziel + "/SCHL2009.DAT würde geschrieben (3 Datensätze, 1527 Bytes)",
+             "Vorschau: " + ziel + "/Verpaech.dat würde nach " + ziel + "/Verpaech.bak gesichert",
+             "Vorschau: " + ziel + "/Verpaech.dat würde geschrieben (1 Datensätze, 175 Bytes)"}));
+  EXPECT_NE(o.err.find("Korrigierte Daten sofort abspeichern? [j/n] j"), std::string::npos);
+
+  // Into a target that is not there yet.
+  const std::string neu = root / "neu";
+  const ProcessOutcome fresh = run({"merge", q1, q2, neu, "--year", "2009", "--dry-run", "--yes"});
+  EXPECT_EQ(fresh.status, 0);
+  EXPECT_FALSE(fs::exists(neu));
+  EXPECT_NE(fresh.err.find("Vorschau: Ordner " + neu + " würde angelegt\n"), std::string::npos);
 }
 
 TEST_F(CliTest, CheckTellsWhetherTheYearCouldBeRead) {
@@ -184,9 +275,10 @@ TEST_F(CliTest, CheckTellsWhetherTheYearCouldBeRead) {
   fs::create_directory(broken + "/ARB2009.DAT");
   for (const auto& [folder, year, status, err] :
        {std::tuple{q1, "2009", 0, std::string()},
-        std::tuple{q1, "2008", 1, "schlagmerge-cli: " + q1 + "/SCHL2008.DAT could not be read\n"},
+        std::tuple{q1, "2008", 1,
+                   "Information: In " + q1 + " sind keine Daten zum Jahr 2008 vorhanden.\n"},
         std::tuple{broken, "2009", 1,
-                   "Fehler: Fehler beim Lesen der Datei ARB2009.DAT\nFehler: Die Datei " + broken +
+                   "Fehler: Die Datei " + broken +
                        "/ARB2009.DAT konnte nicht gelesen werden: Ist ein Ordner\n"}}) {
     const ProcessOutcome o = run({"check", folder, "--year", year, "--no"});
     EXPECT_EQ(o.status, status) << year;
@@ -231,8 +323,8 @@ TEST_F(CliTest, CheckEndsWithStatus3WhenTheCorrectionsCannotBeSaved) {
   FolderTransaction other(q1);
   const ProcessOutcome o = run({"check", q1, "--year", "2009", "--yes"});
   EXPECT_EQ(o.status, 3);
-  EXPECT_EQ(linesOf(o.err).back(),
-            "Fehler: Der Ordner " + q1 + " wird gerade von einem anderen Programmlauf beschrieben.");
+  EXPECT_EQ(linesOf(o.err).back(), "Fehler: Der Ordner " + q1 +
+                                       " wird gerade von einem anderen Programmlauf beschrieben.");
   auto now = snapshot(q1);
   now.erase(FolderTransaction::kLockName);
   EXPECT_EQ(now, before);
@@ -269,22 +361,25 @@ TEST_F(CliTest, HelpAndVersion) {
 TEST_F(CliTest, UsageErrorsReadAndWriteNothing) {
   const std::string q = q1, t = ziel;
   const std::vector<std::pair<Lines, std::string>> cases = {
-      {{}, "no command given"},
-      {{"frobnicate", q}, "unknown command 'frobnicate'"},
-      {{"merge", q, q2}, "merge takes 3 folders, 2 given"},
-      {{"merge", q, q2, t, "extra"}, "merge takes 3 folders, 4 given"},
-      {{"merge", q, q2, t, "--year"}, "--year needs a year"},
-      {{"merge", q, q2, t, "--year", "abc"}, "--year needs a year of 0 to 65535, not 'abc'"},
-      {{"merge", q, q2, t, "--year", "65536"}, "--year needs a year of 0 to 65535, not '65536'"},
-      {{"merge", q, q2, t, "--year=-1"}, "--year needs a year of 0 to 65535, not '-1'"},
-      {{"merge", q, q2, t, "--year", "2009", "--year", "2009"}, "--year given more than once"},
-      {{"merge", q, q2, t, "--yes", "--no"}, "--yes and --no exclude each other"},
-      {{"merge", q, q2, t, "--force"}, "unknown option '--force' for merge"},
-      {{"check", q, "--yes"}, "check needs --year"},
-      {{"check", "", "--year", "2009"}, "check needs a folder name"},
-      {{"years"}, "years takes 1 folder, 0 given"},
-      {{"years", q, "--yes"}, "unknown option '--yes' for years"},
-      {{"--version", "merge"}, "'--version' takes no further arguments"},
+      {{}, "Kein Befehl angegeben"},
+      {{"frobnicate", q}, "Unbekannter Befehl 'frobnicate'"},
+      {{"merge", q, q2}, "merge braucht 3 Ordner, angegeben sind 2"},
+      {{"merge", q, q2, t, "extra"}, "merge braucht 3 Ordner, angegeben sind 4"},
+      {{"merge", q, q2, t, "--year"}, "--year braucht ein Jahr"},
+      {{"merge", q, q2, t, "--year", "abc"},
+       "--year braucht ein Jahr von 0 bis 65535, nicht 'abc'"},
+      {{"merge", q, q2, t, "--year", "65536"},
+       "--year braucht ein Jahr von 0 bis 65535, nicht '65536'"},
+      {{"merge", q, q2, t, "--year=-1"}, "--year braucht ein Jahr von 0 bis 65535, nicht '-1'"},
+      {{"merge", q, q2, t, "--year", "2009", "--year", "2009"}, "--year ist mehrfach angegeben"},
+      {{"merge", q, q2, t, "--yes", "--no"}, "--yes und --no schließen einander aus"},
+      {{"merge", q, q2, t, "--force"}, "Unbekannte Option '--force' für merge"},
+      {{"check", q, "--yes"}, "check braucht --year"},
+      {{"check", q, "--year", "2009", "--dry-run"}, "Unbekannte Option '--dry-run' für check"},
+      {{"check", "", "--year", "2009"}, "check braucht einen Ordnernamen"},
+      {{"years"}, "years braucht 1 Ordner, angegeben sind 0"},
+      {{"years", q, "--yes"}, "Unbekannte Option '--yes' für years"},
+      {{"--version", "merge"}, "'--version' nimmt keine weiteren Angaben"},
   };
   const auto before1 = snapshot(q1), before2 = snapshot(q2);
   for (const auto& [args, message] : cases) {
@@ -294,7 +389,7 @@ TEST_F(CliTest, UsageErrorsReadAndWriteNothing) {
     const Lines err = linesOf(o.err);
     ASSERT_GE(err.size(), 2u);
     EXPECT_EQ(err[0], "schlagmerge-cli: " + message);
-    EXPECT_EQ(err[1].rfind("usage: schlagmerge-cli merge", 0), 0u);
+    EXPECT_EQ(err[1].rfind("Aufruf: schlagmerge-cli merge", 0), 0u);
   }
   EXPECT_EQ(listFolder(root.path()), (Lines{"Quelle1", "Quelle2", "Ziel", "schlagmerge-cli"}));
   EXPECT_TRUE(listFolder(ziel).empty());

@@ -231,12 +231,13 @@ TEST_F(StoreLoad, MissingParcelFileLogsOnlyTheError) {
   EXPECT_THAT(ui.cursors, ElementsAre(CursorShape::Busy, CursorShape::Arrow));
 }
 
-// The file is there but unreadable: besides its log line the user is told, as for a failed read.
-TEST_F(StoreLoad, WorkOrParcelFileThatCannotBeOpenedIsSkippedAndTold) {
+// The file is there but cannot be opened: it is logged and handed to the caller as a file that
+// could not be read (who tells the user with its full path), and the checks wait.
+TEST_F(StoreLoad, WorkOrParcelFileThatCannotBeOpenedIsSkippedAndHandedOn) {
+  state.CheckOnLoad = true;
   writeRecords(file("SCHL2005.DAT"), {makeSchlag({})});
   writeRecords(file("ARB2005.DAT"), {makeArbeit({})});
   writeRecords(file("FLUR2005.DAT"), {makeFlur({})});
-  ui.answerOk();
   fileseam::arm({FileOp::Open, 1, false, false, "ARB2005"});
   EXPECT_EQ(store.LoadYear(2005), 0);
   fileseam::disarm();
@@ -245,7 +246,26 @@ TEST_F(StoreLoad, WorkOrParcelFileThatCannotBeOpenedIsSkippedAndTold) {
   const auto lines = logLines();
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[3].rfind("ERROR  " + data + "/ARB2005.DAT ", 0), 0u) << lines[3];
-  EXPECT_EQ(ui.texts(), std::vector<std::string>{"Fehler beim Lesen der Datei ARB2005.DAT"});
+  EXPECT_TRUE(ui.texts().empty());
+  ASSERT_EQ(store.UnreadFiles.size(), 1u);
+  EXPECT_EQ(store.UnreadFiles[0].path, data + "/ARB2005.DAT");
+  EXPECT_TRUE(state.CheckOnLoad);
+}
+
+// Records are logged as they are read, so the lines of the whole ones come before the error
+// that ended the reading.
+TEST_F(StoreLoad, ParcelDetailLinesComeBeforeTheReadError) {
+  writeRecords(file("SCHL2005.DAT"), {makeSchlag({})});
+  Bytes parts = makeFlur({.gesamt = 1, .teilflaeche = 1});
+  parts.resize(parts.size() + 10);
+  writeBytes(file("FLUR2005.DAT"), parts);
+  ui.answerOk();
+  store.LoadYear(2005);
+  const auto lines = logLines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3].rfind("DETAIL a Flur einlesen", 0), 0u);
+  EXPECT_EQ(lines[lines.size() - 2].rfind("DETAIL b Flur einlesen", 0), 0u);
+  EXPECT_EQ(lines.back().rfind("ERROR  FLUR2005.DAT : ", 0), 0u);
 }
 
 TEST_F(StoreLoad, OnlyTheFirstLoadThatFindsItsFieldFileRunsTheChecks) {

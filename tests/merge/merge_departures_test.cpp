@@ -245,6 +245,10 @@ TEST_F(MergeTest, OldWorkAndParcelFilesOfTheTargetDoNotOutliveAnOverwrite) {
   EXPECT_EQ(readBytes(file(ziel, "ARB2009.bak")), concat(old.works));
   EXPECT_EQ(readBytes(file(ziel, "FLUR2009.bak")), concat(old.parts));
   EXPECT_EQ(protocol.back(), "Zusammengeführte Schlagliste abgespeichert");
+  // The work file's backup is made once, though both the save and the emptying ask for it.
+  const std::string log = logText(), copied = "Anlegen von " + ziel + "/ARB2009.bak File";
+  EXPECT_NE(log.find(copied), std::string::npos);
+  EXPECT_EQ(log.find(copied), log.rfind(copied));
 }
 
 // Source 1's lease file fails at its nth read: the run ends before anything is written, with

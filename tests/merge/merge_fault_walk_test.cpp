@@ -69,7 +69,7 @@ Outcome merge(Folders& f) {
   YesUser user;
   ProgramRun run(f.tmp / "prog", user, RegionalSettings{});
   Outcome o;
-  const MergeInput in{{"2009"}, 0, f.s1, f.s2, f.target};
+  const MergeInput in{f.s1, f.s2, f.target, 2009};
   o.result = runMerge(run, in, [&](const std::string& line) { o.protocol.push_back(line); });
   o.boxes = user.texts;
   return o;

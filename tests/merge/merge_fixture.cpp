@@ -88,13 +88,7 @@ MergeTest::~MergeTest() {
 }
 
 MergeInput MergeTest::input(int year) const {
-  MergeInput in;
-  in.yearItems = {std::to_string(year)};
-  in.selectedYear = 0;
-  in.folder1 = q1;
-  in.folder2 = q2;
-  in.target = ziel;
-  return in;
+  return {q1, q2, ziel, year};
 }
 
 MergeResult MergeTest::merge(const MergeInput& in) {

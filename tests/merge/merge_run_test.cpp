@@ -286,10 +286,9 @@ TEST_F(MergeTest, AFolderTextEndingInTheSeparatorGetsNoSecondOne) {
   EXPECT_EQ(logText().find("//"), std::string::npos);
 }
 
-TEST_F(MergeTest, AnEmptyYearListEndsTheRunBeforeAnythingIsRead) {
+TEST_F(MergeTest, NoYearEndsTheRunBeforeAnythingIsRead) {
   MergeInput in = input();
-  in.yearItems.clear();
-  in.selectedYear = -1;
+  in.year.reset();
   ui.answerOk();
 
   EXPECT_EQ(merge(in).end, MergeEnd::Refused);

@@ -216,6 +216,23 @@ class FolderDialogTest : public QObject {
     QCOMPARE(dialog_->GetSelectedDir(), dialog_->DirectoryListBox1->directory());
   }
 
+  // With the panel shown, Tab goes through its two controls but never stops on the panel.
+  void theShownPanelIsNoTabStop() {
+    dialog_->SetStartDir(start_);
+    openDialog();
+    QTest::mouseClick(dialog_->Btn_neu, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), dialog_->Edit_Neu);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), dialog_->BtnApply);
+    QList<QWidget*> visited;
+    for (int i = 0; i < 12; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      visited << QApplication::focusWidget();
+    }
+    QVERIFY(!visited.contains(dialog_->Panel1));
+    QVERIFY(visited.contains(dialog_->Edit_Neu));
+  }
+
   void neuCreatesASubfolderAndKeepsTheCurrentFolder() {
     dialog_->SetStartDir(start_);
     openDialog();

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 #include <cmath>
 #include <deque>
@@ -101,9 +102,11 @@ class MainWindowTest : public QObject {
             qWarning("unexpected folder dialog");
             return std::nullopt;
           }
-          auto answer = folderAnswers_.front();
+          const bool chosen = folderAnswers_.front().has_value();
+          const QString folder = folderAnswers_.front().value_or(QString());
           folderAnswers_.pop_front();
-          return answer;
+          if (!chosen) return std::nullopt;
+          return folder;
         });
     form_->show();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
@@ -223,10 +226,9 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QString>("selection");
     QTest::newRow("two years, last selected")
         << QList<int>{2009, 2007} << QString() << QStringList{"2007", "2009"} << "2009";
-    QTest::newRow("2004 and 2011 never")
-        << QList<int>{2004, 2011} << QString() << QStringList{} << QString();
-    QTest::newRow("range ends") << QList<int>{2004, 2005, 2010, 2011} << QString()
-                                << QStringList{"2005", "2010"} << "2010";
+    QTest::newRow("any year, ascending") << QList<int>{2024, 2004, 2011, 2009} << QString()
+                                         << QStringList{"2004", "2009", "2011", "2024"} << "2024";
+    QTest::newRow("none") << QList<int>{} << QString() << QStringList{} << QString();
     QTest::newRow("folder text ending in a separator")
         << QList<int>{2006} << "/" << QStringList{"2006"} << "2006";
   }
@@ -246,38 +248,69 @@ class MainWindowTest : public QObject {
     QCOMPARE(selected(form_->ListBox1), selection);
   }
 
-  void yearListOnlyGrowsAndKeepsItsOrder() {
-    touchYears(dir("A"), {2008});
+  void yearListShowsTheYearsOfTheFolderNowNamed() {
+    touchYears(dir("A"), {2008, 2024});
     touchYears(dir("B"), {2006});
     form_->Edit1->setText(q(dir("A")));
     tabFromEdit1();
+    QCOMPARE(items(form_->ListBox1), (QStringList{"2008", "2024"}));
     form_->Edit1->setText(q(dir("B")));
     tabFromEdit1();
-    QCOMPARE(items(form_->ListBox1), (QStringList{"2008", "2006"}));
+    QCOMPARE(items(form_->ListBox1), QStringList{"2006"});
     QCOMPARE(selected(form_->ListBox1), QStringLiteral("2006"));
     // Every control with the enter event refreshes the list from Edit1 only.
     form_->Edit1->setText(q(dir("A")));
     form_->Edit2->setText(q(dir("nowhere")));
     QTest::mouseClick(form_->Memo1, Qt::LeftButton);
-    QCOMPARE(items(form_->ListBox1), (QStringList{"2008", "2006"}));
-    QCOMPARE(selected(form_->ListBox1), QStringLiteral("2006"));
+    QCOMPARE(items(form_->ListBox1), (QStringList{"2008", "2024"}));
+    QCOMPARE(selected(form_->ListBox1), QStringLiteral("2024"));
+    form_->Edit1->setText(q(dir("nowhere")));
+    tabFromEdit1();
+    QCOMPARE(form_->ListBox1->count(), 0);
+  }
 
-    // The user picks 2008 again, but source 1 is now B: no data, Start stays.
-    form_->Edit1->setText(q(dir("B")));
-    form_->ListBox1->setCurrentRow(0);
-    ui_->answerOk();
+  // The user can move the selection but never take it away, by mouse or by key.
+  void theYearSelectionCannotBeRemoved() {
+    touchYears(dir("A"), {2008, 2009});
+    form_->Edit1->setText(q(dir("A")));
+    tabFromEdit1();
+    QListWidget* list = form_->ListBox1;
+    const QRect second = list->visualItemRect(list->item(1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, second.center());
+    QCOMPARE(selected(list), QStringLiteral("2009"));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+    QCOMPARE(selected(list), QStringLiteral("2009"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualItemRect(list->item(0)).center());
+    QCOMPARE(selected(list), QStringLiteral("2008"));
+    QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+    QCOMPARE(selected(list), QStringLiteral("2008"));
+  }
+
+  void theProtocolScrollsWhenItOverflows() {
+    for (int i = 0; i < 40; ++i) form_->Memo1->appendPlainText(QStringLiteral("Zeile"));
+    QCOMPARE(form_->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    QTRY_VERIFY(form_->Memo1->verticalScrollBar()->isVisible());
+  }
+
+  void aMergeOfALaterYearWritesTheTarget() {
+    writeSource(dir("Quelle1"), 2024, 2, 100);
+    writeSource(dir("Quelle2"), 2024, 1, 200);
+    createFolders(dir("Ziel"));
+    tabFromEdit1();
+    QCOMPARE(selected(form_->ListBox1), QStringLiteral("2024"));
     QTest::mouseClick(form_->Button4, Qt::LeftButton);
-    QCOMPARE(boxTexts(*ui_), QStringList{"In Quelle 1 sind keine Daten zum Jahr 2008 vorhanden."});
-    QCOMPARE(ui_->boxes.front().kind, BoxKind::Information);
-    QVERIFY(form_->Button4->isEnabled());
-    QVERIFY(!form_->Button5->isEnabled());
-    QCOMPARE(form_->Erntejahr, 2008);
-    QCOMPARE(form_->protocolLines(),
-             (QStringList{"", "Schläge zusammenführen vom Erntejahr 2008"}));
+    QCOMPARE(boxTexts(*ui_), QStringList{});
+    QCOMPARE(form_->protocolLines().last(),
+             QStringLiteral("Zusammengeführte Schlagliste abgespeichert"));
+    QCOMPARE(fileSize(dir("Ziel") + "/SCHL2024.DAT"), 3u * 509u);
+    QCOMPARE(form_->Erntejahr, 2024);
   }
 
   void startRightAfterOpeningFindsNoYear() {
     writeSource(dir("Quelle1"), 2009, 2, 100);
+    writeSource(dir("Quelle2"), 2009, 2, 200);
     ui_->answerOk();
     QTest::mouseClick(form_->Button4, Qt::LeftButton);
     QCOMPARE(boxTexts(*ui_),
@@ -405,7 +438,7 @@ class MainWindowTest : public QObject {
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
     QCOMPARE(folderStarts_.last(), q(dir("A")));
     QCOMPARE(form_->Edit1->text(), q(dir("B")));
-    QCOMPARE(items(form_->ListBox1), (QStringList{"2007", "2009"}));
+    QCOMPARE(items(form_->ListBox1), QStringList{"2009"});
     QCOMPARE(selected(form_->ListBox1), QStringLiteral("2009"));
 
     folderAnswers_.push_back(std::nullopt);

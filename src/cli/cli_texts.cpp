@@ -1,0 +1,38 @@
+#include "cli_texts.h"
+
+const char* const kUsage =
+    "Aufruf: schlagmerge-cli merge QUELLE1 QUELLE2 ZIEL [--year JAHR] [--yes | --no] [--dry-run]\n"
+    "        schlagmerge-cli check ORDNER --year JAHR [--yes | --no]\n"
+    "        schlagmerge-cli years ORDNER\n"
+    "        schlagmerge-cli --help | --version\n";
+
+const char* const kHelp =
+    "Führt die Schlagdaten (SCHL/ARB/FLUR<Jahr>.DAT und Verpaech.dat) eines Erntejahres aus\n"
+    "zwei Datenordnern in einem Zielordner zusammen.\n"
+    "\n"
+    "Befehle:\n"
+    "  merge QUELLE1 QUELLE2 ZIEL [--year JAHR]\n"
+    "      Schläge zusammenführen: die Daten des Erntejahres aus QUELLE1 und QUELLE2 nach ZIEL.\n"
+    "      Ohne --year das letzte Erntejahr, zu dem QUELLE1 eine Schlagliste hat. Das Protokoll\n"
+    "      geht auf die Standardausgabe, Meldungen und Fragen auf die Standardfehlerausgabe.\n"
+    "      Beispiel: schlagmerge-cli merge Quelle1 Quelle2 Ziel --year 2009\n"
+    "  check ORDNER --year JAHR\n"
+    "      Die Daten des Erntejahres aus ORDNER einlesen und prüfen; auf Ja werden die\n"
+    "      korrigierten Daten sofort in ORDNER abgespeichert.\n"
+    "      Beispiel: schlagmerge-cli check Quelle1 --year 2009\n"
+    "  years ORDNER\n"
+    "      Die Erntejahre, zu denen ORDNER eine Schlagliste hat, eines je Zeile.\n"
+    "      Beispiel: schlagmerge-cli years Quelle1\n"
+    "\n"
+    "Optionen:\n"
+    "  --year JAHR  Erntejahr, 0 bis 65535\n"
+    "  --yes        jede Frage mit Ja beantworten (ohne von der Standardeingabe zu lesen)\n"
+    "  --no         jede Frage mit Nein beantworten (ohne von der Standardeingabe zu lesen)\n"
+    "  --dry-run    (merge) alles bis zum Schreiben tun und dann zeigen, was geschrieben\n"
+    "               würde; in keinen Datenordner wird etwas geschrieben\n"
+    "  Sonst wartet jede Frage auf eine Zeile der Standardeingabe: j oder y heißt Ja, alles\n"
+    "  andere und das Ende der Eingabe Nein.\n"
+    "\n"
+    "Rückgabewert: 0 erledigt; 1 nichts geschrieben oder keine Daten gelesen; 2 fehlerhafter\n"
+    "              Aufruf; 3 Schlagdaten konnten nicht gespeichert werden.\n"
+    "Die INI-Datei und der Ordner Log liegen neben dem Programm.\n";
