@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   writeFileAtomically(folder + "/FLUR2009.DAT", p + schlag + arbeit, left - schlag - arbeit);
 
   RandomUser user(answers);
-  ULogging log({folder + "/prog"}, RegionalSettings{});
+  ULogging log(placesBesideProgram(folder + "/prog"), RegionalSettings{});
   log.LogLevel = 15;
   FieldDataState state;
   state.DataPath = folder + "/";

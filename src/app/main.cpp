@@ -2,8 +2,7 @@
 #include <clocale>
 
 #include "UHaupt.h"
-#include "file_services.h"
-#include "program_info.h"
+#include "program_places.h"
 #include "program_run.h"
 #include "qt_interaction.h"
 #include "shown_window_check.h"
@@ -12,12 +11,12 @@ int main(int argc, char* argv[]) {
   // The units start first (logging, then the field data), then the application object and the
   // main window; they end in reverse.
   QtInteraction screen;
-  const std::string programPath = runningProgramPath();
-  ProgramRun run(programPath, screen);
+  const ProgramPlaces places = runningProgramPlaces();
+  ProgramRun run(places, screen);
   QApplication app(argc, argv);
   // Qt adopts the user's C locale; the program's own number formatting stays "C".
   std::setlocale(LC_ALL, "C");
-  TForm1 form(run, QString::fromStdString(folderOf(programPath)));
+  TForm1 form(run, QString::fromStdString(places.dataFolder));
   watchForShownWindowCheck(form);
   form.show();
   return app.exec();
