@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 #include <clocale>
 
 #include "UHaupt.h"
@@ -14,6 +15,9 @@ int main(int argc, char* argv[]) {
   const ProgramPlaces places = runningProgramPlaces();
   ProgramRun run(places, screen);
   QApplication app(argc, argv);
+  // Desktops find the menu entry, and with it the icon, by this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral("schlagmerge"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("schlagmerge")));
   // Qt adopts the user's C locale; the program's own number formatting stays "C".
   std::setlocale(LC_ALL, "C");
   TForm1 form(run, QString::fromStdString(places.dataFolder));

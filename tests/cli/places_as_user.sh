@@ -3,7 +3,7 @@
 # the user may not write into (as when installed), with the XDG variables unset and set, and from
 # a folder of the user's own. The kernel decides what the user may write; root cannot be asked
 # that, so the script becomes the user "nobody". Needs root; skips otherwise.
-# Usage: places_as_user.sh CLI SAMPLE_DATA_MAKER
+# Usage: places_as_user.sh CLI GENERATOR
 set -uo pipefail
 skip() {
   echo "SKIP: $*"
@@ -40,7 +40,11 @@ as_user() {
     env -i HOME="$home" PATH=/usr/bin:/bin LC_ALL=C.UTF-8 "${vars[@]}" "$@")
 }
 
-as_user -- "$work/bin/$(basename "$2")" "$home" >/dev/null || fail "no sample data"
+for source in 1 2; do
+  as_user -- "$work/bin/$(basename "$2")" "$home/Quelle$source" --year 2009 --seed "$source" \
+    --first-number $((source * 1000)) --fields 5 --work 5 --parts 5 --leases 2 >/dev/null ||
+    fail "no data in Quelle$source"
+done
 mkdir "$home/own" && cp "$1" "$home/own/" && chown -R "$uid:$gid" "$home/own"
 
 # case: name | variables (space-separated) | program | expected INI file | expected log folder
@@ -59,7 +63,7 @@ for c in "${cases[@]}"; do
   for line in "INI-Datei:        $ini/schlagmerge-cli.INI" "Protokolldateien: $log"; do
     grep -qxF "$line" <<<"$help" || fail "$name: --help does not say '$line'"
   done
-  if as_user "${vars[@]}" -- "$cli" merge Quelle1 Quelle2 Ziel --yes >"$work/out" 2>&1; then
+  if as_user "${vars[@]}" -- "$cli" merge Quelle1 Quelle2 Ziel --year 2009 --yes >"$work/out" 2>&1; then
     [ -s "$ini/schlagmerge-cli.INI" ] || fail "$name: no INI file in $ini"
     grep -q "Datei einlesen" "$log/schlagmerge-cli.log" 2>/dev/null || fail "$name: no log in $log"
   else
