@@ -29,6 +29,7 @@ mkdir -p "$cache/apt-archives"
 rm -rf "$cache/failed-home"
 root=$cache/root
 trap unmount_root EXIT
+trap 'exit 143' TERM INT # so that the unmounting runs when the script is stopped
 make_pristine_root "$cache/pristine" "$cache/bookworm-minbase.tgz" "$cache/apt-archives"
 echo "pristine root ready ($((SECONDS - started)) s)"
 use_fresh_root "$root" "$cache/pristine" "$cache/changes"
