@@ -21,11 +21,11 @@ fi
 source scripts/package_root.sh
 
 started=$SECONDS
-deb=$(scripts/package.sh | tail -n 1)
-echo "package: $deb ($((SECONDS - started)) s)"
-
 cache=$PWD/build-package
 mkdir -p "$cache/apt-archives"
+scripts/package.sh | tee "$cache/package.log"
+deb=$(tail -n 1 "$cache/package.log")
+echo "package: $deb ($((SECONDS - started)) s)"
 rm -rf "$cache/failed-home"
 root=$cache/root
 trap unmount_root EXIT
