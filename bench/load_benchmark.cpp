@@ -34,7 +34,7 @@ void loadWithChecks(benchmark::State& bs, bool colliding) {
       prepare(colliding ? "schlagmerge-bench-colliding" : "schlagmerge-bench-load", colliding);
   const std::string program = folder + "/bench";
   SilentUser user;
-  ULogging log({program}, RegionalSettings{});
+  ULogging log(placesBesideProgram(program), RegionalSettings{});
   log.LogLevel = 0;
   std::size_t records = 0;
   for (auto _ : bs) {

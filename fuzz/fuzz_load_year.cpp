@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto before = fs.snapshot(folder);
   RandomUser user(answers);
   {
-    ULogging log({"/prog/schlagmerge"}, RegionalSettings{});
+    ULogging log(placesBesideProgram("/prog/schlagmerge"), RegionalSettings{});
     log.LogLevel = 15;
     FieldDataState state;
     state.DataPath = folder + "/";

@@ -162,7 +162,7 @@ RunOutcome run(MemoryFileSystem& fs, const Plan& p, bool withFaults) {
   if (withFaults && p.full) fs.setCapacity(fs.usedBytes() + p.room);
   {
     ProgramRun program("/prog/schlagmerge", user, RegionalSettings{}, [] { return std::tm{}; });
-    const MergeInput in{{"2009"}, 0, folders.names[0], folders.names[1], folders.names[2]};
+    const MergeInput in{folders.names[0], folders.names[1], folders.names[2], 2009};
     try {
       out.result = runMerge(program, in, [&](const std::string& line) { out.lastLine = line; });
     } catch (const RealOverflow&) {

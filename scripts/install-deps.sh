@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the project needs; does nothing when they are all there.
+# With the argument "packaging" also what making and checking the Debian package needs
+# (scripts/package.sh, scripts/check-package.sh).
 set -euo pipefail
 packages=(
   build-essential g++ cmake ninja-build pkg-config
@@ -7,6 +9,14 @@ packages=(
   qt6-base-dev xvfb xauth fonts-dejavu-core fonts-liberation2
   clang libclang-rt-14-dev time
 )
+case "${1:-}" in
+  "") ;;
+  packaging) packages+=(dpkg-dev file lintian desktop-file-utils librsvg2-bin debootstrap) ;;
+  *)
+    echo "usage: $0 [packaging]" >&2
+    exit 2
+    ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,6 +1,6 @@
 // Writes example data folders for trying the window: "Quelle1" and "Quelle2" with the years 2008
 // and 2009 (consistent data: no check asks anything) and an empty "Ziel", all in the folder named
-// on the command line. A folder that exists already is left as it is.
+// on the command line, which is made when missing. A folder that exists already is left as it is.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,6 +13,11 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+const char* const kUsage =
+    "Aufruf: schlagmerge-sample-data ORDNER\n"
+    "Legt in ORDNER die Beispielordner Quelle1, Quelle2 (Erntejahre 2008 und 2009) und ein leeres\n"
+    "Ziel an; vorhandene Ordner bleiben, wie sie sind.\n";
 
 struct Field {
   std::int16_t index;
@@ -148,17 +153,21 @@ const std::vector<Year> kQuelle2 = {
       {3, 0, "Heide", "6", "40", 1.5L, 1.5L}}},
 };
 
+void tellFailure(const std::string& folder, const FileError& e) {
+  std::fprintf(stderr, "%s: %s\n", folder.c_str(), cp1252ToUtf8(e.what()).c_str());
+}
+
 bool makeIfMissing(const std::string& folder, const auto& write) {
   if (folderExists(folder) || fileExists(folder)) {
-    std::printf("%s exists, left as it is\n", folder.c_str());
+    std::printf("%s ist schon vorhanden und bleibt, wie er ist\n", folder.c_str());
     return true;
   }
   try {
     write(folder);
-    std::printf("%s written\n", folder.c_str());
+    std::printf("%s geschrieben\n", folder.c_str());
     return true;
   } catch (const FileError& e) {
-    std::fprintf(stderr, "%s: %s\n", folder.c_str(), e.what());
+    tellFailure(folder, e);
     return false;
   }
 }
@@ -166,11 +175,22 @@ bool makeIfMissing(const std::string& folder, const auto& write) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+  const std::string arg = argc == 2 ? argv[1] : "";
+  if (arg == "--help") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (arg.empty() || arg[0] == '-') {
+    std::fputs(kUsage, stderr);
     return 2;
   }
-  const std::string base = argv[1];
+  const std::string& base = arg;
+  try {
+    createFolders(base);
+  } catch (const FileError& e) {
+    tellFailure(base, e);
+    return 1;
+  }
   bool ok = makeIfMissing(base + "/Quelle1", [](const std::string& f) {
     writeSource(f, kQuelle1, {"Pacht Meyer, Nordheim 3/20", "Pacht Schulte, Südfeld 1/8"});
   });

@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -27,9 +30,20 @@ class ExposeWatch : public QObject {
 
  private:
   void finish() {
-    const bool saved = window_.grab().save(target_, "PNG");
+    const bool saved = window_.grab().save(target_, "PNG") && saveFieldTexts();
     if (!saved) std::fprintf(stderr, "cannot save %s\n", qPrintable(target_));
     QCoreApplication::exit(saved ? 0 : 1);
+  }
+
+  // What the entry fields showed, so that a check can read the folders the window offered.
+  bool saveFieldTexts() const {
+    const QFileInfo picture(target_);
+    QFile out(picture.path() + QLatin1Char('/') + picture.completeBaseName() + ".txt");
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    QByteArray lines;
+    for (const QLineEdit* edit : window_.findChildren<QLineEdit*>())
+      lines += edit->text().toUtf8() + '\n';
+    return out.write(lines) == lines.size();
   }
 
   QWidget& window_;

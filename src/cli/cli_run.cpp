@@ -107,7 +107,7 @@ int yearsCommand(ProgramRun& run, const CliArguments& a, std::ostream& out) {
 }  // namespace
 
 int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-           std::ostream& err, const std::string& programPath) {
+           std::ostream& err, const ProgramPlaces& places) {
   const ParsedArguments parsed = parseArguments(args);
   if (!parsed.arguments) {
     err << "schlagmerge-cli: " << parsed.error << '\n' << kUsage;
@@ -116,7 +116,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   const CliArguments& a = *parsed.arguments;
   switch (a.command) {
     case CliCommand::Help:
-      out << kUsage << '\n' << kHelp;
+      out << kUsage << '\n' << kHelp << placesHelp(places);
       return kExitOk;
     case CliCommand::Version:
       out << "schlagmerge-cli " << versionText() << '\n';
@@ -126,7 +126,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   }
 
   TerminalInteraction ui(in, out, err, a.answers);
-  ProgramRun run(programPath, ui);
+  ProgramRun run(places, ui);
   try {
     switch (a.command) {
       case CliCommand::Merge:

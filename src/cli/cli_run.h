@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "program_places.h"
+
 // Exit statuses of the command-line program.
 enum CliExit : int {
   kExitOk = 0,            // done; for merge: the target was written without a failure
@@ -12,7 +14,7 @@ enum CliExit : int {
   kExitWriteFailure = 3,  // some target file could not be written
 };
 
-// One run of the command-line program: args without the program name; programPath is the
-// program's own file, beside which the INI file and the log folder live.
+// One run of the command-line program: args without the program name; places say where its INI
+// file and log folder are.
 int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-           std::ostream& err, const std::string& programPath);
+           std::ostream& err, const ProgramPlaces& places);

@@ -34,5 +34,10 @@ const char* const kHelp =
     "  andere und das Ende der Eingabe Nein.\n"
     "\n"
     "Rückgabewert: 0 erledigt; 1 nichts geschrieben oder keine Daten gelesen; 2 fehlerhafter\n"
-    "              Aufruf; 3 Schlagdaten konnten nicht gespeichert werden.\n"
-    "Die INI-Datei und der Ordner Log liegen neben dem Programm.\n";
+    "              Aufruf; 3 Schlagdaten konnten nicht gespeichert werden.\n";
+
+std::string placesHelp(const ProgramPlaces& places) {
+  std::string logFolder = places.logFolder;
+  if (logFolder.size() > 1 && logFolder.back() == '/') logFolder.pop_back();
+  return "\nINI-Datei:        " + places.iniFile + "\nProtokolldateien: " + logFolder + "\n";
+}

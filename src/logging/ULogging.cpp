@@ -38,8 +38,8 @@ std::string GetVersionString() {
   return v ? formatVersion(*v) : std::string();
 }
 
-ULogging::ULogging(Paths paths, RegionalSettings regional, Clock clock)
-    : paths_(std::move(paths)), regional_(std::move(regional)), clock_(std::move(clock)) {}
+ULogging::ULogging(ProgramPlaces places, RegionalSettings regional, Clock clock)
+    : places_(std::move(places)), regional_(std::move(regional)), clock_(std::move(clock)) {}
 
 std::tm ULogging::localClock() {
   const std::time_t now = std::time(nullptr);
@@ -49,22 +49,20 @@ std::tm ULogging::localClock() {
 }
 
 std::string ULogging::iniPath() const {
-  return replaceExtension(paths_.programPath, ".INI");
+  return places_.iniFile;
 }
 
 std::string ULogging::logFolder() const {
-  const std::string folder = folderOf(paths_.programPath);
-  // A bare program name lives in the current folder, not in the root.
-  return folder.empty() ? "Log/" : folder + "/Log/";
+  return places_.logFolder;
 }
 
 std::string ULogging::logFile(const std::string& extension) const {
-  return logFolder() + replaceExtension(fileNameOf(paths_.programPath), extension);
+  return logFolder() + replaceExtension(fileNameOf(places_.programPath), extension);
 }
 
 std::string ULogging::generation(int i, const std::string& extension) const {
   return logFolder() +
-         replaceExtension(fileNameOf(paths_.programPath), "_" + std::to_string(i) + extension);
+         replaceExtension(fileNameOf(places_.programPath), "_" + std::to_string(i) + extension);
 }
 
 void ULogging::LoadLogSettings() {
@@ -76,9 +74,11 @@ void ULogging::LoadLogSettings() {
   ini.writeInteger(kSection, "Filesize", LogFileSize);
   ini.writeInteger(kSection, "Count", LogFileCount);
   try {
+    // The user's settings folder may not be there yet; the program's own folder always is.
+    if (!places_.besideProgram) createFolders(folderOf(iniPath()));
     ini.save();
   } catch (const FileError&) {
-    // A program folder we cannot write to still runs with the settings read.
+    // A settings folder we cannot write to still runs with the settings read.
   }
 }
 

@@ -6,20 +6,18 @@
 #include <string>
 
 #include "program_info.h"
+#include "program_places.h"
 #include "regional.h"
 
-// The rotating log beside the program. Settings come from section "Logging" of the program's
-// INI file; every line opens, appends to and closes the current log file, and a line that cannot
-// be written is lost in silence.
+// The rotating log in the program's log folder. Settings come from section "Logging" of the
+// program's INI file; every line opens, appends to and closes the current log file, and a line
+// that cannot be written is lost in silence.
 class ULogging {
  public:
-  struct Paths {
-    std::string programPath;  // the program's own file; INI and Log folder are derived from it
-  };
   using Clock = std::function<std::tm()>;
 
   // Settings are the defaults until LoadLogSettings runs.
-  ULogging(Paths paths, RegionalSettings regional, Clock clock = localClock);
+  ULogging(ProgramPlaces places, RegionalSettings regional, Clock clock = localClock);
 
   // Reads Level, Filesize and Count from the INI file and writes them back as kept.
   void LoadLogSettings();
@@ -53,7 +51,7 @@ class ULogging {
   void rotate(const std::string& extension, bool force);
   void appendLine(const std::string& text, const std::string& extension, bool force);
 
-  Paths paths_;
+  ProgramPlaces places_;
   RegionalSettings regional_;
   Clock clock_;
 };

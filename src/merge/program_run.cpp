@@ -1,17 +1,21 @@
 #include "program_run.h"
 
 namespace {
-ULogging startLogging(const std::string& programPath, const RegionalSettings& regional,
+ULogging startLogging(const ProgramPlaces& places, const RegionalSettings& regional,
                       ULogging::Clock clock) {
-  ULogging log({programPath}, regional, std::move(clock));
+  ULogging log(places, regional, std::move(clock));
   log.LoadLogSettings();
   return log;
 }
 }  // namespace
 
-ProgramRun::ProgramRun(const std::string& programPath, Interaction& ui, RegionalSettings regional,
+ProgramRun::ProgramRun(ProgramPlaces places, Interaction& ui, RegionalSettings regional,
                        ULogging::Clock clock)
-    : programPath_(programPath),
+    : places_(std::move(places)),
       ui_(ui),
       regional_(std::move(regional)),
-      log_(startLogging(programPath, regional_, std::move(clock))) {}
+      log_(startLogging(places_, regional_, std::move(clock))) {}
+
+ProgramRun::ProgramRun(const std::string& programPath, Interaction& ui, RegionalSettings regional,
+                       ULogging::Clock clock)
+    : ProgramRun(placesBesideProgram(programPath), ui, std::move(regional), std::move(clock)) {}

@@ -6,6 +6,7 @@
 #include "ULogging.h"
 #include "field_data_state.h"
 #include "interaction.h"
+#include "program_places.h"
 #include "regional.h"
 
 // Everything that lives for one run of the program, started in the order of the program's
@@ -14,6 +15,11 @@
 // making a new one.
 class ProgramRun {
  public:
+  // places: where the program keeps its INI file and log, decided once by the front end.
+  ProgramRun(ProgramPlaces places, Interaction& ui,
+             RegionalSettings regional = RegionalSettings::fromEnvironment(),
+             ULogging::Clock clock = ULogging::localClock);
+  // A program that keeps everything beside itself.
   ProgramRun(const std::string& programPath, Interaction& ui,
              RegionalSettings regional = RegionalSettings::fromEnvironment(),
              ULogging::Clock clock = ULogging::localClock);
@@ -21,11 +27,12 @@ class ProgramRun {
   ULogging& log() { return log_; }
   FieldDataState& fieldData() { return fieldData_; }
   Interaction& ui() { return ui_; }
-  const std::string& programPath() const { return programPath_; }
+  const std::string& programPath() const { return places_.programPath; }
+  const ProgramPlaces& places() const { return places_; }
   StoreContext storeContext() { return {fieldData_, log_, ui_, regional_.decimalSeparator}; }
 
  private:
-  std::string programPath_;
+  ProgramPlaces places_;
   Interaction& ui_;
   RegionalSettings regional_;
   ULogging log_;

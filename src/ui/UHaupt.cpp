@@ -45,12 +45,12 @@ QPushButton* button(QWidget* parent, const QString& caption, int x, int y, int w
 
 }  // namespace
 
-TForm1::TForm1(ProgramRun& run, QString programFolder, FolderChooser chooseFolder, QWidget* parent)
+TForm1::TForm1(ProgramRun& run, QString dataFolder, FolderChooser chooseFolder, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
       run_(run),
-      programFolder_(std::move(programFolder)),
+      dataFolder_(std::move(dataFolder)),
       chooseFolder_(std::move(chooseFolder)) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Glebaro Schlagedaten zusammenführen"));
@@ -135,8 +135,7 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::FormCreate() {
-  const QString folder =
-      programFolder_.endsWith('/') ? programFolder_ : programFolder_ + QLatin1Char('/');
+  const QString folder = dataFolder_.endsWith('/') ? dataFolder_ : dataFolder_ + QLatin1Char('/');
   Edit1->setText(folder + QStringLiteral("Quelle1"));
   Edit2->setText(folder + QStringLiteral("Quelle2"));
   Edit3->setText(folder + QStringLiteral("Ziel"));

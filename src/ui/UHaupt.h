@@ -19,9 +19,10 @@ class QPushButton;
 // protocol of the merge run.
 class TForm1 : public QWidget {
  public:
-  // programFolder: the folder of the running program, where the default data folders lie.
-  TForm1(ProgramRun& run, QString programFolder,
-         FolderChooser chooseFolder = chooseFolderWithDialog, QWidget* parent = nullptr);
+  // dataFolder: where the data folders Quelle1, Quelle2 and Ziel are offered at the start (see
+  // ProgramPlaces); they need not exist.
+  TForm1(ProgramRun& run, QString dataFolder, FolderChooser chooseFolder = chooseFolderWithDialog,
+         QWidget* parent = nullptr);
 
   void FormCreate();
   void Edit1Exit();
@@ -72,7 +73,7 @@ class TForm1 : public QWidget {
   void handle(const std::function<void()>& handler);
 
   ProgramRun& run_;
-  QString programFolder_;
+  QString dataFolder_;
   FolderChooser chooseFolder_;
   bool centred_ = false;
 };

@@ -352,6 +352,11 @@ TEST_F(CliTest, HelpAndVersion) {
        {"schlagmerge-cli merge Quelle1 Quelle2 Ziel --year 2009",
         "schlagmerge-cli check Quelle1 --year 2009", "schlagmerge-cli years Quelle1"})
     EXPECT_NE(help.out.find(example), std::string::npos) << example;
+  // The copy lies in a folder of its own, so its files are beside it.
+  const std::string places = "\nINI-Datei:        " + root / "schlagmerge-cli.INI" +
+                             "\nProtokolldateien: " + root / "Log" + "\n";
+  EXPECT_TRUE(help.out.ends_with(places)) << help.out;
+  EXPECT_EQ(listFolder(root.path()), (Lines{"Quelle1", "Quelle2", "Ziel", "schlagmerge-cli"}));
 
   const ProcessOutcome version = run({"--version"});
   EXPECT_EQ(version.status, 0);

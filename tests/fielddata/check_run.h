@@ -13,7 +13,7 @@ template <class Ui>
 struct CheckRunBase {
   TempFolder tmp;
   Ui ui;
-  ULogging log{{tmp / "prog"}, RegionalSettings{}, [] { return std::tm{}; }};
+  ULogging log{placesBesideProgram(tmp / "prog"), RegionalSettings{}, [] { return std::tm{}; }};
   FieldDataState state;
   TOSchlaege store{{state, log, ui, '.'}};
   std::string folder = tmp / "data";

@@ -34,5 +34,5 @@ class LogFixture : public ::testing::Test {
 
   TempFolder tmp;
   RegionalSettings regional{"%d.%m.%Y", "%H:%M:%S", ','};
-  ULogging log{{tmp / "prog"}, regional, stoppedClock};
+  ULogging log{placesBesideProgram(tmp / "prog"), regional, stoppedClock};
 };

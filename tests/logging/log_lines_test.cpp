@@ -67,7 +67,8 @@ TEST_F(LogFixture, LineIsDateTwoBlanksTimeThreeBlanksTagAndTextInWindows1252) {
 TEST_F(LogFixture, DateAndTimeComeFromTwoClockReadings) {
   std::vector<std::tm> readings = {at(2024, 12, 31, 23, 59, 59), at(2025, 1, 1, 0, 0, 0)};
   std::size_t next = 0;
-  ULogging midnight({tmp / "prog"}, regional, [&] { return readings.at(next++); });
+  ULogging midnight(placesBesideProgram(tmp / "prog"), regional,
+                    [&] { return readings.at(next++); });
   midnight.LogError("x");
   EXPECT_EQ(next, 2u);
   EXPECT_EQ(readText(current()), header() + "31.12.2024  00:00:00   ERROR  x\r\n");
@@ -81,7 +82,7 @@ TEST_F(LogFixture, WriteLogWritesTheTextAsGivenIntoTheFileOfTheExtension) {
 
 TEST(LogFolder, MissingFoldersAboveTheLogFolderAreCreatedToo) {
   TempFolder tmp;
-  ULogging log({tmp / "sub/dir/prog.exe"}, RegionalSettings{},
+  ULogging log(placesBesideProgram(tmp / "sub/dir/prog.exe"), RegionalSettings{},
                [] { return at(2024, 3, 7, 9, 5, 3); });
   log.LogError("x");
   EXPECT_EQ(readText(tmp / "sub/dir/Log/prog.log"),
@@ -90,7 +91,7 @@ TEST(LogFolder, MissingFoldersAboveTheLogFolderAreCreatedToo) {
 }
 
 TEST(LogFolder, BareProgramNameLogsIntoTheCurrentFolder) {
-  const ULogging log({"prog.exe"}, RegionalSettings{});
+  const ULogging log(placesBesideProgram("prog.exe"), RegionalSettings{});
   EXPECT_EQ(log.iniPath(), "prog.INI");
   EXPECT_EQ(log.logFile(".log"), "Log/prog.log");
   EXPECT_EQ(log.generation(12, ".log"), "Log/prog_12.log");
@@ -98,7 +99,7 @@ TEST(LogFolder, BareProgramNameLogsIntoTheCurrentFolder) {
 
 TEST(LogClock, AClockThatFailsLosesTheLineInSilence) {
   TempFolder tmp;
-  ULogging log({tmp / "prog"}, RegionalSettings{},
+  ULogging log(placesBesideProgram(tmp / "prog"), RegionalSettings{},
                []() -> std::tm { throw std::runtime_error("clock"); });
   EXPECT_NO_THROW(log.LogError("x"));
   EXPECT_FALSE(fileExists(tmp / "Log/prog.log"));
@@ -191,7 +192,7 @@ TEST_F(LogFixture, FaultAtEachOperationLeavesOnlyWholeFiles) {
   for (std::uint64_t n = 1;; ++n) {
     SCOPED_TRACE("fault at operation " + std::to_string(n));
     TempFolder tmp;
-    ULogging log({tmp / "prog"}, regional, stoppedClock);
+    ULogging log(placesBesideProgram(tmp / "prog"), regional, stoppedClock);
     log.LogFileSize = 0;
     log.LogFileCount = 2;
     log.LogError("1");

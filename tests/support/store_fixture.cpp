@@ -20,7 +20,8 @@ RegionalSettings germanFormats() {
 }
 }  // namespace
 
-StoreFixture::StoreFixture() : data(tmp / "data"), log({tmp / "prog"}, germanFormats(), fixedTime) {
+StoreFixture::StoreFixture()
+    : data(tmp / "data"), log(placesBesideProgram(tmp / "prog"), germanFormats(), fixedTime) {
   createFolder(data);
   log.LogLevel = 15;
   state.DataPath = data + "/";
