@@ -165,15 +165,18 @@ SaveOutcome TOSchlaege::SaveYear(const ExtraStaging& extra) {
   } catch (const StageFailure& f) {
     return fail(f.file, f.reason, false);
   }
+  // Backups count once the journal binds the transaction to complete.
+  const auto registerBackups = [&] {
+    for (const std::string& name : stagedBackups_) st.BackedUpFiles.add(st.DataPath + name);
+  };
   try {
     tx->commit();
   } catch (const FileError& e) {
     ctx_.log.LogError(shown(st.DataPath + tx->failedName()) + " " + e.what());
-    if (tx->journalWritten())
-      for (const std::string& name : tx->copiedFiles()) st.BackedUpFiles.add(st.DataPath + name);
+    if (tx->journalWritten()) registerBackups();
     return fail(tx->failedName(), e.what(), tx->journalWritten());
   }
-  for (const std::string& name : tx->copiedFiles()) st.BackedUpFiles.add(st.DataPath + name);
+  registerBackups();
   SaveError = false;
   ctx_.ui.setCursor(CursorShape::Arrow);
   return out;

@@ -185,13 +185,6 @@ void FolderTransaction::stageRemoval(const std::string& name) {
   steps_.push_back({{}, name, {}, identityText(*id)});
 }
 
-std::vector<std::string> FolderTransaction::copiedFiles() const {
-  std::vector<std::string> names;
-  for (const Step& s : steps_)
-    if (!s.copyOf.empty()) names.push_back(s.copyOf);
-  return names;
-}
-
 void FolderTransaction::writeJournal() {
   std::string text;
   for (const Step& s : steps_) {

@@ -83,8 +83,6 @@ class FolderTransaction : public FolderWrites {
   void stageFile(const std::string& name, const void* data, std::size_t size) override;
   void stageCopy(const std::string& name, const std::string& copyName) override;
   void stageRemoval(const std::string& name) override;
-  // The files of the folder that copies were staged of.
-  std::vector<std::string> copiedFiles() const;
 
   // Throws FileError. failedName() then names the file that failed; journalWritten() tells
   // whether the transaction is already bound to complete (by the next transaction, if not by
