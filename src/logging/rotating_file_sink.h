@@ -8,7 +8,7 @@
 
 // When the current log file moves to its first generation.
 struct RotationLimits {
-  std::int32_t fileSize;    // a file larger than this (0 or less: any file) is rotated
+  std::int32_t fileSize;    // a file of more bytes than this is rotated
   std::uint16_t fileCount;  // generations kept; 0 never rotates, not even when forced
 
   bool due(std::uint64_t currentSize, bool force) const {
@@ -20,7 +20,7 @@ struct RotationLimits {
 
 // Log files that rotate by size. Each line measures the current file, rotates it when due,
 // then opens, appends and closes it: nothing stays open or cached between lines, so a line
-// is on disk when write returns and the next one finds the file as it is. A failure anywhere
+// is in the file when write returns and the next one finds the file as it is. A failure anywhere
 // loses that line in silence; rotation that fails still lets the line be written.
 class RotatingFileSink {
  public:
