@@ -2,19 +2,22 @@
 
 #include <cstdint>
 #include <ctime>
-#include <functional>
 #include <string>
 
-#include "program_info.h"
+#include "log_line_format.h"
+#include "log_settings.h"
 #include "program_places.h"
 #include "regional.h"
+#include "rotating_file_sink.h"
 
-// The rotating log in the program's log folder. Settings come from section "Logging" of the
-// program's INI file; every line opens, appends to and closes the current log file, and a line
-// that cannot be written is lost in silence.
+// The program's log: a level filter in front of a rotating file sink. Each entry point puts its
+// level's 7-character tag before the caller's text and passes it on when the level's bit is set
+// in LogLevel (errors always); the sink writes it with date and time into the program's log
+// folder. Settings come from section "Logging" of the program's INI file. Logging never reports
+// a failure: a line that cannot be written is lost in silence.
 class ULogging {
  public:
-  using Clock = std::function<std::tm()>;
+  using Clock = LogClock;
 
   // Settings are the defaults until LoadLogSettings runs.
   ULogging(ProgramPlaces places, RegionalSettings regional, Clock clock = localClock);
@@ -27,36 +30,36 @@ class ULogging {
   void LogAblauf(const std::string& text) { levelLine(4, "ABLAUF ", text); }
   void LogDetail(const std::string& text) { levelLine(8, "DETAIL ", text); }
   void LogError(const std::string& text) { WriteLog("ERROR  " + text, ".log", false); }
+  // Lets a caller skip building DETAIL texts nobody reads.
   bool detailEnabled() const { return (LogLevel & 8) != 0; }
 
   // Appends one line to the log file with the given extension, rotating it first when it has
   // grown beyond LogFileSize (or when force is set). Never fails towards the caller.
-  void WriteLog(const std::string& text, const std::string& extension, bool force);
+  void WriteLog(const std::string& text, const std::string& extension, bool force) {
+    sink_.write(text, extension, {LogFileSize, LogFileCount}, force);
+  }
 
-  std::uint16_t LogLevel = 3;
-  std::int32_t LogFileSize = 50000;
-  std::uint16_t LogFileCount = 4;
+  std::uint16_t LogLevel = LogSettings{}.level;
+  std::int32_t LogFileSize = LogSettings{}.fileSize;
+  std::uint16_t LogFileCount = LogSettings{}.fileCount;
 
-  std::string iniPath() const;
-  std::string logFolder() const;
-  std::string logFile(const std::string& extension) const;
-  std::string generation(int i, const std::string& extension) const;
+  std::string iniPath() const { return iniPath_; }
+  std::string logFolder() const { return sink_.paths().folder(); }
+  std::string logFile(const std::string& extension) const {
+    return sink_.paths().current(extension);
+  }
+  std::string generation(int i, const std::string& extension) const {
+    return sink_.paths().generation(i, extension);
+  }
 
-  static std::tm localClock();
+  static std::tm localClock() { return localLogClock(); }
 
  private:
   void levelLine(std::uint16_t bit, const char* tag, const std::string& text) {
     if (LogLevel & bit) WriteLog(tag + text, ".log", false);
   }
-  void rotate(const std::string& extension, bool force);
-  void appendLine(const std::string& text, const std::string& extension, bool force);
 
-  ProgramPlaces places_;
-  RegionalSettings regional_;
-  Clock clock_;
+  std::string iniPath_;
+  bool iniBesideProgram_;
+  RotatingFileSink sink_;
 };
-
-// The product version of the running program as "%2d.%d.%d.%d", or "" when unknown.
-std::string GetVersionString();
-// A product version as "%2d.%d.%d.%d".
-std::string formatVersion(const ProductVersion& v);

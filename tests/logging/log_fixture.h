@@ -11,28 +11,39 @@
 #include "regional.h"
 #include "temp_folder.h"
 
-// A program "prog" in a fresh folder, a clock that stands still and German regional formats, so
-// that every line has a known shape.
+// Every line of these tests is written at this moment in German regional formats, so that each
+// log file has a known content.
+inline std::tm stoppedClock() {
+  return at(2024, 3, 7, 9, 5, 3);
+}
+inline RegionalSettings germanRegional() {
+  return {"%d.%m.%Y", "%H:%M:%S", ','};
+}
+inline std::string logHeader() {
+  return "Glebaro Version : " + GetVersionString() + "\r\n";
+}
+inline std::string logLine(const std::string& text) {
+  return "07.03.2024  09:05:03   " + text + "\r\n";
+}
+// A log file's expected content: the header and one line per text.
+inline std::string logged(const std::vector<std::string>& texts) {
+  std::string out = logHeader();
+  for (const auto& t : texts) out += logLine(t);
+  return out;
+}
+
+// The log of a program "prog" in a fresh folder.
 class LogFixture : public ::testing::Test {
  protected:
-  static std::tm stoppedClock() { return at(2024, 3, 7, 9, 5, 3); }
-
-  static std::string header() { return "Glebaro Version : " + GetVersionString() + "\r\n"; }
-  static std::string line(const std::string& text) {
-    return "07.03.2024  09:05:03   " + text + "\r\n";
-  }
-  // A log file's expected content: the header and one line per text.
-  static std::string file(const std::vector<std::string>& texts) {
-    std::string out = header();
-    for (const auto& t : texts) out += line(t);
-    return out;
-  }
+  static std::string header() { return logHeader(); }
+  static std::string line(const std::string& text) { return logLine(text); }
+  static std::string file(const std::vector<std::string>& texts) { return logged(texts); }
 
   std::string current() const { return tmp / "Log/prog.log"; }
   std::string generation(int i) const { return tmp / ("Log/prog_" + std::to_string(i) + ".log"); }
   std::vector<std::string> logFiles() const { return listFolder(tmp / "Log"); }
 
   TempFolder tmp;
-  RegionalSettings regional{"%d.%m.%Y", "%H:%M:%S", ','};
+  RegionalSettings regional = germanRegional();
   ULogging log{placesBesideProgram(tmp / "prog"), regional, stoppedClock};
 };

@@ -1,70 +1,146 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "file_seam.h"
 #include "file_services.h"
 #include "log_fixture.h"
+#include "rotating_file_sink.h"
 
 namespace {
 void put(const std::string& path, const std::string& text) {
   writeBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
-TEST_F(LogFixture, CountZeroNeverRotates) {
-  log.LogFileSize = 0;
-  log.LogFileCount = 0;
-  for (const char* t : {"1", "2", "3"}) log.LogError(t);
-  log.WriteLog("ERROR  4", ".log", true);
-  EXPECT_EQ(logFiles(), (std::vector<std::string>{"prog.log"}));
-  EXPECT_EQ(readText(current()), file({"ERROR  1", "ERROR  2", "ERROR  3", "ERROR  4"}));
+// Whether a current file of the size is rotated before the next line.
+struct DueCase {
+  std::uint64_t size;
+  RotationLimits limits;
+  bool force;
+  bool due;
+};
+
+TEST(RotationLimits, RotatesOnlyAFileStrictlyOverTheLimitOrWhenForced) {
+  const DueCase cases[] = {
+      {50000, {50000, 4}, false, false},  // exactly at the limit
+      {50001, {50000, 4}, false, true},
+      {0, {0, 1}, false, false},
+      {1, {0, 1}, false, true},
+      {0, {-1, 1}, false, true},  // a negative limit: any file
+      {0, {INT_MIN, 1}, false, true},
+      {3000000000u, {INT_MAX, 1}, false, true},  // sizes are not cut to 32 bits
+      {(1ull << 32) + 1, {50000, 1}, false, true},
+      {10, {50000, 4}, true, true},
+      {1000000, {0, 0}, true, false},  // no generations: never, not even forced
+  };
+  for (const DueCase& c : cases)
+    EXPECT_EQ(c.limits.due(c.size, c.force), c.due)
+        << "size " << c.size << ", limit " << c.limits.fileSize << ", count " << c.limits.fileCount
+        << ", force " << c.force;
 }
 
-TEST_F(LogFixture, CountOneKeepsOneGeneration) {
-  log.LogFileSize = 0;
-  log.LogFileCount = 1;
-  for (const char* t : {"1", "2", "3"}) log.LogError(t);
-  EXPECT_EQ(logFiles(), (std::vector<std::string>{"prog.log", "prog_1.log"}));
-  EXPECT_EQ(readText(current()), file({"ERROR  3"}));
-  EXPECT_EQ(readText(generation(1)), file({"ERROR  2"}));
+// The log files before, the lines written, the log files after: names and contents.
+struct Write {
+  std::string text;
+  std::string extension = ".log";
+  bool force = false;
+};
+struct RotationCase {
+  const char* name;
+  std::map<std::string, std::string> before;
+  RotationLimits limits;
+  std::vector<Write> writes;
+  std::map<std::string, std::string> after;
+};
+void PrintTo(const RotationCase& c, std::ostream* os) {
+  *os << c.name;
 }
 
-TEST_F(LogFixture, CountFourWithAllFilesPresentShiftsEveryGeneration) {
+class Rotation : public ::testing::TestWithParam<RotationCase> {};
+
+TEST_P(Rotation, GenerationsMoveUpAndTheLineBeginsAFreshFile) {
+  const RotationCase& c = GetParam();
+  TempFolder tmp;
   createFolder(tmp / "Log");
-  put(current(), "current");
-  for (int i = 1; i <= 4; ++i) put(generation(i), "generation " + std::to_string(i));
-  log.LogFileSize = 6;
-  log.LogError("neu");
-  EXPECT_EQ(logFiles(), (std::vector<std::string>{"prog.log", "prog_1.log", "prog_2.log",
-                                                  "prog_3.log", "prog_4.log"}));
-  EXPECT_EQ(readText(current()), file({"ERROR  neu"}));
-  EXPECT_EQ(readText(generation(1)), "current");
-  EXPECT_EQ(readText(generation(2)), "generation 1");
-  EXPECT_EQ(readText(generation(3)), "generation 2");
-  EXPECT_EQ(readText(generation(4)), "generation 3");
+  for (const auto& [name, text] : c.before) put(tmp / ("Log/" + name), text);
+  RotatingFileSink sink(LogPaths(placesBesideProgram(tmp / "prog")),
+                        LogLineFormat(germanRegional(), stoppedClock));
+  for (const Write& w : c.writes) sink.write(w.text, w.extension, c.limits, w.force);
+  std::vector<std::string> names;
+  for (const auto& [name, text] : c.after) {
+    names.push_back(name);
+    EXPECT_EQ(readText(tmp / ("Log/" + name)), text) << name;
+  }
+  EXPECT_EQ(listFolder(tmp / "Log"), names);
 }
 
-TEST_F(LogFixture, MissingGenerationsAreSkipped) {
-  createFolder(tmp / "Log");
-  put(current(), "current");
-  put(generation(2), "generation 2");
-  log.LogFileSize = 0;
-  log.LogError("neu");
-  EXPECT_EQ(logFiles(), (std::vector<std::string>{"prog.log", "prog_1.log", "prog_3.log"}));
-  EXPECT_EQ(readText(generation(1)), "current");
-  EXPECT_EQ(readText(generation(3)), "generation 2");
-  EXPECT_EQ(readText(current()), file({"ERROR  neu"}));
-}
+const std::map<std::string, std::string> kAllFive = {{"prog.log", "current"},
+                                                     {"prog_1.log", "generation 1"},
+                                                     {"prog_2.log", "generation 2"},
+                                                     {"prog_3.log", "generation 3"},
+                                                     {"prog_4.log", "generation 4"}};
 
-TEST_F(LogFixture, OnlyTheCurrentFilePresentGivesGenerationOne) {
-  log.LogError("1");
-  log.WriteLog("ERROR  2", ".log", true);
-  EXPECT_EQ(logFiles(), (std::vector<std::string>{"prog.log", "prog_1.log"}));
-  EXPECT_EQ(readText(generation(1)), file({"ERROR  1"}));
-  EXPECT_EQ(readText(current()), file({"ERROR  2"}));
-}
+const std::vector<Write> kThreeLines = {{"1"}, {"2"}, {"3"}};
+const std::map<std::string, std::string> kOneLineEach = {
+    {"prog.log", logged({"3"})}, {"prog_1.log", logged({"2"})}, {"prog_2.log", logged({"1"})}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Rotation,
+    ::testing::Values(RotationCase{"CountZeroNeverRotates",
+                                   {},
+                                   {0, 0},
+                                   {{"1"}, {"2"}, {"3"}, {"4", ".log", true}},
+                                   {{"prog.log", logged({"1", "2", "3", "4"})}}},
+                      RotationCase{"CountOneKeepsOneGeneration",
+                                   {},
+                                   {0, 1},
+                                   kThreeLines,
+                                   {{"prog.log", logged({"3"})}, {"prog_1.log", logged({"2"})}}},
+                      RotationCase{"CountFourWithAllFilesPresentShiftsEveryGeneration",
+                                   kAllFive,
+                                   {6, 4},
+                                   {{"neu"}},
+                                   {{"prog.log", logged({"neu"})},
+                                    {"prog_1.log", "current"},
+                                    {"prog_2.log", "generation 1"},
+                                    {"prog_3.log", "generation 2"},
+                                    {"prog_4.log", "generation 3"}}},
+                      RotationCase{"CountTwoDropsTheOlderGenerationsPresent",
+                                   kAllFive,
+                                   {0, 2},
+                                   {{"neu"}},
+                                   {{"prog.log", logged({"neu"})},
+                                    {"prog_1.log", "current"},
+                                    {"prog_2.log", "generation 1"},
+                                    {"prog_3.log", "generation 3"},
+                                    {"prog_4.log", "generation 4"}}},
+                      RotationCase{"MissingGenerationsAreSkipped",
+                                   {{"prog.log", "current"}, {"prog_2.log", "generation 2"}},
+                                   {0, 4},
+                                   {{"neu"}},
+                                   {{"prog.log", logged({"neu"})},
+                                    {"prog_1.log", "current"},
+                                    {"prog_3.log", "generation 2"}}},
+                      RotationCase{"ForceWithOnlyTheCurrentFileGivesGenerationOne",
+                                   {},
+                                   {50000, 4},
+                                   {{"1"}, {"2", ".log", true}},
+                                   {{"prog.log", logged({"2"})}, {"prog_1.log", logged({"1"})}}},
+                      // With a limit of 0 or less every file holds the header and exactly one line.
+                      RotationCase{"LimitZero", {}, {0, 4}, kThreeLines, kOneLineEach},
+                      RotationCase{"LimitMinusOne", {}, {-1, 4}, kThreeLines, kOneLineEach},
+                      RotationCase{"LimitSmallest", {}, {INT_MIN, 4}, kThreeLines, kOneLineEach},
+                      RotationCase{"EachExtensionRotatesItsOwnFiles",
+                                   {},
+                                   {0, 4},
+                                   {{"a"}, {"t1", ".txt"}, {"t2", ".txt"}},
+                                   {{"prog.log", logged({"a"})},
+                                    {"prog.txt", logged({"t2"})},
+                                    {"prog_1.txt", logged({"t1"})}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LogFixture, FileOfExactlyTheLimitIsNotRotatedButTheNextLineRotatesIt) {
   log.LogError("1");
@@ -76,25 +152,20 @@ TEST_F(LogFixture, FileOfExactlyTheLimitIsNotRotatedButTheNextLineRotatesIt) {
   EXPECT_EQ(readText(current()), file({"ERROR  3"}));
 }
 
-class TinyLimit : public LogFixture, public ::testing::WithParamInterface<std::int32_t> {};
-
-TEST_P(TinyLimit, EachFileHoldsTheHeaderAndExactlyOneLine) {
-  log.LogFileSize = GetParam();
+// The entry points rotate by the settings in force, and WriteLog's force as given.
+TEST_F(LogFixture, SettingsInForceDecideTheRotation) {
+  log.LogFileSize = 0;
+  log.LogFileCount = 1;
   for (const char* t : {"1", "2", "3"}) log.LogError(t);
   EXPECT_EQ(readText(current()), file({"ERROR  3"}));
   EXPECT_EQ(readText(generation(1)), file({"ERROR  2"}));
-  EXPECT_EQ(readText(generation(2)), file({"ERROR  1"}));
-}
-
-INSTANTIATE_TEST_SUITE_P(Limits, TinyLimit, ::testing::Values(0, -1, INT_MIN));
-
-TEST_F(LogFixture, RotationGoesByTheExtensionsOwnFiles) {
-  log.LogFileSize = 0;
-  log.LogError("a");
-  log.WriteLog("t1", ".txt", false);
-  log.WriteLog("t2", ".txt", false);
-  EXPECT_EQ(logFiles(), (std::vector<std::string>{"prog.log", "prog.txt", "prog_1.txt"}));
-  EXPECT_EQ(readText(tmp / "Log/prog_1.txt"), file({"t1"}));
+  log.LogFileSize = 50000;
+  log.WriteLog("ERROR  4", ".log", true);
+  EXPECT_EQ(readText(generation(1)), file({"ERROR  3"}));
+  log.LogFileCount = 0;
+  log.WriteLog("ERROR  5", ".log", true);
+  EXPECT_EQ(logFiles(), (std::vector<std::string>{"prog.log", "prog_1.log"}));
+  EXPECT_EQ(readText(current()), file({"ERROR  4", "ERROR  5"}));
 }
 
 // A generation that cannot be moved stays where it is; the line is written all the same.

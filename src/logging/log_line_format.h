@@ -1,0 +1,35 @@
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <string>
+
+#include "program_info.h"
+#include "regional.h"
+
+// Where a line's date and time come from; tests stop it.
+using LogClock = std::function<std::tm()>;
+// The local time now.
+std::tm localLogClock();
+
+// How a log file's lines look: single-byte text ending in CR LF, the first line of a file the
+// version header, every other one time-stamped in the user's regional formats.
+class LogLineFormat {
+ public:
+  LogLineFormat(RegionalSettings regional, LogClock clock);
+
+  // "Glebaro Version : " and the version text.
+  static std::string header();
+  // Date, two blanks, time, three blanks, then text unchanged. Date and time are two readings
+  // of the clock, so a line written at midnight may carry the old day with the new time.
+  std::string line(const std::string& text) const;
+
+ private:
+  RegionalSettings regional_;
+  LogClock clock_;
+};
+
+// The product version of the running program as "%2d.%d.%d.%d", or "" when unknown.
+std::string GetVersionString();
+// A product version as "%2d.%d.%d.%d".
+std::string formatVersion(const ProductVersion& v);

@@ -1,0 +1,30 @@
+#include "log_settings.h"
+
+#include "file_error.h"
+#include "file_services.h"
+#include "ini_file.h"
+
+namespace {
+const char* const kSection = "Logging";
+}  // namespace
+
+LogSettings loadLogSettings(const std::string& iniPath, bool makeFolder) {
+  const LogSettings defaults;
+  IniFile ini(iniPath);
+  LogSettings kept;
+  // Stored at the setting's width: a number beyond 16 bits keeps its low bits only.
+  kept.level = static_cast<std::uint16_t>(ini.readInteger(kSection, "Level", defaults.level));
+  kept.fileSize = ini.readInteger(kSection, "Filesize", defaults.fileSize);
+  kept.fileCount =
+      static_cast<std::uint16_t>(ini.readInteger(kSection, "Count", defaults.fileCount));
+  ini.writeInteger(kSection, "Level", kept.level);
+  ini.writeInteger(kSection, "Filesize", kept.fileSize);
+  ini.writeInteger(kSection, "Count", kept.fileCount);
+  try {
+    if (makeFolder) createFolders(folderOf(iniPath));
+    ini.save();
+  } catch (const FileError&) {
+    // A settings folder we cannot write to still runs with the settings read.
+  }
+  return kept;
+}
