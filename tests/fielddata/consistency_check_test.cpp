@@ -31,8 +31,8 @@ struct CheckRun : CheckRunBase<ScriptedInteraction> {
   void load() { ASSERT_EQ(store.LoadYear(2005), 0); }
   std::vector<std::string> schlagNames() const {
     std::vector<std::string> out;
-    for (std::size_t i = 0; i < store.SchlagList.size(); ++i)
-      out.push_back(cp1252ToUtf8(store.SchlagList[i].Schlagname()));
+    for (std::size_t i = 0; i < store.data.SchlagList.size(); ++i)
+      out.push_back(cp1252ToUtf8(store.data.SchlagList[i].Schlagname()));
     return out;
   }
 };
@@ -178,12 +178,12 @@ TEST_P(Orphans, OneErrorBoxPerRunAndTheRunRemoved) {
     EXPECT_EQ(run.ui.boxes[i].helpContext, 0);
   }
   std::vector<std::string> arbeiten, flure;
-  for (std::size_t i = 0; i < run.store.ArbeitList.size(); ++i)
-    arbeiten.push_back(std::to_string(run.store.ArbeitList[i].SchlagIndex()) + "/" +
-                       std::to_string(run.store.ArbeitList[i].Teil()));
-  for (std::size_t i = 0; i < run.store.FlurList.size(); ++i)
-    flure.push_back(std::to_string(run.store.FlurList[i].SchlagIndex()) + "/" +
-                    std::to_string(run.store.FlurList[i].Teil()));
+  for (std::size_t i = 0; i < run.store.data.ArbeitList.size(); ++i)
+    arbeiten.push_back(std::to_string(run.store.data.ArbeitList[i].SchlagIndex()) + "/" +
+                       std::to_string(run.store.data.ArbeitList[i].Teil()));
+  for (std::size_t i = 0; i < run.store.data.FlurList.size(); ++i)
+    flure.push_back(std::to_string(run.store.data.FlurList[i].SchlagIndex()) + "/" +
+                    std::to_string(run.store.data.FlurList[i].Teil()));
   EXPECT_EQ(arbeiten, c.remainingArbeit);
   EXPECT_EQ(flure, c.remainingFlur);
 }
@@ -248,8 +248,8 @@ TEST(ConsistencyCheck, RecordsOfARemovedDuplicateStayWithTheFieldRecordThatStays
   run.ui.answer(BoxResult::Yes).answer(BoxResult::No);
   run.load();
   EXPECT_EQ(run.ui.texts(), (std::vector<std::string>{duplicateQuestion("A"), kSaveQuestion}));
-  EXPECT_EQ(run.store.ArbeitList.size(), 1u);
-  EXPECT_EQ(run.store.FlurList.size(), 1u);
+  EXPECT_EQ(run.store.data.ArbeitList.size(), 1u);
+  EXPECT_EQ(run.store.data.FlurList.size(), 1u);
 }
 
 // ---- cleaning of the item groups ----
@@ -292,8 +292,8 @@ TEST_P(Cleaning, ClearsOnlyWhatDependsOnTheBlankTextOrMarker) {
   run.write({schlag(1, 0, "A")}, {input});
   run.load();  // nothing is removed, so no save question either
   EXPECT_TRUE(run.ui.boxes.empty());
-  ASSERT_EQ(run.store.ArbeitList.size(), 1u);
-  const std::uint8_t* got = run.store.ArbeitList.at(0);
+  ASSERT_EQ(run.store.data.ArbeitList.size(), 1u);
+  const std::uint8_t* got = run.store.data.ArbeitList.at(0);
   EXPECT_EQ(Bytes(got, got + L::Size), expected);
 }
 
@@ -400,7 +400,7 @@ TEST(ConsistencyCheck, SaveQuestionNoLeavesTheFilesAlone) {
   run.ui.answerOk().answer(BoxResult::No);
   run.load();
   EXPECT_EQ(run.ui.texts(), (std::vector<std::string>{arbeitBox("2 Teil 0"), kSaveQuestion}));
-  EXPECT_TRUE(run.store.ArbeitList.empty());
+  EXPECT_TRUE(run.store.data.ArbeitList.empty());
   EXPECT_EQ(readBytes(run.file("ARB2005.DAT")), before);
   EXPECT_FALSE(std::filesystem::exists(run.file("ARB2005.bak")));
   EXPECT_FALSE(run.state.CheckOnLoad);

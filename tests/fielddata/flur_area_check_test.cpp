@@ -218,7 +218,7 @@ TEST_P(ParcelGroups, ReportDifferingTotalsAndPartsAboveTheTotal) {
   for (const auto& box : run.ui.boxes) EXPECT_EQ(box.helpContext, 0);
   run.expectLinesBeforeBoxes();
   // The orphan parts were compared first and then removed by the repair.
-  EXPECT_TRUE(run.store.FlurList.empty());
+  EXPECT_TRUE(run.store.data.FlurList.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
