@@ -6,7 +6,6 @@
 
 #include "file_error.h"
 #include "file_services.h"
-#include "program_info.h"
 #include "store_texts.h"
 
 namespace {
