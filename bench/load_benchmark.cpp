@@ -42,7 +42,8 @@ void loadWithChecks(benchmark::State& bs, bool colliding) {
     state.DataPath = folder + "/";
     TOSchlaege store({state, log, user, '.'});
     store.LoadYear(2009);
-    records = store.SchlagList.size() + store.ArbeitList.size() + store.FlurList.size();
+    records =
+        store.data.SchlagList.size() + store.data.ArbeitList.size() + store.data.FlurList.size();
     benchmark::DoNotOptimize(records);
   }
   bs.counters["records"] = static_cast<double>(records);

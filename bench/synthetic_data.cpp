@@ -49,9 +49,9 @@ void writeSyntheticYear(const std::string& folder, const SyntheticYear& s) {
     r.setTeil(static_cast<std::int16_t>(field % 2));
     const std::string key = s.collidingKeys ? std::string(12, 'K') + std::to_string(p % 1000)
                                             : "Gem" + std::to_string(p);
-    writeShortText(r.bytes() + FlurLayout::FlurstText1, 15, key);
-    writeShortText(r.bytes() + FlurLayout::FlurstText2, 10, std::to_string(p / 1000));
-    writeShortText(r.bytes() + FlurLayout::FlurstText3, 15, "1");
+    r.setFlurstText1(key);
+    r.setFlurstText2(std::to_string(p / 1000));
+    r.setFlurstText3("1");
     const long double partArea =
         roundToReal(0.25L + static_cast<long double>(rng() % 4000) / 1000.0L);
     r.setTeilflaeche(partArea);
@@ -84,10 +84,10 @@ void writeSyntheticYear(const std::string& folder, const SyntheticYear& s) {
     r.setMerker(0);
     r.setFolgekennung(0);
     r.setPosten1Modus(0);
-    writeShortText(r.bytes() + ArbeitLayout::Posten1Text, 15, "Weizen");
-    writeShortText(r.bytes() + ArbeitLayout::Posten1Kurztext, 10, "dt/ha");
-    writeShortText(r.bytes() + ArbeitLayout::Posten2Text, 15, "Kalkammonsalpet");
-    writeShortText(r.bytes() + ArbeitLayout::Posten2Kurztext, 10, "kg/ha");
+    r.setPosten1Text("Weizen");
+    r.setPosten1Kurztext("dt/ha");
+    r.setPosten2Text("Kalkammonsalpet");
+    r.setPosten2Kurztext("kg/ha");
   }
 
   if (s.defects) {

@@ -66,10 +66,10 @@ Bytes arbeit(const Field& f, std::uint8_t art, const char* item, const char* uni
   r.setSchlagIndex(static_cast<std::uint16_t>(f.index));
   r.setTeil(f.teil);
   r.setArt(art);
-  writeShortText(b.data() + ArbeitLayout::Posten1Text, ArbeitLayout::TextChars, W(item));
-  writeShortText(b.data() + ArbeitLayout::Posten1Kurztext, ArbeitLayout::KurztextChars, unit);
-  encodeReal(amount, b.data() + ArbeitLayout::Posten1WertA);
-  encodeReal(amount * f.area, b.data() + ArbeitLayout::Posten1WertB);
+  r.setPosten1Text(W(item));
+  r.setPosten1Kurztext(unit);
+  r.setPosten1WertA(amount);
+  r.setPosten1WertB(amount * f.area);
   return b;
 }
 
@@ -78,9 +78,9 @@ Bytes flur(const Part& p) {
   TFlurRec r(b.data());
   r.setSchlagIndex(p.index);
   r.setTeil(p.teil);
-  writeShortText(b.data() + FlurLayout::FlurstText1, 15, W(p.gemarkung));
-  writeShortText(b.data() + FlurLayout::FlurstText2, 10, p.flur);
-  writeShortText(b.data() + FlurLayout::FlurstText3, 15, p.flurstueck);
+  r.setFlurstText1(W(p.gemarkung));
+  r.setFlurstText2(p.flur);
+  r.setFlurstText3(p.flurstueck);
   r.setGesamtflaeche(p.total);
   r.setTeilflaeche(p.area);
   return b;

@@ -75,15 +75,19 @@ int checkCommand(ProgramRun& run, const CliArguments& a) {
   TOSchlaege store(run.storeContext());
   const auto year = static_cast<std::uint16_t>(*a.year);
   const bool read = store.LoadYear(year) == 0;
-  if (!store.UnreadFiles.empty()) {
+  const LoadOutcome& load = store.lastLoad();
+  if (!load.unreadFiles.empty()) {
     run.ui().messageBox(
         BoxKind::Error,
-        unreadableText(store.UnreadFiles.front().path, store.UnreadFiles.front().reason),
+        unreadableText(load.unreadFiles.front().path, load.unreadFiles.front().reason),
         BoxButtons::Ok, 0);
     return kExitNotDone;
   }
   // Corrections the user wanted saved that could not be: told by the store's box.
-  if (read) return store.SaveError ? kExitWriteFailure : kExitOk;
+  if (read)
+    return load.correctionsSaved && load.correctionsSaved->end != SaveOutcome::End::Written
+               ? kExitWriteFailure
+               : kExitOk;
   // The store tells a missing field file only in the log.
   run.ui().messageBox(BoxKind::Information,
                       "In " + utf8ToCp1252(a.folders[0]) + " sind keine Daten zum Jahr " +

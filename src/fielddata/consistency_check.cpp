@@ -1,10 +1,10 @@
 #include <string>
-#include <unordered_map>
 #include <vector>
 
-#include "TOSchlaege.h"
 #include "cp1252.h"
 #include "field_key.h"
+#include "key_groups.h"
+#include "year_checks.h"
 
 // Each pass marks what it removes and compacts its list once at the end, so the questions and
 // boxes come in the order of the record-by-record walk without its quadratic cost.
@@ -16,22 +16,14 @@ namespace {
 // meet, so each key keeps the positions of its remaining records and the walk visits them.
 bool removeDuplicateSchlaege(SchlagRecordList& list, Interaction& ui) {
   const std::size_t n = list.size();
-  std::unordered_map<FieldKey, std::uint32_t> groupIds;
-  groupIds.reserve(n);
-  std::vector<std::uint32_t> groupOf(n);
-  for (std::size_t p = 0; p < n; ++p)
-    groupOf[p] = groupIds.try_emplace(fieldKeyOf(list[p]), groupIds.size()).first->second;
-  const std::size_t groups = groupIds.size();
-  if (groups == n) return false;
+  KeyGroups groups = groupByKey<FieldKey>(n, [&](std::size_t p) { return fieldKeyOf(list[p]); });
+  if (groups.count() == n) return false;
 
-  // The members of each group in list order, back to back; [next, end) of a group holds the
-  // remaining members that the walk has not reached yet.
-  std::vector<std::uint32_t> next(groups + 1, 0);
-  for (std::size_t p = 0; p < n; ++p) ++next[groupOf[p] + 1];
-  for (std::size_t g = 0; g < groups; ++g) next[g + 1] += next[g];
-  std::vector<std::uint32_t> end(next.begin(), next.end() - 1);
-  std::vector<std::uint32_t> members(n);
-  for (std::size_t p = 0; p < n; ++p) members[end[groupOf[p]]++] = static_cast<std::uint32_t>(p);
+  // [next, end) of a group holds the remaining members that the walk has not reached yet.
+  std::vector<std::uint32_t> next(groups.start.begin(), groups.start.end() - 1);
+  std::vector<std::uint32_t> end(groups.start.begin() + 1, groups.start.end());
+  std::vector<std::uint32_t>& members = groups.members;
+  const std::vector<std::uint32_t>& groupOf = groups.groupOf;
 
   std::vector<char> removed(n, 0);
   bool any = false;
@@ -65,36 +57,31 @@ bool isBlank(const std::string& text) {
   return true;
 }
 
-void zeroReal(std::uint8_t* field) {
-  for (int k = 0; k < 6; ++k) field[k] = 0;
-}
-
-// Item texts and values that lose their meaning with an empty text or a marker byte.
+// Item texts and values that lose their meaning with an empty text or a marker byte. An
+// emptied text keeps its characters behind a length of 0.
 void cleanPosten(TArbeitRec rec) {
-  using L = ArbeitLayout;
-  std::uint8_t* b = rec.bytes();
   const bool second = rec.Art() == 6;
   if (rec.Folgekennung() == 1 || rec.Folgekennung() == 2) {
-    emptyShortText(b + L::Posten1Kurztext);
-    emptyShortText(b + L::Posten1Text);
-    if (second) emptyShortText(b + L::Posten2Text);
+    rec.setPosten1Kurztext({});
+    rec.setPosten1Text({});
+    if (second) rec.setPosten2Text({});
   }
   if (rec.Posten1Modus() == 2 || isBlank(rec.Posten1Kurztext())) {
-    emptyShortText(b + L::Posten1Kurztext);
-    zeroReal(b + L::Posten1WertB);
+    rec.setPosten1Kurztext({});
+    rec.setPosten1WertB(0);
   }
   if (isBlank(rec.Posten1Text())) {
-    zeroReal(b + L::Posten1WertA);
-    zeroReal(b + L::Posten1WertB);
-    emptyShortText(b + L::Posten1Kurztext);
+    rec.setPosten1WertA(0);
+    rec.setPosten1WertB(0);
+    rec.setPosten1Kurztext({});
   }
   if (second && isBlank(rec.Posten2Text())) {
-    zeroReal(b + L::Posten2WertA);
-    zeroReal(b + L::Posten2WertB);
-    zeroReal(b + L::Posten2WertC);
-    emptyShortText(b + L::Posten2Kurztext);
+    rec.setPosten2WertA(0);
+    rec.setPosten2WertB(0);
+    rec.setPosten2WertC(0);
+    rec.setPosten2Kurztext({});
   }
-  if (second && isBlank(rec.Posten2Kurztext())) zeroReal(b + L::Posten2WertB);
+  if (second && isBlank(rec.Posten2Kurztext())) rec.setPosten2WertB(0);
 }
 
 // Removes the records that name no field record: one box for each run of consecutive such
@@ -130,13 +117,13 @@ bool removeOrphans(List& list, const FieldKeySet& fields, Interaction& ui, const
 
 }  // namespace
 
-bool TOSchlaege::CheckConsistency() {
-  ctx_.ui.setCursor(CursorShape::Busy);
-  bool removed = removeDuplicateSchlaege(SchlagList, ctx_.ui);
+bool checkConsistency(YearData& data, Interaction& ui) {
+  ui.setCursor(CursorShape::Busy);
+  bool removed = removeDuplicateSchlaege(data.SchlagList, ui);
   // A removed duplicate leaves a record with its key, so the keys are those of the whole list.
-  const FieldKeySet fields(SchlagList);
-  removed |= removeOrphans(ArbeitList, fields, ctx_.ui, "Arbeitsdaten", cleanPosten);
-  removed |= removeOrphans(FlurList, fields, ctx_.ui, "Flursdaten", [](TFlurRec) {});
-  ctx_.ui.setCursor(CursorShape::Arrow);
+  const FieldKeySet fields(data.SchlagList);
+  removed |= removeOrphans(data.ArbeitList, fields, ui, "Arbeitsdaten", cleanPosten);
+  removed |= removeOrphans(data.FlurList, fields, ui, "Flursdaten", [](TFlurRec) {});
+  ui.setCursor(CursorShape::Arrow);
   return !removed;
 }

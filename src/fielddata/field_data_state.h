@@ -43,3 +43,8 @@ struct FieldDataState {
 inline std::string dataPathFromFolder(const std::string& folder) {
   return !folder.empty() && folder.back() == '/' ? folder : folder + "/";
 }
+// The folder of a DataPath, as the user named it (without the separator the run appended).
+inline std::string folderOfDataPath(const std::string& dataPath) {
+  if (dataPath.size() > 1 && dataPath.back() == '/') return dataPath.substr(0, dataPath.size() - 1);
+  return dataPath.empty() ? std::string(".") : dataPath;
+}

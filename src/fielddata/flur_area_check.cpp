@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -9,9 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "TOSchlaege.h"
 #include "cp1252.h"
 #include "field_key.h"
+#include "key_groups.h"
+#include "year_checks.h"
 
 namespace {
 
@@ -54,14 +54,18 @@ std::unordered_map<FieldKey, AreaSum> partSumsByField(const SchlagRecordList& sc
 
 // The parcel key of a record as fixed bytes: each text's length (at most its size) and its
 // characters, the rest zero, so that equal keys are equal bytes.
-using ParcelKey = std::array<std::uint8_t, 3 + 15 + 10 + 15>;
+constexpr std::pair<std::size_t, int> kParcelTexts[] = {
+    {FlurLayout::FlurstText1, FlurLayout::FlurstText1Chars},
+    {FlurLayout::FlurstText2, FlurLayout::FlurstText2Chars},
+    {FlurLayout::FlurstText3, FlurLayout::FlurstText3Chars}};
+using ParcelKey =
+    std::array<std::uint8_t, 3 + FlurLayout::FlurstText1Chars + FlurLayout::FlurstText2Chars +
+                                 FlurLayout::FlurstText3Chars>;
 
 ParcelKey parcelKey(ConstFlurRec r) {
   ParcelKey key{};
   std::size_t at = 0;
-  for (const auto& [offset, size] : {std::pair<std::size_t, int>{FlurLayout::FlurstText1, 15},
-                                     {FlurLayout::FlurstText2, 10},
-                                     {FlurLayout::FlurstText3, 15}}) {
+  for (const auto& [offset, size] : kParcelTexts) {
     const std::uint8_t* field = r.bytes() + offset;
     const std::uint8_t length = std::min<std::uint8_t>(field[0], static_cast<std::uint8_t>(size));
     key[at] = length;
@@ -71,63 +75,30 @@ ParcelKey parcelKey(ConstFlurRec r) {
   return key;
 }
 
+struct ParcelKeyHash {
+  std::size_t operator()(const ParcelKey& key) const {
+    return std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(key.data()), key.size()));
+  }
+};
+
 std::string parcelLabel(ConstFlurRec r) {
   std::string label = r.FlurstText1() + "/" + r.FlurstText2() + "/" + r.FlurstText3();
   if (label.size() > 42) label.resize(42);
   return label;
 }
 
-// The positions of FlurList grouped by parcel key: groups in the order of their first member,
-// members in list order.
-struct ParcelGroups {
-  std::vector<std::uint32_t> start;    // group g is members[start[g], start[g + 1])
-  std::vector<std::uint32_t> members;  // positions in FlurList
-};
-
-ParcelGroups groupParcels(const FlurRecordList& flure) {
-  const std::size_t n = flure.size();
-  // Group ids by key in an open-addressing table: no allocation per record.
-  const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, 2 * n));
-  constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
-  std::vector<std::uint32_t> slots(capacity, kEmpty);
-  std::vector<ParcelKey> keys;
-  std::vector<std::uint32_t> groupOf(n);
-  for (std::size_t p = 0; p < n; ++p) {
-    const ParcelKey key = parcelKey(flure[p]);
-    std::size_t h = std::hash<std::string_view>{}(
-                        std::string_view(reinterpret_cast<const char*>(key.data()), key.size())) &
-                    (capacity - 1);
-    while (slots[h] != kEmpty && keys[slots[h]] != key) h = (h + 1) & (capacity - 1);
-    if (slots[h] == kEmpty) {
-      slots[h] = static_cast<std::uint32_t>(keys.size());
-      keys.push_back(key);
-    }
-    groupOf[p] = slots[h];
-  }
-  const std::size_t groups = keys.size();
-  ParcelGroups out;
-  out.start.assign(groups + 1, 0);
-  for (std::size_t p = 0; p < n; ++p) ++out.start[groupOf[p] + 1];
-  for (std::size_t g = 0; g < groups; ++g) out.start[g + 1] += out.start[g];
-  std::vector<std::uint32_t> fill(out.start.begin(), out.start.end() - 1);
-  out.members.resize(n);
-  for (std::size_t p = 0; p < n; ++p)
-    out.members[fill[groupOf[p]]++] = static_cast<std::uint32_t>(p);
-  return out;
-}
-
 }  // namespace
 
-void TOSchlaege::CheckFlurAreas() {
-  ULogging& log = ctx_.log;
-  Interaction& ui = ctx_.ui;
-  const std::string y = std::to_string(year());
+void checkFlurAreas(const YearData& data, Interaction& ui, ULogging& log) {
+  const std::string y = std::to_string(data.year());
   log.LogAblauf(W("Flurstücksprüfung"));
   ui.setCursor(CursorShape::Busy);
 
-  const auto sums = partSumsByField(SchlagList, FlurList);
-  for (std::size_t i = 0; i < SchlagList.size(); ++i) {
-    const ConstSchlagRec rec = std::as_const(SchlagList)[i];
+  const SchlagRecordList& schlaege = data.SchlagList;
+  const auto sums = partSumsByField(schlaege, data.FlurList);
+  for (std::size_t i = 0; i < schlaege.size(); ++i) {
+    const ConstSchlagRec rec = schlaege[i];
     const long double s = sums.at(fieldKeyOf(rec)).get();
     const long double f = rec.Schlagflaeche();
     if (std::fabs(f - s) > 0.0001L && s > 0.0001L) {
@@ -148,11 +119,12 @@ void TOSchlaege::CheckFlurAreas() {
     log.LogError(text);
     ui.messageBox(BoxKind::Warning, text, BoxButtons::Ok, 0);
   };
-  const FlurRecordList& flure = FlurList;
-  const ParcelGroups groups = groupParcels(flure);
-  for (std::size_t g = 0; g + 1 < groups.start.size(); ++g) {
-    const std::uint32_t* first = groups.members.data() + groups.start[g];
-    const std::uint32_t* last = groups.members.data() + groups.start[g + 1];
+  const FlurRecordList& flure = data.FlurList;
+  const KeyGroups groups = groupByKey<ParcelKey>(
+      flure.size(), [&](std::size_t p) { return parcelKey(flure[p]); }, ParcelKeyHash{});
+  for (std::size_t g = 0; g < groups.count(); ++g) {
+    const std::uint32_t* first = groups.group(g).data();
+    const std::uint32_t* last = first + groups.group(g).size();
     AreaSum sum;
     for (const std::uint32_t* m = first; m != last; ++m) sum.add(flure[*m].Teilflaeche());
     const long double s = sum.get();

@@ -51,11 +51,14 @@ struct ArbeitLayout {
 
 struct FlurLayout {
   static constexpr std::size_t Size = 256;
-  static constexpr std::size_t SchlagIndex = 0;     // Int16
-  static constexpr std::size_t Teil = 2;            // Int16
-  static constexpr std::size_t FlurstText1 = 12;    // short text of 15
-  static constexpr std::size_t FlurstText2 = 28;    // short text of 10
-  static constexpr std::size_t FlurstText3 = 39;    // short text of 15
+  static constexpr std::size_t SchlagIndex = 0;   // Int16
+  static constexpr std::size_t Teil = 2;          // Int16
+  static constexpr std::size_t FlurstText1 = 12;  // short text of 15
+  static constexpr int FlurstText1Chars = 15;
+  static constexpr std::size_t FlurstText2 = 28;  // short text of 10
+  static constexpr int FlurstText2Chars = 10;
+  static constexpr std::size_t FlurstText3 = 39;  // short text of 15
+  static constexpr int FlurstText3Chars = 15;
   static constexpr std::size_t Gesamtflaeche = 55;  // Real
   static constexpr std::size_t Teilflaeche = 61;    // Real
   static constexpr std::size_t Zusatztext = 118;    // short text of 20
@@ -81,10 +84,8 @@ class RecordView {
   void setU8(std::size_t o, std::uint8_t v) const requires Writable { b_[o] = v; }
   void setU16(std::size_t o, std::uint16_t v) const requires Writable { le::putU16(b_ + o, v); }
   void setI16(std::size_t o, std::int16_t v) const requires Writable { le::putI16(b_ + o, v); }
+  // Zero is stored as six zero bytes, so setting 0 is how a Real is cleared.
   void setReal(std::size_t o, long double v) const requires Writable { encodeReal(v, b_ + o); }
-  void zeroReal(std::size_t o) const requires Writable {
-    for (int i = 0; i < 6; ++i) b_[o + i] = 0;
-  }
   void setText(std::size_t o, int n, std::string_view t) const requires Writable {
     writeShortText(b_ + o, n, t);
   }
@@ -160,6 +161,33 @@ class ArbeitRecView : public RecordView<P> {
   void setPosten1Modus(std::uint8_t v) const requires B::Writable {
     this->setU8(L::Posten1Modus, v);
   }
+  void setPosten1Text(std::string_view t) const requires B::Writable {
+    this->setText(L::Posten1Text, L::TextChars, t);
+  }
+  void setPosten1Kurztext(std::string_view t) const requires B::Writable {
+    this->setText(L::Posten1Kurztext, L::KurztextChars, t);
+  }
+  void setPosten2Text(std::string_view t) const requires B::Writable {
+    this->setText(L::Posten2Text, L::TextChars, t);
+  }
+  void setPosten2Kurztext(std::string_view t) const requires B::Writable {
+    this->setText(L::Posten2Kurztext, L::KurztextChars, t);
+  }
+  void setPosten1WertA(long double v) const requires B::Writable {
+    this->setReal(L::Posten1WertA, v);
+  }
+  void setPosten1WertB(long double v) const requires B::Writable {
+    this->setReal(L::Posten1WertB, v);
+  }
+  void setPosten2WertA(long double v) const requires B::Writable {
+    this->setReal(L::Posten2WertA, v);
+  }
+  void setPosten2WertB(long double v) const requires B::Writable {
+    this->setReal(L::Posten2WertB, v);
+  }
+  void setPosten2WertC(long double v) const requires B::Writable {
+    this->setReal(L::Posten2WertC, v);
+  }
 };
 
 template <class P>
@@ -172,9 +200,9 @@ class FlurRecView : public RecordView<P> {
   using B::B;
   std::int16_t SchlagIndex() const { return this->i16(L::SchlagIndex); }
   std::int16_t Teil() const { return this->i16(L::Teil); }
-  std::string FlurstText1() const { return this->text(L::FlurstText1, 15); }
-  std::string FlurstText2() const { return this->text(L::FlurstText2, 10); }
-  std::string FlurstText3() const { return this->text(L::FlurstText3, 15); }
+  std::string FlurstText1() const { return this->text(L::FlurstText1, L::FlurstText1Chars); }
+  std::string FlurstText2() const { return this->text(L::FlurstText2, L::FlurstText2Chars); }
+  std::string FlurstText3() const { return this->text(L::FlurstText3, L::FlurstText3Chars); }
   long double Gesamtflaeche() const { return this->real(L::Gesamtflaeche); }
   long double Teilflaeche() const { return this->real(L::Teilflaeche); }
   std::string Zusatztext() const { return this->text(L::Zusatztext, L::ZusatztextChars); }
@@ -185,6 +213,18 @@ class FlurRecView : public RecordView<P> {
     this->setI16(L::SchlagIndex, v);
   }
   void setTeil(std::int16_t v) const requires B::Writable { this->setI16(L::Teil, v); }
+  void setFlurstText1(std::string_view t) const requires B::Writable {
+    this->setText(L::FlurstText1, L::FlurstText1Chars, t);
+  }
+  void setFlurstText2(std::string_view t) const requires B::Writable {
+    this->setText(L::FlurstText2, L::FlurstText2Chars, t);
+  }
+  void setFlurstText3(std::string_view t) const requires B::Writable {
+    this->setText(L::FlurstText3, L::FlurstText3Chars, t);
+  }
+  void setZusatztext(std::string_view t) const requires B::Writable {
+    this->setText(L::Zusatztext, L::ZusatztextChars, t);
+  }
   void setGesamtflaeche(long double v) const requires B::Writable {
     this->setReal(L::Gesamtflaeche, v);
   }

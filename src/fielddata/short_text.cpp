@@ -11,5 +11,6 @@ std::string readShortText(const std::uint8_t* field, int n) {
 void writeShortText(std::uint8_t* field, int n, std::string_view text) {
   const std::size_t len = std::min<std::size_t>(text.size(), static_cast<std::size_t>(n));
   field[0] = static_cast<std::uint8_t>(len);
-  std::memcpy(field + 1, text.data(), len);
+  // An empty text may have no characters to point at at all.
+  if (len != 0) std::memcpy(field + 1, text.data(), len);
 }

@@ -9,7 +9,3 @@
 std::string readShortText(const std::uint8_t* field, int n);
 // Stores text (cut to n characters); the unused character bytes keep what they held.
 void writeShortText(std::uint8_t* field, int n, std::string_view text);
-// Length byte 0; the character bytes keep what they held.
-inline void emptyShortText(std::uint8_t* field) {
-  field[0] = 0;
-}

@@ -33,7 +33,7 @@ struct MergedCounts {
 
 struct MergeResult {
   MergeEnd end = MergeEnd::Refused;
-  int year = 0;         // the year of the run, 0 when it ended before reading one
+  int year = 0;           // the year of the run, 0 when it ended before reading one
   MergedCounts counts{};  // when written (or, in a preview, when it would have been)
   // In a preview run that would write: the folder to be made (empty when it is there) and what
   // would be written into the target.
@@ -46,7 +46,7 @@ struct MergeResult {
 // Appends one protocol line (Windows-1252).
 using ProtocolSink = std::function<void(const std::string& line)>;
 
-// The merge run of the Start button: both sources of the selected year into the target folder.
+// The merge run of the Start button: both sources of the year into the target folder.
 MergeResult runMerge(ProgramRun& run, const MergeInput& input, const ProtocolSink& protocol);
 
 // The error box text for a file that is there but could not be read (reason in Windows-1252).

@@ -20,3 +20,27 @@ class Interaction {
                                int helpContext) = 0;
   virtual void setCursor(CursorShape shape) = 0;
 };
+
+// Shows one cursor shape for a scope and another when the scope is left, on every way out
+// (a return, a failure); end() leaves it early with a shape of its own.
+class ScopedCursor {
+ public:
+  ScopedCursor(Interaction& ui, CursorShape during, CursorShape after) : ui_(ui), after_(after) {
+    ui_.setCursor(during);
+  }
+  ~ScopedCursor() {
+    if (active_) ui_.setCursor(after_);
+  }
+  ScopedCursor(const ScopedCursor&) = delete;
+  ScopedCursor& operator=(const ScopedCursor&) = delete;
+  void end(CursorShape shape) {
+    if (!active_) return;
+    active_ = false;
+    ui_.setCursor(shape);
+  }
+
+ private:
+  Interaction& ui_;
+  CursorShape after_;
+  bool active_ = true;
+};

@@ -363,27 +363,17 @@ TEST_F(CliTest, HelpAndVersion) {
   EXPECT_EQ(version.out, "schlagmerge-cli 1.0.0.0\n");
 }
 
+// Every message of the parser is in cli_arguments_test.cpp; here, that the program stops at one
+// before reading or writing anything, with its status and the usage.
 TEST_F(CliTest, UsageErrorsReadAndWriteNothing) {
   const std::string q = q1, t = ziel;
   const std::vector<std::pair<Lines, std::string>> cases = {
       {{}, "Kein Befehl angegeben"},
-      {{"frobnicate", q}, "Unbekannter Befehl 'frobnicate'"},
-      {{"merge", q, q2}, "merge braucht 3 Ordner, angegeben sind 2"},
       {{"merge", q, q2, t, "extra"}, "merge braucht 3 Ordner, angegeben sind 4"},
-      {{"merge", q, q2, t, "--year"}, "--year braucht ein Jahr"},
-      {{"merge", q, q2, t, "--year", "abc"},
-       "--year braucht ein Jahr von 0 bis 65535, nicht 'abc'"},
       {{"merge", q, q2, t, "--year", "65536"},
        "--year braucht ein Jahr von 0 bis 65535, nicht '65536'"},
-      {{"merge", q, q2, t, "--year=-1"}, "--year braucht ein Jahr von 0 bis 65535, nicht '-1'"},
-      {{"merge", q, q2, t, "--year", "2009", "--year", "2009"}, "--year ist mehrfach angegeben"},
       {{"merge", q, q2, t, "--yes", "--no"}, "--yes und --no schließen einander aus"},
-      {{"merge", q, q2, t, "--force"}, "Unbekannte Option '--force' für merge"},
       {{"check", q, "--yes"}, "check braucht --year"},
-      {{"check", q, "--year", "2009", "--dry-run"}, "Unbekannte Option '--dry-run' für check"},
-      {{"check", "", "--year", "2009"}, "check braucht einen Ordnernamen"},
-      {{"years"}, "years braucht 1 Ordner, angegeben sind 0"},
-      {{"years", q, "--yes"}, "Unbekannte Option '--yes' für years"},
       {{"--version", "merge"}, "'--version' nimmt keine weiteren Angaben"},
   };
   const auto before1 = snapshot(q1), before2 = snapshot(q2);

@@ -8,14 +8,34 @@
 #include <string>
 #include <vector>
 
-#include "TOSchlaege.h"
 #include "check_run.h"
 #include "cp1252.h"
 #include "fixture_records.h"
 #include "scripted_interaction.h"
 #include "temp_folder.h"
+#include "year_checks.h"
 
 namespace {
+
+// The year's records in memory, checked as they stand.
+struct Year {
+  ScriptedInteraction ui;
+  YearData data;
+  Year(const std::vector<Bytes>& schlaege, const std::vector<Bytes>& arbeiten = {},
+       const std::vector<Bytes>& flure = {}) {
+    data.Erntejahr = 2005;
+    for (const Bytes& b : schlaege) data.SchlagList.append(b.data());
+    for (const Bytes& b : arbeiten) data.ArbeitList.append(b.data());
+    for (const Bytes& b : flure) data.FlurList.append(b.data());
+  }
+  bool check() { return checkConsistency(data, ui); }
+  std::vector<std::string> schlagNames() const {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < data.SchlagList.size(); ++i)
+      out.push_back(cp1252ToUtf8(data.SchlagList[i].Schlagname()));
+    return out;
+  }
+};
 
 // One data folder with the three files of 2005, loaded by a store whose program run has not
 // checked anything yet. The parcel area check is off: these tests watch the repairs alone.
@@ -29,12 +49,6 @@ struct CheckRun : CheckRunBase<ScriptedInteraction> {
     writeRecords(file("FLUR2005.DAT"), flure);
   }
   void load() { ASSERT_EQ(store.LoadYear(2005), 0); }
-  std::vector<std::string> schlagNames() const {
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < store.SchlagList.size(); ++i)
-      out.push_back(cp1252ToUtf8(store.SchlagList[i].Schlagname()));
-    return out;
-  }
 };
 
 const std::string kSaveQuestion = "Korrigierte Daten sofort abspeichern?";
@@ -65,16 +79,13 @@ class DuplicateQuestions : public ::testing::TestWithParam<DuplicateCase> {};
 
 TEST_P(DuplicateQuestions, AskInWalkOrderAndKeepTheFirstOfAKey) {
   const DuplicateCase& c = GetParam();
-  CheckRun run;
-  run.write(c.schlaege);
+  Year run(c.schlaege);
   for (BoxResult r : c.answers) run.ui.answer(r);
   const bool removes = c.remaining.size() < c.schlaege.size();
-  if (removes) run.ui.answer(BoxResult::No);
-  run.load();
+  EXPECT_EQ(run.check(), !removes);
 
   std::vector<std::string> expected;
   for (const std::string& name : c.askedAbout) expected.push_back(duplicateQuestion(name));
-  if (removes) expected.push_back(kSaveQuestion);
   ASSERT_EQ(run.ui.texts(), expected);
   for (std::size_t i = 0; i < c.askedAbout.size(); ++i) {
     EXPECT_EQ(run.ui.boxes[i].kind, BoxKind::Warning);
@@ -139,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct OrphanCase {
   const char* what;
   std::vector<Bytes> schlaege, arbeiten, flure;
-  std::vector<std::string> boxes;            // before the save question
+  std::vector<std::string> boxes;
   std::vector<std::string> remainingArbeit;  // "index/teil"
   std::vector<std::string> remainingFlur;
 };
@@ -164,26 +175,23 @@ class Orphans : public ::testing::TestWithParam<OrphanCase> {};
 
 TEST_P(Orphans, OneErrorBoxPerRunAndTheRunRemoved) {
   const OrphanCase& c = GetParam();
-  CheckRun run;
-  run.write(c.schlaege, c.arbeiten, c.flure);
-  run.ui.answerOk(static_cast<int>(c.boxes.size())).answer(BoxResult::No);
-  run.load();
+  Year run(c.schlaege, c.arbeiten, c.flure);
+  run.ui.answerOk(static_cast<int>(c.boxes.size()));
+  EXPECT_FALSE(run.check());
 
-  std::vector<std::string> expected = c.boxes;
-  expected.push_back(kSaveQuestion);
-  ASSERT_EQ(run.ui.texts(), expected);
+  ASSERT_EQ(run.ui.texts(), c.boxes);
   for (std::size_t i = 0; i < c.boxes.size(); ++i) {
     EXPECT_EQ(run.ui.boxes[i].kind, BoxKind::Error);
     EXPECT_EQ(run.ui.boxes[i].buttons, BoxButtons::Ok);
     EXPECT_EQ(run.ui.boxes[i].helpContext, 0);
   }
   std::vector<std::string> arbeiten, flure;
-  for (std::size_t i = 0; i < run.store.ArbeitList.size(); ++i)
-    arbeiten.push_back(std::to_string(run.store.ArbeitList[i].SchlagIndex()) + "/" +
-                       std::to_string(run.store.ArbeitList[i].Teil()));
-  for (std::size_t i = 0; i < run.store.FlurList.size(); ++i)
-    flure.push_back(std::to_string(run.store.FlurList[i].SchlagIndex()) + "/" +
-                    std::to_string(run.store.FlurList[i].Teil()));
+  for (std::size_t i = 0; i < run.data.ArbeitList.size(); ++i)
+    arbeiten.push_back(std::to_string(run.data.ArbeitList[i].SchlagIndex()) + "/" +
+                       std::to_string(run.data.ArbeitList[i].Teil()));
+  for (std::size_t i = 0; i < run.data.FlurList.size(); ++i)
+    flure.push_back(std::to_string(run.data.FlurList[i].SchlagIndex()) + "/" +
+                    std::to_string(run.data.FlurList[i].Teil()));
   EXPECT_EQ(arbeiten, c.remainingArbeit);
   EXPECT_EQ(flure, c.remainingFlur);
 }
@@ -243,13 +251,12 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(ConsistencyCheck, RecordsOfARemovedDuplicateStayWithTheFieldRecordThatStays) {
-  CheckRun run;
-  run.write({schlag(1, 0, "A"), schlag(1, 0, "B")}, {arbeit(1, 0)}, {flur(1, 0)});
-  run.ui.answer(BoxResult::Yes).answer(BoxResult::No);
-  run.load();
-  EXPECT_EQ(run.ui.texts(), (std::vector<std::string>{duplicateQuestion("A"), kSaveQuestion}));
-  EXPECT_EQ(run.store.ArbeitList.size(), 1u);
-  EXPECT_EQ(run.store.FlurList.size(), 1u);
+  Year run({schlag(1, 0, "A"), schlag(1, 0, "B")}, {arbeit(1, 0)}, {flur(1, 0)});
+  run.ui.answer(BoxResult::Yes);
+  EXPECT_FALSE(run.check());
+  EXPECT_EQ(run.ui.texts(), (std::vector<std::string>{duplicateQuestion("A")}));
+  EXPECT_EQ(run.data.ArbeitList.size(), 1u);
+  EXPECT_EQ(run.data.FlurList.size(), 1u);
 }
 
 // ---- cleaning of the item groups ----
@@ -286,79 +293,75 @@ TEST_P(Cleaning, ClearsOnlyWhatDependsOnTheBlankTextOrMarker) {
   for (std::size_t o : c.emptied) expected[o] = 0;
   for (std::size_t o : c.zeroed)
     for (int k = 0; k < 6; ++k) expected[o + k] = 0;
-  expected[L::Merker] = 0;  // every load clears it
 
-  CheckRun run;
-  run.write({schlag(1, 0, "A")}, {input});
-  run.load();  // nothing is removed, so no save question either
+  Year run({schlag(1, 0, "A")}, {input});
+  EXPECT_TRUE(run.check());
   EXPECT_TRUE(run.ui.boxes.empty());
-  ASSERT_EQ(run.store.ArbeitList.size(), 1u);
-  const std::uint8_t* got = run.store.ArbeitList.at(0);
+  ASSERT_EQ(run.data.ArbeitList.size(), 1u);
+  const std::uint8_t* got = run.data.ArbeitList.at(0);
   EXPECT_EQ(Bytes(got, got + L::Size), expected);
-}
-
-void setText(Bytes& b, std::size_t o, int n, const std::string& t) {
-  writeShortText(b.data() + o, n, t);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Cleaning,
-    ::testing::Values(
-        CleaningCase{"nothing blank",
-                     6,
-                     0,
-                     [](Bytes& b) { setText(b, L::Posten1Kurztext, 10, " !"); },
-                     {},
-                     {}},
-        CleaningCase{"blank short text",
-                     1,
-                     0,
-                     [](Bytes& b) { setText(b, L::Posten1Kurztext, 10, "   "); },
-                     {L::Posten1Kurztext},
-                     {L::Posten1WertB}},
-        CleaningCase{"modus 2",
-                     1,
-                     0,
-                     [](Bytes& b) { b[L::Posten1Modus] = 2; },
-                     {L::Posten1Kurztext},
-                     {L::Posten1WertB}},
-        CleaningCase{"blank text of control characters keeps its characters",
-                     1,
-                     0,
-                     [](Bytes& b) { setText(b, L::Posten1Text, 15, std::string("\0 \x1f", 3)); },
-                     {L::Posten1Kurztext},
-                     {L::Posten1WertA, L::Posten1WertB}},
-        CleaningCase{"folgekennung 1 without second group",
-                     5,
-                     1,
-                     [](Bytes& b) { setText(b, L::Posten2Text, 15, ""); },
-                     {L::Posten1Text, L::Posten1Kurztext},
-                     {L::Posten1WertA, L::Posten1WertB}},
-        CleaningCase{"art 5 leaves a blank second group alone",
-                     5,
-                     0,
-                     [](Bytes& b) { setText(b, L::Posten2Text, 15, " "); },
-                     {},
-                     {}},
-        CleaningCase{"art 6 blank second text",
-                     6,
-                     0,
-                     [](Bytes& b) { setText(b, L::Posten2Text, 15, " "); },
-                     {L::Posten2Kurztext},
-                     {L::Posten2WertA, L::Posten2WertB, L::Posten2WertC}},
-        CleaningCase{"art 6 blank second short text",
-                     6,
-                     0,
-                     [](Bytes& b) { setText(b, L::Posten2Kurztext, 10, ""); },
-                     {},
-                     {L::Posten2WertB}},
-        CleaningCase{
-            "art 6 folgekennung 2",
-            6,
-            2,
-            [](Bytes&) {},
-            {L::Posten1Text, L::Posten1Kurztext, L::Posten2Text, L::Posten2Kurztext},
-            {L::Posten1WertA, L::Posten1WertB, L::Posten2WertA, L::Posten2WertB, L::Posten2WertC}}),
+    ::testing::Values(CleaningCase{"nothing blank",
+                                   6,
+                                   0,
+                                   [](Bytes& b) { TArbeitRec(b.data()).setPosten1Kurztext(" !"); },
+                                   {},
+                                   {}},
+                      CleaningCase{"blank short text",
+                                   1,
+                                   0,
+                                   [](Bytes& b) { TArbeitRec(b.data()).setPosten1Kurztext("   "); },
+                                   {L::Posten1Kurztext},
+                                   {L::Posten1WertB}},
+                      CleaningCase{"modus 2",
+                                   1,
+                                   0,
+                                   [](Bytes& b) { b[L::Posten1Modus] = 2; },
+                                   {L::Posten1Kurztext},
+                                   {L::Posten1WertB}},
+                      CleaningCase{"blank text of control characters keeps its characters",
+                                   1,
+                                   0,
+                                   [](Bytes& b) {
+                                     TArbeitRec(b.data()).setPosten1Text(std::string("\0 \x1f", 3));
+                                   },
+                                   {L::Posten1Kurztext},
+                                   {L::Posten1WertA, L::Posten1WertB}},
+                      CleaningCase{"folgekennung 1 without second group",
+                                   5,
+                                   1,
+                                   [](Bytes& b) { TArbeitRec(b.data()).setPosten2Text(""); },
+                                   {L::Posten1Text, L::Posten1Kurztext},
+                                   {L::Posten1WertA, L::Posten1WertB}},
+                      CleaningCase{"art 5 leaves a blank second group alone",
+                                   5,
+                                   0,
+                                   [](Bytes& b) { TArbeitRec(b.data()).setPosten2Text(" "); },
+                                   {},
+                                   {}},
+                      CleaningCase{"art 6 blank second text",
+                                   6,
+                                   0,
+                                   [](Bytes& b) { TArbeitRec(b.data()).setPosten2Text(" "); },
+                                   {L::Posten2Kurztext},
+                                   {L::Posten2WertA, L::Posten2WertB, L::Posten2WertC}},
+                      CleaningCase{"art 6 blank second short text",
+                                   6,
+                                   0,
+                                   [](Bytes& b) { TArbeitRec(b.data()).setPosten2Kurztext(""); },
+                                   {},
+                                   {L::Posten2WertB}},
+                      CleaningCase{
+                          "art 6 folgekennung 2",
+                          6,
+                          2,
+                          [](Bytes&) {},
+                          {L::Posten1Text, L::Posten1Kurztext, L::Posten2Text, L::Posten2Kurztext},
+                          {L::Posten1WertA, L::Posten1WertB, L::Posten2WertA, L::Posten2WertB,
+                           L::Posten2WertC}}),
     [](const auto& info) {
       std::string n = info.param.what;
       for (char& ch : n)
@@ -400,7 +403,7 @@ TEST(ConsistencyCheck, SaveQuestionNoLeavesTheFilesAlone) {
   run.ui.answerOk().answer(BoxResult::No);
   run.load();
   EXPECT_EQ(run.ui.texts(), (std::vector<std::string>{arbeitBox("2 Teil 0"), kSaveQuestion}));
-  EXPECT_TRUE(run.store.ArbeitList.empty());
+  EXPECT_TRUE(run.store.data.ArbeitList.empty());
   EXPECT_EQ(readBytes(run.file("ARB2005.DAT")), before);
   EXPECT_FALSE(std::filesystem::exists(run.file("ARB2005.bak")));
   EXPECT_FALSE(run.state.CheckOnLoad);

@@ -157,12 +157,12 @@ TEST_F(DamagedInput, BrokenFilesLoadWithTheirReports) {
     c.make(t);
     TOSchlaege store(t.ctx());
     EXPECT_EQ(store.LoadYear(2005), c.result) << c.name;
-    EXPECT_EQ(store.SchlagList.size(), c.fields) << c.name;
-    EXPECT_EQ(store.ArbeitList.size(), c.work) << c.name;
-    EXPECT_EQ(store.FlurList.size(), c.parts) << c.name;
+    EXPECT_EQ(store.data.SchlagList.size(), c.fields) << c.name;
+    EXPECT_EQ(store.data.ArbeitList.size(), c.work) << c.name;
+    EXPECT_EQ(store.data.FlurList.size(), c.parts) << c.name;
     EXPECT_EQ(t.user.texts, c.boxes) << c.name;
-    EXPECT_EQ(store.UnreadFiles.size(), c.unread) << c.name;
-    EXPECT_EQ(store.ReadWhole, c.readWhole) << c.name;
+    EXPECT_EQ(store.lastLoad().unreadFiles.size(), c.unread) << c.name;
+    EXPECT_EQ(store.lastLoad().readWhole, c.readWhole) << c.name;
     bool found = false;
     for (const auto& l : t.logLines()) found |= l.find(c.logPart) != std::string::npos;
     EXPECT_TRUE(found) << c.name << ": " << c.logPart;
@@ -198,15 +198,16 @@ TEST_F(DamagedInput, OutOfRangeFieldsAreReadAtTheirDeclaredSize) {
 
   TOSchlaege store(ctx());
   EXPECT_EQ(store.LoadYear(2005), 0);
-  EXPECT_EQ(store.SchlagList[0].Schlagname(), std::string(15, 'N'));
-  EXPECT_EQ(store.SchlagList[0].Schlagflaeche(), 0.0L);
-  for (std::size_t i = 0; i < store.FlurList.size(); ++i) EXPECT_EQ(store.FlurList[i].Typ(), 0);
+  EXPECT_EQ(store.data.SchlagList[0].Schlagname(), std::string(15, 'N'));
+  EXPECT_EQ(store.data.SchlagList[0].Schlagflaeche(), 0.0L);
+  for (std::size_t i = 0; i < store.data.FlurList.size(); ++i)
+    EXPECT_EQ(store.data.FlurList[i].Typ(), 0);
   EXPECT_THAT(user.texts, Contains(HasSubstr("NNNNNNNNNNNNNNN")));
   // Work record 65535 belongs to no field; 32767 to the first.
   EXPECT_THAT(
       user.texts,
       Contains("Es befinden sich noch Arbeitsdaten zur SchlagNr. 65535 Teil 0 in der Datei!"));
-  EXPECT_EQ(store.ArbeitList.size(), 1u);
+  EXPECT_EQ(store.data.ArbeitList.size(), 1u);
 
   // The zero-exponent bytes and the long length byte go back to disk unchanged.
   state.BackupEnabled = false;

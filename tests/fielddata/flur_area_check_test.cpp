@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "TOSchlaege.h"
 #include "check_run.h"
 #include "cp1252.h"
 #include "fixture_records.h"
 #include "scripted_interaction.h"
 #include "temp_folder.h"
+#include "year_checks.h"
 
 namespace {
 
@@ -48,6 +48,15 @@ struct CheckRun : CheckRunBase<WatchingInteraction> {
     log.LogFileCount = 0;
     ui.errorCount = [this] { return errorLines().size(); };
   }
+  // The area check alone, over records in memory.
+  void check(const std::vector<Bytes>& schlaege, const std::vector<Bytes>& flure) {
+    YearData data;
+    data.Erntejahr = 2005;
+    for (const Bytes& b : schlaege) data.SchlagList.append(b.data());
+    for (const Bytes& b : flure) data.FlurList.append(b.data());
+    checkFlurAreas(data, ui, log);
+  }
+  // A load of the year's files, with both checks.
   void load(const std::vector<Bytes>& schlaege, const std::vector<Bytes>& flure) {
     writeRecords(folder + "/SCHL2005.DAT", schlaege);
     writeRecords(folder + "/ARB2005.DAT", {});
@@ -130,7 +139,7 @@ class FieldAreas : public ::testing::TestWithParam<FieldCase> {};
 TEST_P(FieldAreas, ReportWhenPartsDisagreeWithTheField) {
   const FieldCase& c = GetParam();
   CheckRun run;
-  run.load(c.schlaege, c.flure);
+  run.check(c.schlaege, c.flure);
   EXPECT_EQ(run.errorLines(), c.logLines);
   EXPECT_EQ(run.ui.warnings(), c.boxTexts);
   for (const auto& box : run.ui.boxes)
@@ -188,7 +197,8 @@ void PrintTo(const ParcelCase& c, std::ostream* os) {
   *os << c.what;
 }
 
-// Parts of field 9, which does not exist: the area check still groups them.
+// Parts of field 9, which does not exist: the area check still groups them (before the repair
+// removes them, see below).
 Bytes parcelPart(const std::string& text1, long double gesamt, long double teil) {
   return makeFlur({.index = 9,
                    .teil = 0,
@@ -212,13 +222,11 @@ class ParcelGroups : public ::testing::TestWithParam<ParcelCase> {};
 TEST_P(ParcelGroups, ReportDifferingTotalsAndPartsAboveTheTotal) {
   const ParcelCase& c = GetParam();
   CheckRun run;
-  run.load({}, c.flure);
+  run.check({}, c.flure);
   EXPECT_EQ(run.errorLines(), c.reports);
   EXPECT_EQ(run.ui.warnings(), c.reports);
   for (const auto& box : run.ui.boxes) EXPECT_EQ(box.helpContext, 0);
   run.expectLinesBeforeBoxes();
-  // The orphan parts were compared first and then removed by the repair.
-  EXPECT_TRUE(run.store.FlurList.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -257,13 +265,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FlurAreaCheck, RunsBeforeTheRepairWithItsOwnCursorAndLogStep) {
   CheckRun run;
   run.log.LogLevel = 4;
-  run.load({schlag(1, 0, "A", 1), schlag(2, 0, "B", 1)}, {part(1, 0, 1), part(7, 0, 1)});
-  EXPECT_EQ(run.logLines(), (std::vector<std::string>{"ABLAUF Prüfung der Datenkonsistenz",
-                                                      "ABLAUF Flurstücksprüfung"}));
+  // Part 7 is of no field: the area check still compares it, then the repair removes it.
+  run.load({schlag(1, 0, "A", 1), schlag(2, 0, "B", 1)},
+           {part(1, 0, 1), parcelPart("F", 1, 1.001L)});
+  EXPECT_EQ(run.logLines(),
+            (std::vector<std::string>{"ABLAUF Prüfung der Datenkonsistenz",
+                                      "ABLAUF Flurstücksprüfung", "ERROR  " + exceeding("F")}));
   EXPECT_EQ(run.ui.texts(),
-            (std::vector<std::string>{"Es befinden sich noch Flursdaten zur SchlagNr. 7 Teil 0 "
+            (std::vector<std::string>{exceeding("F"),
+                                      "Es befinden sich noch Flursdaten zur SchlagNr. 9 Teil 0 "
                                       "in der Datei!",
                                       "Korrigierte Daten sofort abspeichern?"}));
+  EXPECT_EQ(run.store.data.FlurList.size(), 1u);
   using C = CursorShape;
   // The load, the area check with one arrow per field record, then the repair.
   EXPECT_EQ(run.ui.cursors,

@@ -23,22 +23,22 @@ TEST_F(StoreLoad, FieldRecordsGetTheYearAndAnOperationalNumber) {
   writeRecords(file("SCHL2005.DAT"), {zero, five});
 
   EXPECT_EQ(store.LoadYear(2005), 0);
-  ASSERT_EQ(store.SchlagList.size(), 2u);
-  EXPECT_EQ(store.Erntejahr, 2005);
-  EXPECT_EQ(store.SchlagList[0].BetrSchlagNr(), 17);
-  EXPECT_EQ(store.SchlagList[1].BetrSchlagNr(), 5);
-  for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(store.SchlagList[i].Erntejahr(), 2005);
+  ASSERT_EQ(store.data.SchlagList.size(), 2u);
+  EXPECT_EQ(store.data.Erntejahr, 2005);
+  EXPECT_EQ(store.data.SchlagList[0].BetrSchlagNr(), 17);
+  EXPECT_EQ(store.data.SchlagList[1].BetrSchlagNr(), 5);
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(store.data.SchlagList[i].Erntejahr(), 2005);
   // Apart from those two fields every byte is as read.
   Bytes expected = zero;
   TSchlagRec(expected.data()).setErntejahr(2005);
   TSchlagRec(expected.data()).setBetrSchlagNr(17);
-  EXPECT_EQ(0, std::memcmp(store.SchlagList.at(0), expected.data(), expected.size()));
+  EXPECT_EQ(0, std::memcmp(store.data.SchlagList.at(0), expected.data(), expected.size()));
 }
 
 TEST_F(StoreLoad, NegativeIndexBecomesItsSixteenBitsAsOperationalNumber) {
   writeRecords(file("SCHL2005.DAT"), {makeSchlag({.index = -2, .betrNr = 0})});
   store.LoadYear(2005);
-  EXPECT_EQ(store.SchlagList[0].BetrSchlagNr(), 65534);
+  EXPECT_EQ(store.data.SchlagList[0].BetrSchlagNr(), 65534);
 }
 
 TEST_F(StoreLoad, WorkRecordsLoseTheirMarkerAndInheritFolgewertForward) {
@@ -55,11 +55,11 @@ TEST_F(StoreLoad, WorkRecordsLoseTheirMarkerAndInheritFolgewertForward) {
   writeRecords(file("ARB2005.DAT"), work);
 
   store.LoadYear(2005);
-  ASSERT_EQ(store.ArbeitList.size(), 5u);
+  ASSERT_EQ(store.data.ArbeitList.size(), 5u);
   std::string values;
   for (std::size_t i = 0; i < 5; ++i) {
-    values += static_cast<char>(store.ArbeitList[i].Folgewert()[0]);
-    EXPECT_EQ(store.ArbeitList[i].Merker(), 0);
+    values += static_cast<char>(store.data.ArbeitList[i].Folgewert()[0]);
+    EXPECT_EQ(store.data.ArbeitList[i].Merker(), 0);
   }
   EXPECT_EQ(values, "AAADD");
 }
@@ -70,7 +70,7 @@ TEST_F(StoreLoad, FirstWorkRecordKeepsItsOwnFolgewert) {
   writeRecords(file("SCHL2005.DAT"), {makeSchlag({})});
   writeRecords(file("ARB2005.DAT"), {first});
   store.LoadYear(2005);
-  EXPECT_EQ(store.ArbeitList[0].Folgewert()[0], 'Q');
+  EXPECT_EQ(store.data.ArbeitList[0].Folgewert()[0], 'Q');
 }
 
 TEST_F(StoreLoad, ZusatztextIsCleanedCharacterByCharacter) {
@@ -86,8 +86,8 @@ TEST_F(StoreLoad, ZusatztextIsCleanedCharacterByCharacter) {
   writeRecords(file("FLUR2005.DAT"), {longText, mixed});
 
   store.LoadYear(2005);
-  EXPECT_EQ(store.FlurList.at(0)[FlurLayout::Zusatztext], 0);
-  const std::uint8_t* cleaned = store.FlurList.at(1) + FlurLayout::Zusatztext;
+  EXPECT_EQ(store.data.FlurList.at(0)[FlurLayout::Zusatztext], 0);
+  const std::uint8_t* cleaned = store.data.FlurList.at(1) + FlurLayout::Zusatztext;
   EXPECT_EQ(cleaned[0], 5);
   EXPECT_EQ(std::vector<std::uint8_t>(cleaned + 1, cleaned + 6),
             (std::vector<std::uint8_t>{0, 'b', '{', 'z', 0}));
@@ -113,9 +113,9 @@ TEST_F(StoreLoad, TypAndFlaecheLStayOnlyWhenValid) {
   writeRecords(file("FLUR2005.DAT"), parts);
 
   store.LoadYear(2005);
-  ASSERT_EQ(store.FlurList.size(), std::size(cases));
+  ASSERT_EQ(store.data.FlurList.size(), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    const ConstFlurRec r = std::as_const(store.FlurList)[i];
+    const ConstFlurRec r = std::as_const(store.data.FlurList)[i];
     EXPECT_EQ(r.Typ(), cases[i].kept ? cases[i].typ : 0) << i;
     const std::uint8_t* l = r.bytes() + FlurLayout::FlaecheL;
     if (cases[i].kept)
@@ -151,10 +151,10 @@ TEST_F(StoreLoad, MissingFieldFileEmptiesTheListsAndReadsNothingElse) {
   ui.cursors.clear();
 
   EXPECT_EQ(store.LoadYear(2006), 1);
-  EXPECT_TRUE(store.SchlagList.empty());
-  EXPECT_TRUE(store.ArbeitList.empty());
-  EXPECT_TRUE(store.FlurList.empty());
-  EXPECT_EQ(store.Erntejahr, 2005);
+  EXPECT_TRUE(store.data.SchlagList.empty());
+  EXPECT_TRUE(store.data.ArbeitList.empty());
+  EXPECT_TRUE(store.data.FlurList.empty());
+  EXPECT_EQ(store.data.Erntejahr, 2005);
   EXPECT_THAT(logLines(),
               ElementsAre("CALL   Schlagliste einlesen 2006",
                           "IO     Datei einlesen " + data + "/SCHL2006.DAT",
@@ -173,9 +173,9 @@ TEST_F(StoreLoad, TruncatedFieldFileKeepsWholeRecordsReportsAndGoesOn) {
   ui.answerOk();
 
   EXPECT_EQ(store.LoadYear(2005), 0);
-  EXPECT_EQ(store.SchlagList.size(), 3u);
-  EXPECT_EQ(store.ArbeitList.size(), 1u);
-  EXPECT_EQ(store.FlurList.size(), 1u);
+  EXPECT_EQ(store.data.SchlagList.size(), 3u);
+  EXPECT_EQ(store.data.ArbeitList.size(), 1u);
+  EXPECT_EQ(store.data.FlurList.size(), 1u);
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].kind, BoxKind::Error);
   EXPECT_EQ(ui.boxes[0].text, "Fehler beim Lesen der Datei SCHL2005.DAT");
@@ -197,8 +197,8 @@ TEST_F(StoreLoad, TruncatedWorkAndParcelFilesKeepTheirWholeRecords) {
   ui.answerOk(2);
 
   EXPECT_EQ(store.LoadYear(2005), 0);
-  EXPECT_EQ(store.ArbeitList.size(), 2u);
-  EXPECT_EQ(store.FlurList.size(), 1u);
+  EXPECT_EQ(store.data.ArbeitList.size(), 2u);
+  EXPECT_EQ(store.data.FlurList.size(), 1u);
   EXPECT_EQ(ui.texts(), (std::vector<std::string>{"Fehler beim Lesen der Datei ARB2005.DAT",
                                                   "Fehler beim Lesen der Datei FLUR2005.DAT"}));
 }
@@ -211,8 +211,8 @@ TEST_F(StoreLoad, FieldFileThatCannotBeOpenedEndsTheLoad) {
   fileseam::disarm();
 
   EXPECT_EQ(result, 1);
-  EXPECT_TRUE(store.ArbeitList.empty());
-  EXPECT_EQ(store.Erntejahr, 0);
+  EXPECT_TRUE(store.data.ArbeitList.empty());
+  EXPECT_EQ(store.data.Erntejahr, 0);
   const auto lines = logLines();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[2].rfind("ERROR  " + data + "/SCHL2005.DAT ", 0), 0u) << lines[2];
@@ -241,14 +241,14 @@ TEST_F(StoreLoad, WorkOrParcelFileThatCannotBeOpenedIsSkippedAndHandedOn) {
   fileseam::arm({FileOp::Open, 1, false, false, "ARB2005"});
   EXPECT_EQ(store.LoadYear(2005), 0);
   fileseam::disarm();
-  EXPECT_TRUE(store.ArbeitList.empty());
-  EXPECT_EQ(store.FlurList.size(), 1u);
+  EXPECT_TRUE(store.data.ArbeitList.empty());
+  EXPECT_EQ(store.data.FlurList.size(), 1u);
   const auto lines = logLines();
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[3].rfind("ERROR  " + data + "/ARB2005.DAT ", 0), 0u) << lines[3];
   EXPECT_TRUE(ui.texts().empty());
-  ASSERT_EQ(store.UnreadFiles.size(), 1u);
-  EXPECT_EQ(store.UnreadFiles[0].path, data + "/ARB2005.DAT");
+  ASSERT_EQ(store.lastLoad().unreadFiles.size(), 1u);
+  EXPECT_EQ(store.lastLoad().unreadFiles[0].path, data + "/ARB2005.DAT");
   EXPECT_TRUE(state.CheckOnLoad);
 }
 
@@ -294,7 +294,7 @@ TEST_F(StoreLoad, EmptyFilesGiveEmptyLists) {
   writeBytes(file("ARB2005.DAT"), {});
   writeBytes(file("FLUR2005.DAT"), {});
   EXPECT_EQ(store.LoadYear(2005), 0);
-  EXPECT_TRUE(store.SchlagList.empty());
+  EXPECT_TRUE(store.data.SchlagList.empty());
   EXPECT_TRUE(ui.boxes.empty());
 }
 }  // namespace

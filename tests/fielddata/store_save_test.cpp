@@ -18,7 +18,7 @@ class StoreSave : public ::testing::Test, public StoreFixture {
  protected:
   StoreSave() {
     state.CheckOnLoad = false;
-    store.Erntejahr = 2005;
+    store.data.Erntejahr = 2005;
   }
   // Old files in the data folder, and a store holding new records for them.
   void oldFilesAndNewRecords() {
@@ -31,10 +31,10 @@ class StoreSave : public ::testing::Test, public StoreFixture {
     writeBytes(f.file("FLUR2005.DAT"), oldFlur);
   }
   void fillNewRecords(TOSchlaege& s) const {
-    s.Erntejahr = 2005;
-    s.SchlagList.append(newSchlag.data(), 2);
-    s.ArbeitList.append(newArbeit.data(), 1);
-    s.FlurList.append(newFlur.data(), 1);
+    s.data.Erntejahr = 2005;
+    s.data.SchlagList.append(newSchlag.data(), 2);
+    s.data.ArbeitList.append(newArbeit.data(), 1);
+    s.data.FlurList.append(newFlur.data(), 1);
   }
   std::vector<std::string> files() const { return listFolder(data); }
 
@@ -58,7 +58,6 @@ TEST_F(StoreSave, WritesTheThreeFilesAfterCopyingEachOldOneToBak) {
   EXPECT_EQ(readBytes(file("SCHL2005.bak")), oldSchlag);
   EXPECT_EQ(readBytes(file("ARB2005.bak")), oldArbeit);
   EXPECT_EQ(readBytes(file("FLUR2005.bak")), oldFlur);
-  EXPECT_FALSE(store.SaveError);
   // Nothing of the transaction stays: no temporary file, no journal, no lock file.
   EXPECT_THAT(files(), ElementsAre("ARB2005.DAT", "ARB2005.bak", "FLUR2005.DAT", "FLUR2005.bak",
                                    "SCHL2005.DAT", "SCHL2005.bak"));
@@ -78,7 +77,7 @@ TEST_F(StoreSave, WritesTheThreeFilesAfterCopyingEachOldOneToBak) {
 
 TEST_F(StoreSave, EmptyFieldListDeletesTheFieldFileAfterItsBackup) {
   oldFilesAndNewRecords();
-  store.SchlagList.clear();
+  store.data.SchlagList.clear();
   EXPECT_EQ(store.SaveYear().end, End::Written);
   EXPECT_THAT(files(), ElementsAre("ARB2005.DAT", "FLUR2005.DAT", "SCHL2005.bak"));
   EXPECT_EQ(readBytes(file("SCHL2005.bak")), oldSchlag);
@@ -87,8 +86,8 @@ TEST_F(StoreSave, EmptyFieldListDeletesTheFieldFileAfterItsBackup) {
 
 TEST_F(StoreSave, EmptyWorkAndParcelListsLeaveTheirFiles) {
   oldFilesAndNewRecords();
-  store.ArbeitList.clear();
-  store.FlurList.clear();
+  store.data.ArbeitList.clear();
+  store.data.FlurList.clear();
   EXPECT_EQ(store.SaveYear().end, End::Written);
   EXPECT_EQ(readBytes(file("ARB2005.DAT")), oldArbeit);
   EXPECT_EQ(readBytes(file("FLUR2005.DAT")), oldFlur);
@@ -108,8 +107,8 @@ TEST_F(StoreSave, EachFileIsBackedUpOncePerProgramRun) {
   FieldDataState fresh;
   fresh.DataPath = data + "/";
   TOSchlaege later({fresh, log, ui, ','});
-  later.Erntejahr = 2005;
-  later.SchlagList.append(newSchlag.data(), 1);
+  later.data.Erntejahr = 2005;
+  later.data.SchlagList.append(newSchlag.data(), 1);
   later.SaveYear();
   EXPECT_EQ(readBytes(file("SCHL2005.bak")), newSchlag);
 }
@@ -123,7 +122,7 @@ TEST_F(StoreSave, BackupRegisterKnowsFilesByIdentity) {
     writeBytes(tmp / f + "/SCHL2005.DAT", oldSchlag);
   }
   ASSERT_EQ(::symlink((tmp / "Data2").c_str(), (tmp / "Alias").c_str()), 0);
-  store.SchlagList.append(newSchlag.data(), 1);
+  store.data.SchlagList.append(newSchlag.data(), 1);
   for (const char* f : {"Data2", "Alias", "data2"}) {
     state.DataPath = tmp / f + "/";
     ASSERT_EQ(store.SaveYear().end, End::Written) << f;
@@ -195,7 +194,6 @@ TEST_F(StoreSave, AFailedFileLeavesTheFolderAsItWas) {
     EXPECT_EQ(out.failedFile, c.failedFile) << c.name;
     EXPECT_FALSE(out.reason.empty()) << c.name;
     EXPECT_FALSE(out.completesNextTime) << c.name;
-    EXPECT_TRUE(s.SaveError) << c.name;
     EXPECT_EQ(listFolder(f.data), before) << c.name;
     EXPECT_EQ(readBytes(f.file("SCHL2005.DAT")), oldSchlag) << c.name;
     EXPECT_EQ(readBytes(f.file("ARB2005.DAT")), oldArbeit) << c.name;

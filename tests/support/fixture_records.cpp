@@ -27,10 +27,10 @@ Bytes makeArbeit(const ArbeitSpec& s) {
   r.setArt(s.art);
   r.setFolgekennung(s.folgekennung);
   r.setPosten1Modus(0);
-  writeShortText(b.data() + ArbeitLayout::Posten1Text, 15, "Weizen");
-  writeShortText(b.data() + ArbeitLayout::Posten1Kurztext, 10, "kg");
-  writeShortText(b.data() + ArbeitLayout::Posten2Text, 15, "Duenger");
-  writeShortText(b.data() + ArbeitLayout::Posten2Kurztext, 10, "dt");
+  r.setPosten1Text("Weizen");
+  r.setPosten1Kurztext("kg");
+  r.setPosten2Text("Duenger");
+  r.setPosten2Kurztext("dt");
   return b;
 }
 
@@ -39,9 +39,9 @@ Bytes makeFlur(const FlurSpec& s) {
   TFlurRec r(b.data());
   r.setSchlagIndex(s.index);
   r.setTeil(s.teil);
-  writeShortText(b.data() + FlurLayout::FlurstText1, 15, s.text1);
-  writeShortText(b.data() + FlurLayout::FlurstText2, 10, s.text2);
-  writeShortText(b.data() + FlurLayout::FlurstText3, 15, s.text3);
+  r.setFlurstText1(s.text1);
+  r.setFlurstText2(s.text2);
+  r.setFlurstText3(s.text3);
   r.setGesamtflaeche(s.gesamt);
   r.setTeilflaeche(s.teilflaeche);
   std::uint8_t* z = b.data() + FlurLayout::Zusatztext;

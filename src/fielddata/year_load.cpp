@@ -1,0 +1,172 @@
+#include "year_load.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "cp1252.h"
+#include "file_error.h"
+#include "file_services.h"
+#include "record_file.h"
+#include "store_texts.h"
+#include "whole_records.h"
+
+namespace {
+
+enum class ReadOutcome { Read, OpenFailed, ReadFailed, CloseFailed };
+
+class YearReader {
+ public:
+  YearReader(YearLoad& result, const LoadSource& source, const ReadErrorNotice& notice)
+      : result_(result), src_(source), notice_(notice) {}
+
+  // onRecords(from) sees the records read, from position from on, before any read error is told.
+  ReadOutcome read(RecordList& list, const std::string& name,
+                   const std::function<void(std::size_t)>& onRecords = {});
+  // Whether the file is there at all; only a name that is not there is a missing file.
+  bool present(const std::string& name) {
+    const std::string path = src_.dataPath + name;
+    if (nameExists(path)) return true;
+    src_.log.LogError("Datei " + shown(path) + " konnte nicht gefunden werden");
+    return false;
+  }
+  void logReading(const std::string& name) {
+    src_.log.LogIO("Datei einlesen " + shown(src_.dataPath + name));
+  }
+
+ private:
+  YearLoad& result_;
+  const LoadSource& src_;
+  const ReadErrorNotice& notice_;
+};
+
+ReadOutcome YearReader::read(RecordList& list, const std::string& name,
+                             const std::function<void(std::size_t)>& onRecords) {
+  const std::string path = src_.dataPath + name;
+  std::unique_ptr<RecordReader> file;
+  try {
+    file = std::make_unique<RecordReader>(path, list.recordSize());
+  } catch (const FileError& e) {
+    src_.log.LogError(shown(path) + " " + e.what());
+    result_.unreadFiles.push_back({path, e.what()});
+    result_.readWhole = false;
+    return ReadOutcome::OpenFailed;
+  }
+  ReadOutcome outcome = ReadOutcome::Read;
+  const std::size_t before = list.size();
+  std::optional<std::string> error;
+  try {
+    appendWholeRecords(*file, list);
+    // A partial record at the end is a short read, as for any other record; the whole ones
+    // before it are the file's.
+    if (!file->atEnd()) {
+      try {
+        std::vector<std::uint8_t> rest(list.recordSize());
+        file->read(rest.data());
+      } catch (const FileError& e) {
+        error = e.what();
+      }
+    }
+  } catch (const FileError& e) {
+    // Failed partway: the file is not read, whatever records came before the failure.
+    error = e.what();
+    result_.unreadFiles.push_back({path, e.what()});
+    outcome = ReadOutcome::ReadFailed;
+  }
+  // The records that were read are told (and logged) before the error that ended the reading.
+  if (onRecords) onRecords(before);
+  if (error) {
+    if (notice_) notice_(name);
+    src_.log.LogError(name + " : " + *error);
+    result_.readWhole = false;
+  }
+  try {
+    file->close();
+  } catch (const FileError& e) {
+    src_.log.LogError(shown(path) + " " + e.what());
+    if (outcome == ReadOutcome::Read) outcome = ReadOutcome::CloseFailed;
+  }
+  return outcome;
+}
+
+void prepareSchlaege(SchlagRecordList& list, std::uint16_t year) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    TSchlagRec rec = list[i];
+    rec.setErntejahr(year);
+    if (rec.BetrSchlagNr() == 0) rec.setBetrSchlagNr(static_cast<std::uint16_t>(rec.SchlagIndex()));
+  }
+}
+
+void prepareArbeiten(ArbeitRecordList& list) {
+  for (std::size_t i = 0; i < list.size(); ++i) list[i].setMerker(0);
+  for (std::size_t i = 1; i < list.size(); ++i) {
+    TArbeitRec rec = list[i];
+    if (rec.Folgekennung() == 1)
+      std::memcpy(rec.Folgewert(), list[i - 1].Folgewert(), ArbeitLayout::FolgewertSize);
+  }
+}
+
+void cleanFlurRecords(FlurRecordList& list, std::size_t from, const LoadSource& src) {
+  const bool detail = src.log.detailEnabled();
+  const auto detailLine = [&](const char* prefix, ConstFlurRec r) {
+    char typ[16];
+    std::snprintf(typ, sizeof typ, "%2d", r.Typ());
+    const char sep = src.decimalSeparator;
+    src.log.LogDetail(std::string(prefix) +
+                      " Flur einlesen  G:" + formatFixed(r.Gesamtflaeche(), 8, 4, sep) +
+                      "  N:" + formatFixed(r.Teilflaeche(), 8, 4, sep) + " T: " + typ +
+                      " L:" + formatFixed(r.FlaecheL(), 8, 4, sep));
+  };
+  for (std::size_t i = from; i < list.size(); ++i) {
+    TFlurRec rec = list[i];
+    if (detail) detailLine("a", ConstFlurRec(rec.bytes()));
+    std::uint8_t* zusatz = rec.bytes() + FlurLayout::Zusatztext;
+    if (zusatz[0] > FlurLayout::ZusatztextChars) zusatz[0] = 0;
+    for (int k = 1; k <= FlurLayout::ZusatztextChars; ++k)
+      if (zusatz[k] < 32 || zusatz[k] > 123) zusatz[k] = 0;
+    const bool typValid = rec.Typ() >= 1 && rec.Typ() <= 14 &&
+                          (rec.Gesamtflaeche() - rec.Teilflaeche()) - rec.FlaecheL() >= 0.0L;
+    if (!typValid) {
+      rec.setTyp(0);
+      rec.setFlaecheL(0);
+    }
+    if (detail) detailLine("b", ConstFlurRec(rec.bytes()));
+  }
+}
+
+}  // namespace
+
+YearLoad loadYearFiles(YearData& data, std::uint16_t year, const LoadSource& source,
+                       const ReadErrorNotice& notice) {
+  YearLoad result;
+  YearReader reader(result, source, notice);
+  data.clearLists();
+
+  const std::string schlagName = SchlagFileName(year);
+  reader.logReading(schlagName);
+  if (!reader.present(schlagName)) return result;
+  // The year is set once the file is open; an open failure leaves the old one.
+  const std::int32_t previousYear = data.Erntejahr;
+  data.Erntejahr = year;
+  const ReadOutcome schlag = reader.read(data.SchlagList, schlagName);
+  if (schlag == ReadOutcome::OpenFailed) data.Erntejahr = previousYear;
+  prepareSchlaege(data.SchlagList, year);
+  if (schlag != ReadOutcome::Read) return result;
+  result.fieldFileRead = true;
+
+  const std::string arbeitName = ArbeitFileName(year);
+  reader.logReading(arbeitName);
+  if (reader.present(arbeitName)) {
+    reader.read(data.ArbeitList, arbeitName);
+    prepareArbeiten(data.ArbeitList);
+  }
+
+  const std::string flurName = FlurFileName(year);
+  if (reader.present(flurName)) {
+    reader.logReading(flurName);
+    reader.read(data.FlurList, flurName,
+                [&](std::size_t from) { cleanFlurRecords(data.FlurList, from, source); });
+  }
+  return result;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ULogging.h"
+#include "year_data.h"
+
+// What a load read and what it could not.
+struct YearLoad {
+  // The field file was opened, read and closed (a partial last record aside): the year is there.
+  bool fieldFileRead = false;
+  // Files that are there but could not be read; the checks wait for a load without any.
+  std::vector<UnreadFile> unreadFiles;
+  // False when any file ended in a read error, a partial last record included.
+  bool readWhole = true;
+};
+
+// Where a load reads from and what it writes its lines with.
+struct LoadSource {
+  std::string dataPath;  // the folder, ending in its separator
+  ULogging& log;
+  char decimalSeparator = '.';  // of the user's regional settings, for the parcel lines
+};
+
+// Called with a file's name in the folder when its reading ends early, before the line that
+// logs the reason: the place where a front end tells the user.
+using ReadErrorNotice = std::function<void(const std::string& name)>;
+
+// Empties the lists and reads the year's three files of the source into them: field records
+// get the year and an operational number, work records lose their marker and inherit their
+// Folgewert, parcel parts are cleaned. Erntejahr becomes the year once the field file is open.
+YearLoad loadYearFiles(YearData& data, std::uint16_t year, const LoadSource& source,
+                       const ReadErrorNotice& notice = {});

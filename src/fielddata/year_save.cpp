@@ -1,0 +1,156 @@
+// Saving a year: every file and every backup of one save is staged into one transaction on the
+// data folder and committed together, so that a failure leaves the folder as it was.
+#include "year_save.h"
+
+#include <optional>
+
+#include "file_error.h"
+#include "file_services.h"
+#include "store_texts.h"
+
+namespace {
+
+// The interrupted run's backups hold the state from before it; they stay this run's.
+bool noteCompletedJournal(const FolderTransaction& tx, FieldDataState& st, ULogging& log) {
+  if (!tx.completedJournal()) return false;
+  log.LogIO(W("Unterbrochenes Speichern vervollständigt in ") + shown(tx.folder()));
+  for (const std::string& name : tx.backedUpByJournal()) st.BackedUpFiles.add(st.DataPath + name);
+  return true;
+}
+
+void stageFlur(const YearData& data, SaveStaging& staging, const FieldDataState& st,
+               ULogging& log) {
+  log.LogCall("FlurDaten speichern");
+  if (data.FlurList.empty()) return;
+  const std::string flurName = FlurFileName(data.year());
+  const std::string flurPath = st.DataPath + flurName;
+  staging.backup(flurPath);
+  log.LogIO("Speichern" + shown(flurPath));
+  staging.write(flurName, data.FlurList,
+                "Flurdaten speichern EJ " + yearText(data.Erntejahr) + " : ");
+}
+
+void stageYear(const YearData& data, SaveStaging& staging, const FieldDataState& st,
+               ULogging& log) {
+  const std::string y = yearText(data.Erntejahr);
+  const std::string schlagName = SchlagFileName(data.year());
+  const std::string schlagPath = st.DataPath + schlagName;
+  staging.backup(schlagPath);
+  if (data.SchlagList.empty()) {
+    if (nameExists(schlagPath)) staging.remove(schlagName);
+    return;
+  }
+  log.LogIO("Speichern" + shown(schlagPath));
+  staging.write(schlagName, data.SchlagList, "Schlag speichern EJ " + y + " : ");
+
+  const std::string arbeitName = ArbeitFileName(data.year());
+  staging.backup(st.DataPath + arbeitName);
+  if (!data.ArbeitList.empty()) {
+    log.LogIO("Speichern" + shown(st.DataPath + arbeitName));
+    staging.write(arbeitName, data.ArbeitList, "Arbeitsdaten speichern EJ " + y + " : ");
+  }
+  stageFlur(data, staging, st, log);
+}
+
+// Stages the year's files, then the caller's beside a field file.
+void stageAll(const YearData& data, SaveStaging& staging, const FieldDataState& st, ULogging& log,
+              const ExtraStaging& extra) {
+  stageYear(data, staging, st, log);
+  if (extra && !data.SchlagList.empty()) extra(staging);
+}
+}  // namespace
+
+void SaveStaging::write(const std::string& name, const RecordList& list,
+                        const std::string& logPrefix) {
+  try {
+    tx_.stageFile(name, list.data(), list.byteSize());
+  } catch (const FileError& e) {
+    if (!logPrefix.empty()) log_.LogError(logPrefix + e.what());
+    throw StageFailure{name, e.what()};
+  }
+}
+
+void SaveStaging::backup(const std::string& file) {
+  // Anything of that name is backed up or the save fails: a folder or FIFO where a data file
+  // belongs must not be replaced unseen.
+  if (!nameExists(file) || !state_.BackupEnabled) return;
+  if (state_.BackedUpFiles.contains(file)) return;
+  // The register learns of a backup only at the commit; within one save, once is enough.
+  if (!backups_.insert(fileNameOf(file)).second) return;
+  const std::string backup = replaceExtension(file, ".bak");
+  // The older backup is replaced only by a complete new one, on commit.
+  log_.LogIO(W("Löschen von ") + shown(backup) + " File");
+  log_.LogIO("Anlegen von " + shown(backup) + " File");
+  try {
+    tx_.stageCopy(fileNameOf(file), fileNameOf(backup));
+  } catch (const FileError& e) {
+    throw StageFailure{fileNameOf(file), e.what(), true};
+  }
+}
+
+void completeInterruptedSave(FieldDataState& st, ULogging& log) {
+  const std::string folder = folderOfDataPath(st.DataPath);
+  if (st.Preview || !nameExists(pathIn(folder, FolderTransaction::kJournalName))) return;
+  try {
+    FolderTransaction tx(folder);
+    noteCompletedJournal(tx, st, log);
+  } catch (const FileError& e) {
+    log.LogError(shown(folder) + " " + e.what());
+  }
+}
+
+SaveOutcome saveYearFiles(const YearData& data, FieldDataState& st, ULogging& log,
+                          const ExtraStaging& extra) {
+  const std::string folder = folderOfDataPath(st.DataPath);
+  log.LogCall("Schlagliste " + yearText(data.Erntejahr) + " speichern");
+  SaveOutcome out;
+  const auto fail = [&](const std::string& file, const std::string& reason,
+                        bool completesNextTime) {
+    out.end = SaveOutcome::End::Failed;
+    out.failedFile = file;
+    out.reason = reason;
+    out.completesNextTime = completesNextTime;
+    return out;
+  };
+
+  if (st.Preview) {
+    FolderPreview preview(folder);
+    SaveStaging staging(preview, st, log);
+    stageAll(data, staging, st, log, extra);
+    out.preview = preview.steps();
+    return out;
+  }
+
+  std::optional<FolderTransaction> tx;
+  try {
+    tx.emplace(folder);
+  } catch (const FolderLocked&) {
+    out.end = SaveOutcome::End::Locked;
+    return out;
+  } catch (const FileError& e) {
+    log.LogError(shown(folder) + " " + e.what());
+    return fail(SchlagFileName(data.year()), e.what(), false);
+  }
+  out.completedEarlierRun = noteCompletedJournal(*tx, st, log);
+
+  SaveStaging staging(*tx, st, log);
+  try {
+    stageAll(data, staging, st, log, extra);
+  } catch (const StageFailure& f) {
+    if (f.backup) out.backupFailedFor = st.DataPath + f.file;
+    return fail(f.file, f.reason, false);
+  }
+  // Backups count once the journal binds the transaction to complete.
+  const auto registerBackups = [&] {
+    for (const std::string& name : staging.backups()) st.BackedUpFiles.add(st.DataPath + name);
+  };
+  try {
+    tx->commit();
+  } catch (const FileError& e) {
+    log.LogError(shown(st.DataPath + tx->failedName()) + " " + e.what());
+    if (tx->journalWritten()) registerBackups();
+    return fail(tx->failedName(), e.what(), tx->journalWritten());
+  }
+  registerBackups();
+  return out;
+}

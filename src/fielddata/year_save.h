@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ULogging.h"
+#include "field_data_state.h"
+#include "folder_transaction.h"
+#include "year_data.h"
+
+// How a save ended.
+struct SaveOutcome {
+  enum class End { Written, Locked, Failed };
+  End end = End::Written;
+  std::string failedFile;  // name in the folder of the file that could not be written
+  std::string reason;      // the file layer's text (Windows-1252)
+  // The failure came after the journal was written: the next run into the folder completes it.
+  bool completesNextTime = false;
+  // The save failed at the backup of this file (native path).
+  std::string backupFailedFor{};
+  // An interrupted earlier run's save into the folder was completed first.
+  bool completedEarlierRun = false;
+  // In a preview run: what the save would have done.
+  std::vector<FolderPreview::Step> preview{};
+};
+
+// Thrown while staging at the first file that cannot be staged, after it has been logged.
+struct StageFailure {
+  std::string file;     // name in the folder
+  std::string reason;   // Windows-1252
+  bool backup = false;  // the file's backup could not be staged
+};
+
+// The staging of one save into the data folder of a program run: new files, removals and the
+// backups, each file's backup once per program run.
+class SaveStaging {
+ public:
+  SaveStaging(FolderWrites& tx, FieldDataState& state, ULogging& log)
+      : tx_(tx), state_(state), log_(log) {}
+
+  // Stages a copy of the file (native path) to its ".bak" name. Throws StageFailure.
+  void backup(const std::string& file);
+  // Stages a whole new file; throws StageFailure after logging logPrefix + reason when
+  // logPrefix is set.
+  void write(const std::string& name, const RecordList& list, const std::string& logPrefix);
+  void remove(const std::string& name) { tx_.stageRemoval(name); }
+  // Names in the folder of the files whose backup this save staged.
+  const std::set<std::string>& backups() const { return backups_; }
+
+ private:
+  FolderWrites& tx_;
+  FieldDataState& state_;
+  ULogging& log_;
+  std::set<std::string> backups_;
+};
+
+// Further files a caller puts into the same transaction as the year's files.
+using ExtraStaging = std::function<void(SaveStaging&)>;
+
+// Writes the year (under Erntejahr) into the state's data folder as one transaction, with
+// backups: either every file is replaced or, before the commit, none. In a preview run it only
+// lists what it would do. Logs what it does; telling the user is the caller's.
+SaveOutcome saveYearFiles(const YearData& data, FieldDataState& state, ULogging& log,
+                          const ExtraStaging& extra = {});
+
+// A save into the data folder that a killed run left unfinished is completed, so that what is
+// read next is not half old and half new.
+void completeInterruptedSave(FieldDataState& state, ULogging& log);

@@ -1,0 +1,188 @@
+// The merge's sources: checked, read straight into the target's lists and taken over.
+#include <optional>
+#include <utility>
+
+#include "cp1252.h"
+#include "file_error.h"
+#include "file_services.h"
+#include "lease_file.h"
+#include "merge_stages.h"
+#include "repeated_numbers.h"
+
+namespace {
+
+std::optional<std::string> missingFolder(const MergeInput& in) {
+  if (in.folder1.empty()) return W("Für Quelle 1 ist kein Ordner angegeben.");
+  if (in.folder2.empty()) return W("Für Quelle 2 ist kein Ordner angegeben.");
+  if (in.target.empty()) return W("Für das Ziel ist kein Ordner angegeben.");
+  return std::nullopt;
+}
+
+// Number of whole records in a year file of a folder, 0 when there is none.
+std::size_t recordsIn(const std::string& dataPath, const std::string& name, std::size_t size) {
+  const std::string path = dataPath + name;
+  try {
+    return fileExists(path) ? static_cast<std::size_t>(fileSize(path) / size) : 0;
+  } catch (const FileError&) {
+    return 0;
+  }
+}
+
+}  // namespace
+
+// Folders first: a source folder that is not there is the reason there is no year to choose.
+bool MergeRun::refusedFolders() {
+  if (const auto missing = missingFolder(in_)) {
+    box(BoxKind::Error, *missing);
+    return true;
+  }
+  for (const auto& [folder, which] : {std::pair{&in_.folder1, "1"}, {&in_.folder2, "2"}}) {
+    if (folderExists(*folder)) continue;
+    // Told as what it is, not as a source without data.
+    box(BoxKind::Error,
+        "Der Ordner " + utf8ToCp1252(*folder) + " (Quelle " + which + ") ist nicht vorhanden.");
+    return true;
+  }
+  return false;
+}
+
+// Merged with itself, every field of the folder would be there twice.
+bool MergeRun::sameSources() {
+  const auto one = fileIdentity(in_.folder1), two = fileIdentity(in_.folder2);
+  if (!one || !two || !(*one == *two)) return false;
+  box(BoxKind::Error, "Quelle 1 und Quelle 2 sind derselbe Ordner.");
+  return true;
+}
+
+// Both sources are read straight into the target's lists: each list is sized once for both,
+// source 1 fills its front and source 2 the room behind, and the target then takes the records
+// over in place. A file that grew meanwhile simply makes its list move out and be copied over.
+void MergeRun::prepareTarget() {
+  const std::string path1 = dataPathFromFolder(in_.folder1),
+                    path2 = dataPathFromFolder(in_.folder2);
+  const auto both = [&](const std::string& name, std::size_t size) {
+    return std::pair{recordsIn(path1, name, size), recordsIn(path2, name, size)};
+  };
+  const auto [schlag1, schlag2] = both(SchlagFileName(loadYear()), SchlagLayout::Size);
+  const auto [arbeit1, arbeit2] = both(ArbeitFileName(loadYear()), ArbeitLayout::Size);
+  const auto [flur1, flur2] = both(FlurFileName(loadYear()), FlurLayout::Size);
+  YearData& ziel = ziel_.data;
+  YearData& quelle1 = quelle1_.data;
+  ziel.SchlagList.reserve(schlag1 + schlag2);
+  ziel.ArbeitList.reserve(arbeit1 + arbeit2);
+  ziel.FlurList.reserve(flur1 + flur2);
+  quelle1.SchlagList = SchlagRecordList(ziel.SchlagList.lendTail(schlag1));
+  quelle1.ArbeitList = ArbeitRecordList(ziel.ArbeitList.lendTail(arbeit1));
+  quelle1.FlurList = FlurRecordList(ziel.FlurList.lendTail(flur1));
+  source2Room_ = {schlag2, arbeit2, flur2};
+}
+
+void MergeRun::lendTargetToSource2() {
+  YearData& ziel = ziel_.data;
+  YearData& quelle2 = quelle2_.data;
+  quelle2.SchlagList = SchlagRecordList(ziel.SchlagList.lendTail(source2Room_[0]));
+  quelle2.ArbeitList = ArbeitRecordList(ziel.ArbeitList.lendTail(source2Room_[1]));
+  quelle2.FlurList = FlurRecordList(ziel.FlurList.lendTail(source2Room_[2]));
+}
+
+// A file that is there but could not be read ends the run before anything is written: merged
+// without it, the target would silently lack that source's records.
+void MergeRun::tellUnreadable(const std::string& path, const std::string& reason) {
+  box(BoxKind::Error, unreadableText(path, reason));
+}
+
+bool MergeRun::readSource(TOSchlaege& source, const std::string& folder, const char* which) {
+  setDataPath(folder);
+  // A field file that could not be read through (not closed) leaves the source incomplete.
+  const bool read = source.LoadYear(loadYear()) == 0;
+  const std::vector<UnreadFile>& unread = source.lastLoad().unreadFiles;
+  if (!unread.empty()) {
+    tellUnreadable(unread.front().path, unread.front().reason);
+    return false;
+  }
+  if (read && !source.data.SchlagList.empty()) return true;
+  box(BoxKind::Information, std::string("In Quelle ") + which + " sind keine Daten zum Jahr " +
+                                num(year_) + " vorhanden.");
+  return false;
+}
+
+bool MergeRun::readLeases() {
+  const std::string& dataPath = run_.fieldData().DataPath;
+  const LeaseReadResult r = readLeaseFile(dataPath, verpaechList_);
+  if (r.failed) {
+    run_.log().LogError(utf8ToCp1252(dataPath + kLeaseFileName) + " " + r.error);
+    tellUnreadable(dataPath + kLeaseFileName, r.error);
+  }
+  return !r.failed;
+}
+
+void MergeRun::takeSource1() {
+  SchlagRecordList& fields = quelle1_.data.SchlagList;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    line_("Schlag " + fields[i].Schlagname() + W(" in neuen Datensatz übernommen"));
+    if (fields[i].SchlagIndex() > offset_) offset_ = fields[i].SchlagIndex();
+  }
+  // Source 1's records go into the target unchanged and are not looked at again, so the target
+  // takes them over where they are instead of copying them.
+  const auto take = [](RecordList& target, RecordList& source) {
+    if (!target.takeLent(source)) target = std::move(source);
+  };
+  take(ziel_.data.SchlagList, quelle1_.data.SchlagList);
+  take(ziel_.data.ArbeitList, quelle1_.data.ArbeitList);
+  take(ziel_.data.FlurList, quelle1_.data.FlurList);
+}
+
+// Whether every record of source 2 still fits its index field after the shift.
+bool MergeRun::source2Fits() {
+  const YearData& source = quelle2_.data;
+  const auto fits = [&] {
+    for (std::size_t i = 0; i < source.SchlagList.size(); ++i)
+      if (source.SchlagList[i].SchlagIndex() + offset_ > 32767) return false;
+    for (std::size_t i = 0; i < source.FlurList.size(); ++i)
+      if (source.FlurList[i].SchlagIndex() + offset_ > 32767) return false;
+    for (std::size_t i = 0; i < source.ArbeitList.size(); ++i)
+      if (source.ArbeitList[i].SchlagIndex() + offset_ > 65535) return false;
+    return true;
+  };
+  if (fits()) return true;
+  box(BoxKind::Error, "Die Schlagindizes von Quelle 2 passen nach der Verschiebung um " +
+                          num(offset_) + W(" nicht in den gültigen Bereich."));
+  return false;
+}
+
+void MergeRun::takeSource2() {
+  const auto shift16 = [this](long v) { return static_cast<std::int16_t>(v + offset_); };
+  const auto take = [](RecordList& target, RecordList& source) {
+    if (!target.takeLent(source)) target.append(source.data(), source.size());
+  };
+  YearData& ziel = ziel_.data;
+  YearData& quelle2 = quelle2_.data;
+  SchlagRecordList& fields = ziel.SchlagList;
+  const std::size_t firstField = fields.size();
+  take(fields, quelle2.SchlagList);
+  for (std::size_t i = firstField; i < fields.size(); ++i) {
+    TSchlagRec rec = fields[i];
+    const long oldIndex = rec.SchlagIndex();
+    rec.setSchlagIndex(shift16(oldIndex));
+    line_("Schlag " + rec.Schlagname() + "/" + num(rec.Teil()) +
+          W("in neuen Datensatz übernommen"));
+    line_("  interner Schlagindex des Schlages von " + num(oldIndex) + " auf " +
+          num(oldIndex + offset_) + W(" geändert"));
+  }
+  ArbeitRecordList& work = ziel.ArbeitList;
+  const std::size_t firstWork = work.size();
+  take(work, quelle2.ArbeitList);
+  for (std::size_t i = firstWork; i < work.size(); ++i)
+    work[i].setSchlagIndex(static_cast<std::uint16_t>(work[i].SchlagIndex() + offset_));
+  FlurRecordList& parts = ziel.FlurList;
+  const std::size_t firstPart = parts.size();
+  take(parts, quelle2.FlurList);
+  for (std::size_t i = firstPart; i < parts.size(); ++i)
+    parts[i].setSchlagIndex(shift16(parts[i].SchlagIndex()));
+}
+
+void MergeRun::reportRepeatedNumbers() {
+  forEachRepeatedNumber(ziel_.data.SchlagList, [this](std::uint16_t number) {
+    line_("!!! Die betriebliche Schlagnummer " + num(number) + " wurde mehrfach vergeben !!!");
+  });
+}

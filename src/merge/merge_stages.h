@@ -1,0 +1,68 @@
+#pragma once
+
+// The merge run's stages, one object per run: reading and taking over the sources
+// (merge_sources.cpp), the target's questions and its save (merge_target.cpp), and the run
+// that strings them together (merge_run.cpp).
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "TOSchlaege.h"
+#include "merge_run.h"
+
+class MergeRun {
+ public:
+  MergeRun(ProgramRun& run, const MergeInput& in, const ProtocolSink& protocol)
+      : run_(run),
+        in_(in),
+        line_(protocol),
+        quelle1_(run.storeContext()),
+        quelle2_(run.storeContext()),
+        ziel_(run.storeContext()) {}
+
+  MergeResult execute();
+  int year() const { return year_; }
+
+ private:
+  BoxResult box(BoxKind kind, const std::string& text, BoxButtons buttons = BoxButtons::Ok) {
+    return run_.ui().messageBox(kind, text, buttons, 0);
+  }
+  void setDataPath(const std::string& folder) {
+    run_.fieldData().DataPath = dataPathFromFolder(folder);
+  }
+  std::uint16_t loadYear() const { return static_cast<std::uint16_t>(year_); }
+
+  // Sources (merge_sources.cpp).
+  bool refusedFolders();
+  bool sameSources();
+  void prepareTarget();
+  bool readSource(TOSchlaege& source, const std::string& folder, const char* which);
+  bool readLeases();
+  void tellUnreadable(const std::string& path, const std::string& reason);
+  void takeSource1();
+  void lendTargetToSource2();
+  bool source2Fits();
+  void takeSource2();
+  void reportRepeatedNumbers();
+
+  // Target (merge_target.cpp).
+  std::optional<MergeEnd> targetRefused();
+  void createTarget();
+  SaveOutcome writeTarget();
+  void emptyStaleFile(const std::string& name, SaveStaging& staging);
+  MergeResult tellSaved(const SaveOutcome& saved, const MergedCounts& counts);
+
+  ProgramRun& run_;
+  const MergeInput& in_;
+  const ProtocolSink& line_;
+  TOSchlaege quelle1_, quelle2_, ziel_;
+  std::array<std::size_t, 3> source2Room_{};
+  RecordList verpaechList_{kVerpaechRecSize};
+  long offset_ = 0;
+  int year_ = 0;
+};
+
+inline std::string num(long long v) {
+  return std::to_string(v);
+}

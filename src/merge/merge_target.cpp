@@ -1,0 +1,84 @@
+// The merge's target: the questions before it is written, and its save as one transaction.
+#include "cp1252.h"
+#include "file_error.h"
+#include "file_services.h"
+#include "lease_file.h"
+#include "merge_stages.h"
+
+// A target that is not there is made after a question; one that holds the year already is
+// overwritten only after a question.
+std::optional<MergeEnd> MergeRun::targetRefused() {
+  setDataPath(in_.target);
+  ziel_.data.Erntejahr = year_;
+  const std::string targetField = run_.fieldData().DataPath + SchlagFileName(loadYear());
+  if (!folderExists(in_.target)) {
+    if (box(BoxKind::Confirmation,
+            "Der Zielordner " + utf8ToCp1252(in_.target) + W(" ist nicht vorhanden. Anlegen?"),
+            BoxButtons::YesNo) != BoxResult::Yes)
+      return MergeEnd::Refused;
+    if (!run_.fieldData().Preview) createTarget();
+  } else if (fileExists(targetField) &&
+             box(BoxKind::Confirmation,
+                 "Schlagdaten zu " + num(year_) +
+                     W(" sind bereits im Zielverzeichnis enthalten. Überschreiben?"),
+                 BoxButtons::YesNo) != BoxResult::Yes) {
+    return MergeEnd::OverwriteDeclined;
+  }
+  return std::nullopt;
+}
+
+// A target that cannot be made fails the save that follows, which tells it.
+void MergeRun::createTarget() {
+  try {
+    createFolders(in_.target);
+  } catch (const FileError& e) {
+    run_.log().LogError(utf8ToCp1252(in_.target) + " " + e.what());
+  }
+}
+
+void MergeRun::emptyStaleFile(const std::string& name, SaveStaging& staging) {
+  const std::string path = run_.fieldData().DataPath + name;
+  if (!nameExists(path)) return;
+  ziel_.MakeBackup(path, staging);
+  staging.write(name, RecordList(1), utf8ToCp1252(path) + " ");
+}
+
+// The year's files, the emptied stale files and the lease file go into the target as one
+// transaction.
+SaveOutcome MergeRun::writeTarget() {
+  const std::string dataPath = run_.fieldData().DataPath;
+  return ziel_.SaveYear([&](SaveStaging& staging) {
+    // SaveYear leaves a year file alone when its list is empty. Beside the merged field file, an
+    // old work or parcel file of the target would hand its records to the wrong fields.
+    if (ziel_.data.ArbeitList.empty()) emptyStaleFile(ArbeitFileName(loadYear()), staging);
+    if (ziel_.data.FlurList.empty()) emptyStaleFile(FlurFileName(loadYear()), staging);
+    // The lease file belongs to no year: without a copy, the target's own leases would be gone.
+    ziel_.MakeBackup(dataPath + kLeaseFileName, staging);
+    staging.write(kLeaseFileName, verpaechList_, utf8ToCp1252(dataPath + kLeaseFileName) + " ");
+  });
+}
+
+MergeResult MergeRun::tellSaved(const SaveOutcome& saved, const MergedCounts& counts) {
+  if (run_.fieldData().Preview) {
+    MergeResult r{MergeEnd::Written, 0, counts};
+    if (!folderExists(in_.target)) r.folderToCreate = in_.target;
+    r.preview = saved.preview;
+    return r;
+  }
+  if (saved.completedEarlierRun) line_(W("Unterbrochenes Speichern im Zielordner vervollständigt"));
+  switch (saved.end) {
+    case SaveOutcome::End::Written:
+      line_(W("Zusammengeführte Schlagliste abgespeichert"));
+      return {MergeEnd::Written, 0, counts};
+    case SaveOutcome::End::Locked:
+      return {MergeEnd::Locked};
+    case SaveOutcome::End::Failed:
+      break;
+  }
+  line_("!!! Fehler beim Speichern von " + saved.failedFile + " !!!");
+  line_("    " + saved.reason);
+  line_(saved.completesNextTime ? W("!!! Speichern unterbrochen: der nächste Lauf in diesen "
+                                    "Zielordner vervollständigt es !!!")
+                                : W("!!! Nichts gespeichert: der Zielordner ist unverändert !!!"));
+  return {MergeEnd::SaveFailed};
+}
