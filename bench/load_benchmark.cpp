@@ -12,7 +12,7 @@ namespace {
 // Answers every question No, so the data on disk stay as generated.
 class SilentUser : public Interaction {
  public:
-  BoxResult messageBox(BoxKind, const std::string&, BoxButtons buttons, int) override {
+  BoxResult messageBox(BoxKind, const Text&, BoxButtons buttons, int) override {
     return buttons == BoxButtons::YesNo ? BoxResult::No : BoxResult::Ok;
   }
   void setCursor(CursorShape) override {}

@@ -47,10 +47,10 @@ void writeSyntheticYear(const std::string& folder, const SyntheticYear& s) {
     fill(r.bytes(), FlurLayout::Size, rng);
     r.setSchlagIndex(fieldIndex(field, s.collidingKeys));
     r.setTeil(static_cast<std::int16_t>(field % 2));
-    const std::string key = s.collidingKeys ? std::string(12, 'K') + std::to_string(p % 1000)
-                                            : "Gem" + std::to_string(p);
+    const Text key = s.collidingKeys ? Text::fromCp1252(std::string(12, 'K')) + numberText(p % 1000)
+                                     : "Gem" + numberText(p);
     r.setFlurstText1(key);
-    r.setFlurstText2(std::to_string(p / 1000));
+    r.setFlurstText2(numberText(p / 1000));
     r.setFlurstText3("1");
     const long double partArea =
         roundToReal(0.25L + static_cast<long double>(rng() % 4000) / 1000.0L);
@@ -69,7 +69,7 @@ void writeSyntheticYear(const std::string& folder, const SyntheticYear& s) {
     r.setSchlagIndex(fieldIndex(i, s.collidingKeys));
     r.setTeil(static_cast<std::uint8_t>(i % 2));
     r.setErntejahr(s.year);
-    r.setSchlagname("Schlag " + std::to_string(i));
+    r.setSchlagname("Schlag " + numberText(i));
     r.setSchlagflaeche(area[i]);
     r.setBetrSchlagNr(static_cast<std::uint16_t>(s.firstBetrNr + i / 2));
   }

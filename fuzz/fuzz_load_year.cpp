@@ -17,10 +17,10 @@ namespace {
 class RandomUser : public Interaction {
  public:
   explicit RandomUser(std::uint8_t bits) : bits_(bits) {}
-  BoxResult messageBox(BoxKind, const std::string& text, BoxButtons buttons, int) override {
+  BoxResult messageBox(BoxKind, const Text& text, BoxButtons buttons, int) override {
     if (buttons == BoxButtons::Ok) return BoxResult::Ok;
     const bool yes = (bits_ >> (n_++ % 8)) & 1;
-    if (yes && text == W("Korrigierte Daten sofort abspeichern?")) savedCorrections = true;
+    if (yes && text == Text("Korrigierte Daten sofort abspeichern?")) savedCorrections = true;
     return yes ? BoxResult::Yes : BoxResult::No;
   }
   bool savedCorrections = false;

@@ -137,12 +137,12 @@ void build(MemoryFileSystem& fs, const Plan& p) {
 class User : public Interaction {
  public:
   explicit User(std::uint16_t bits) : bits_(bits) {}
-  BoxResult messageBox(BoxKind, const std::string& text, BoxButtons buttons, int) override {
+  BoxResult messageBox(BoxKind, const Text& text, BoxButtons buttons, int) override {
     if (buttons == BoxButtons::Ok) return BoxResult::Ok;
     std::uint32_t hash = 2166136261u;
-    for (const char c : text) hash = (hash ^ static_cast<std::uint8_t>(c)) * 16777619u;
-    const bool yes = (bits_ >> ((hash + asked_[text]++) % 16)) & 1;
-    if (yes && text == W("Korrigierte Daten sofort abspeichern?")) savedCorrections = true;
+    for (const char c : text.cp1252()) hash = (hash ^ static_cast<std::uint8_t>(c)) * 16777619u;
+    const bool yes = (bits_ >> ((hash + asked_[text.cp1252()]++) % 16)) & 1;
+    if (yes && text == Text("Korrigierte Daten sofort abspeichern?")) savedCorrections = true;
     return yes ? BoxResult::Yes : BoxResult::No;
   }
   void setCursor(CursorShape) override {}
@@ -164,7 +164,7 @@ RunOutcome run(MemoryFileSystem& fs, const Plan& p, bool withFaults) {
     ProgramRun program("/prog/schlagmerge", user, RegionalSettings{}, [] { return std::tm{}; });
     const MergeInput in{folders.names[0], folders.names[1], folders.names[2], 2009};
     try {
-      out.result = runMerge(program, in, [&](const std::string& line) { out.lastLine = line; });
+      out.result = runMerge(program, in, [&](const Text& line) { out.lastLine = line.cp1252(); });
     } catch (const RealOverflow&) {
       // Source 1's part areas sum beyond the Real's range: its load stops with that error, for
       // the window to show, before anything is written. The run counts as refused.

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "cp1252.h"
 #include "file_error.h"
 #include "file_services.h"
 #include "records.h"
@@ -53,7 +52,7 @@ Bytes schlag(const Field& f, std::uint16_t year) {
   r.setSchlagIndex(f.index);
   r.setTeil(f.teil);
   r.setErntejahr(year);
-  r.setSchlagname(W(f.name));
+  r.setSchlagname(Text::fromUtf8(f.name));
   r.setSchlagflaeche(f.area);
   r.setBetrSchlagNr(f.betrNr);
   return b;
@@ -66,8 +65,8 @@ Bytes arbeit(const Field& f, std::uint8_t art, const char* item, const char* uni
   r.setSchlagIndex(static_cast<std::uint16_t>(f.index));
   r.setTeil(f.teil);
   r.setArt(art);
-  r.setPosten1Text(W(item));
-  r.setPosten1Kurztext(unit);
+  r.setPosten1Text(Text::fromUtf8(item));
+  r.setPosten1Kurztext(Text::fromUtf8(unit));
   r.setPosten1WertA(amount);
   r.setPosten1WertB(amount * f.area);
   return b;
@@ -78,9 +77,9 @@ Bytes flur(const Part& p) {
   TFlurRec r(b.data());
   r.setSchlagIndex(p.index);
   r.setTeil(p.teil);
-  r.setFlurstText1(W(p.gemarkung));
-  r.setFlurstText2(p.flur);
-  r.setFlurstText3(p.flurstueck);
+  r.setFlurstText1(Text::fromUtf8(p.gemarkung));
+  r.setFlurstText2(Text::fromUtf8(p.flur));
+  r.setFlurstText3(Text::fromUtf8(p.flurstueck));
   r.setGesamtflaeche(p.total);
   r.setTeilflaeche(p.area);
   return b;
@@ -88,7 +87,7 @@ Bytes flur(const Part& p) {
 
 Bytes lease(const char* text) {
   Bytes b(kVerpaechRecSize, 0);
-  const std::string t = W(text);
+  const std::string t = Text::fromUtf8(text).cp1252();
   b[0] = static_cast<std::uint8_t>(t.size());
   for (std::size_t i = 0; i < t.size() && i + 1 < b.size(); ++i)
     b[i + 1] = static_cast<std::uint8_t>(t[i]);
@@ -154,7 +153,7 @@ const std::vector<Year> kQuelle2 = {
 };
 
 void tellFailure(const std::string& folder, const FileError& e) {
-  std::fprintf(stderr, "%s: %s\n", folder.c_str(), cp1252ToUtf8(e.what()).c_str());
+  std::fprintf(stderr, "%s: %s\n", folder.c_str(), toUtf8(e.text()).c_str());
 }
 
 bool makeIfMissing(const std::string& folder, const auto& write) {

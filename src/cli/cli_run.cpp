@@ -6,11 +6,11 @@
 #include "ULogging.h"
 #include "cli_arguments.h"
 #include "cli_texts.h"
-#include "cp1252.h"
 #include "file_services.h"
 #include "merge_run.h"
 #include "program_run.h"
 #include "terminal_interaction.h"
+#include "text_error.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ int mergeCommand(ProgramRun& run, const CliArguments& a, std::ostream& out, std:
   if (!input.year) input.year = defaultYear(input.folder1);
   run.fieldData().Preview = a.preview;
   const MergeResult result =
-      runMerge(run, input, [&out](const std::string& line) { out << cp1252ToUtf8(line) << '\n'; });
+      runMerge(run, input, [&out](const Text& line) { out << toUtf8(line) << '\n'; });
   out.flush();
   switch (result.end) {
     case MergeEnd::Written:
@@ -90,8 +90,8 @@ int checkCommand(ProgramRun& run, const CliArguments& a) {
                : kExitOk;
   // The store tells a missing field file only in the log.
   run.ui().messageBox(BoxKind::Information,
-                      "In " + utf8ToCp1252(a.folders[0]) + " sind keine Daten zum Jahr " +
-                          std::to_string(year) + " vorhanden.",
+                      "In " + pathText(a.folders[0]) + " sind keine Daten zum Jahr " +
+                          numberText(year) + " vorhanden.",
                       BoxButtons::Ok, 0);
   return kExitNotDone;
 }
@@ -99,8 +99,7 @@ int checkCommand(ProgramRun& run, const CliArguments& a) {
 int yearsCommand(ProgramRun& run, const CliArguments& a, std::ostream& out) {
   const std::string& folder = a.folders[0];
   if (!folderExists(folder)) {
-    run.ui().messageBox(BoxKind::Error,
-                        "Der Ordner " + utf8ToCp1252(folder) + " ist nicht vorhanden.",
+    run.ui().messageBox(BoxKind::Error, "Der Ordner " + pathText(folder) + " ist nicht vorhanden.",
                         BoxButtons::Ok, 0);
     return kExitNotDone;
   }
@@ -145,7 +144,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     // its text is shown, nothing more is done. Writes happen only after every check, and each
     // replaces its file whole, so no file is left half-written.
     out.flush();
-    ui.messageBox(BoxKind::Error, e.what(), BoxButtons::Ok, 0);
+    ui.messageBox(BoxKind::Error, exceptionText(e), BoxButtons::Ok, 0);
     return kExitNotDone;
   }
 }

@@ -3,10 +3,8 @@
 #include <istream>
 #include <ostream>
 
-#include "cp1252.h"
-
-std::string terminalText(const std::string& cp1252Text) {
-  const std::string utf8 = cp1252ToUtf8(cp1252Text);
+std::string terminalText(const Text& text) {
+  const std::string utf8 = toUtf8(text);
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size(); ++i) {
@@ -16,8 +14,7 @@ std::string terminalText(const std::string& cp1252Text) {
   return out;
 }
 
-BoxResult TerminalInteraction::messageBox(BoxKind kind, const std::string& text, BoxButtons buttons,
-                                          int) {
+BoxResult TerminalInteraction::messageBox(BoxKind kind, const Text& text, BoxButtons buttons, int) {
   out_.flush();
   err_ << terminalText(boxTitle(kind)) << ": " << terminalText(text);
   if (buttons == BoxButtons::Ok) {

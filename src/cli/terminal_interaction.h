@@ -13,7 +13,7 @@ class TerminalInteraction : public Interaction {
   TerminalInteraction(std::istream& in, std::ostream& out, std::ostream& err, AnswerMode mode)
       : in_(in), out_(out), err_(err), mode_(mode) {}
 
-  BoxResult messageBox(BoxKind kind, const std::string& text, BoxButtons buttons,
+  BoxResult messageBox(BoxKind kind, const Text& text, BoxButtons buttons,
                        int helpContext) override;
   void setCursor(CursorShape) override {}
 
@@ -27,4 +27,4 @@ class TerminalInteraction : public Interaction {
 };
 
 // A box text for the terminal: UTF-8, its LF CR line breaks as plain line feeds.
-std::string terminalText(const std::string& cp1252Text);
+std::string terminalText(const Text& text);

@@ -1,18 +1,18 @@
 #include "TOSchlaege.h"
 
-#include "cp1252.h"
 #include "store_texts.h"
 #include "year_checks.h"
 
 std::int32_t TOSchlaege::LoadYear(std::uint16_t year) {
   FieldDataState& st = ctx_.state;
-  ctx_.log.LogCall(W("Schlagliste einlesen ") + yearText(year));
+  ctx_.log.LogCall(Text("Schlagliste einlesen ") + yearText(year));
   // A load that gives up leaves the default cursor.
   ScopedCursor cursor(ctx_.ui, CursorShape::Busy, CursorShape::Default);
   lastLoad_ = {};
   completeInterruptedSave(st, ctx_.log);
   const auto tellReadError = [this](const std::string& name) {
-    ctx_.ui.messageBox(BoxKind::Error, W("Fehler beim Lesen der Datei ") + name, BoxButtons::Ok, 0);
+    ctx_.ui.messageBox(BoxKind::Error, "Fehler beim Lesen der Datei " + shown(name), BoxButtons::Ok,
+                       0);
   };
   static_cast<YearLoad&>(lastLoad_) =
       loadYearFiles(data, year, {st.DataPath, ctx_.log, ctx_.decimalSeparator}, tellReadError);
@@ -26,12 +26,12 @@ std::int32_t TOSchlaege::LoadYear(std::uint16_t year) {
 }
 
 void TOSchlaege::runChecks() {
-  ctx_.log.LogAblauf(W("Prüfung der Datenkonsistenz"));
+  ctx_.log.LogAblauf(Text("Prüfung der Datenkonsistenz"));
   if (ctx_.state.FlurCheckEnabled) checkFlurAreas(data, ctx_.ui, ctx_.log);
   // Saved back, data with a lost partial record would lose it in the folder as well.
   if (!checkConsistency(data, ctx_.ui) && lastLoad_.readWhole) {
     // A preview asks as usual but saves nothing.
-    if (ctx_.ui.messageBox(BoxKind::Confirmation, W("Korrigierte Daten sofort abspeichern?"),
+    if (ctx_.ui.messageBox(BoxKind::Confirmation, Text("Korrigierte Daten sofort abspeichern?"),
                            BoxButtons::YesNo, 0) == BoxResult::Yes &&
         !ctx_.state.Preview)
       lastLoad_.correctionsSaved = SaveYear();
@@ -50,7 +50,7 @@ SaveOutcome TOSchlaege::SaveYear(const ExtraStaging& extra) {
 }
 
 void TOSchlaege::tellSaveFailure(const SaveOutcome& out) {
-  const auto tell = [this](const std::string& box, const std::string& line) {
+  const auto tell = [this](const Text& box, const Text& line) {
     ctx_.ui.messageBox(BoxKind::Error, box, BoxButtons::Ok, 0);
     ctx_.log.LogError(line);
   };
@@ -58,8 +58,8 @@ void TOSchlaege::tellSaveFailure(const SaveOutcome& out) {
     case SaveOutcome::End::Written:
       return;
     case SaveOutcome::End::Locked: {
-      const std::string text = "Der Ordner " + shown(folderOfDataPath(ctx_.state.DataPath)) +
-                               " wird gerade von einem anderen Programmlauf beschrieben.";
+      const Text text = "Der Ordner " + shown(folderOfDataPath(ctx_.state.DataPath)) +
+                        " wird gerade von einem anderen Programmlauf beschrieben.";
       tell(text, text);
       return;
     }
@@ -67,7 +67,7 @@ void TOSchlaege::tellSaveFailure(const SaveOutcome& out) {
       if (!out.backupFailedFor.empty())
         tell("Bak Datei von " + shown(out.backupFailedFor) + " konnte nicht angelegt werden.",
              "Bak-Datei anlegen " + out.reason);
-      tell("Schlagdaten konnten nicht gespeichert werden!",
+      tell(Text("Schlagdaten konnten nicht gespeichert werden!"),
            "Schlagdaten " + yearText(data.Erntejahr) + " konnten nicht gespeichert werden!");
       return;
   }

@@ -1,7 +1,5 @@
-#include <string>
 #include <vector>
 
-#include "cp1252.h"
 #include "field_key.h"
 #include "key_groups.h"
 #include "year_checks.h"
@@ -32,9 +30,8 @@ bool removeDuplicateSchlaege(SchlagRecordList& list, Interaction& ui) {
     const std::uint32_t g = groupOf[p];
     const std::uint32_t first = ++next[g];  // members[first - 1] is p
     if (first == end[g]) continue;
-    std::string line = W("Der Datensatz vom Schlag ") + list[p].Schlagname();
-    if (line.size() > 40) line.resize(40);
-    const std::string question =
+    const Text line = ("Der Datensatz vom Schlag " + list[p].Schlagname()).left(40);
+    const Text question =
         line + "ist mehrfach vorhanden\n\r" + "Soll dieser Fehler beseitigt werden?";
     std::uint32_t kept = first;
     for (std::uint32_t k = first; k < end[g]; ++k) {
@@ -51,8 +48,8 @@ bool removeDuplicateSchlaege(SchlagRecordList& list, Interaction& ui) {
   return any;
 }
 
-bool isBlank(const std::string& text) {
-  for (const char c : text)
+bool isBlank(const Text& text) {
+  for (const char c : text.cp1252())
     if (static_cast<unsigned char>(c) > 32) return false;
   return true;
 }
@@ -88,7 +85,7 @@ void cleanPosten(TArbeitRec rec) {
 // records with the same key, naming the first of the run. prepare runs on every record the
 // walk reaches, which is every record but the followers within a removed run.
 template <class List, class Prepare>
-bool removeOrphans(List& list, const FieldKeySet& fields, Interaction& ui, const std::string& what,
+bool removeOrphans(List& list, const FieldKeySet& fields, Interaction& ui, const Text& what,
                    Prepare prepare) {
   const std::size_t n = list.size();
   std::vector<char> removed;
@@ -102,7 +99,7 @@ bool removeOrphans(List& list, const FieldKeySet& fields, Interaction& ui, const
     if (removed.empty()) removed.assign(n, 0);
     ui.messageBox(BoxKind::Error,
                   "Es befinden sich noch " + what + " zur SchlagNr. " +
-                      std::to_string(rec.SchlagIndex()) + " Teil " + std::to_string(rec.Teil()) +
+                      numberText(rec.SchlagIndex()) + " Teil " + numberText(rec.Teil()) +
                       " in der Datei!",
                   BoxButtons::Ok, 0);
     std::size_t j = i;

@@ -8,15 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "cp1252.h"
 #include "field_key.h"
 #include "key_groups.h"
 #include "year_checks.h"
 
 namespace {
 
-std::string area(long double value) {
-  return formatFixed(value, 8, 4, '.');
+Text area(long double value) {
+  return Text::fromCp1252(formatFixed(value, 8, 4, '.'));
 }
 
 // A running sum of part areas, held as a Real after every addition.
@@ -32,7 +31,7 @@ struct AreaSum {
     }
   }
   long double get() const {
-    if (overflow) throw RealOverflow(W("Gleitkommaüberlauf"));
+    if (overflow) throw RealOverflow();
     return value;
   }
 };
@@ -82,17 +81,15 @@ struct ParcelKeyHash {
   }
 };
 
-std::string parcelLabel(ConstFlurRec r) {
-  std::string label = r.FlurstText1() + "/" + r.FlurstText2() + "/" + r.FlurstText3();
-  if (label.size() > 42) label.resize(42);
-  return label;
+Text parcelLabel(ConstFlurRec r) {
+  return (r.FlurstText1() + "/" + r.FlurstText2() + "/" + r.FlurstText3()).left(42);
 }
 
 }  // namespace
 
 void checkFlurAreas(const YearData& data, Interaction& ui, ULogging& log) {
-  const std::string y = std::to_string(data.year());
-  log.LogAblauf(W("Flurstücksprüfung"));
+  const Text y = numberText(data.year());
+  log.LogAblauf(Text("Flurstücksprüfung"));
   ui.setCursor(CursorShape::Busy);
 
   const SchlagRecordList& schlaege = data.SchlagList;
@@ -102,20 +99,20 @@ void checkFlurAreas(const YearData& data, Interaction& ui, ULogging& log) {
     const long double s = sums.at(fieldKeyOf(rec)).get();
     const long double f = rec.Schlagflaeche();
     if (std::fabs(f - s) > 0.0001L && s > 0.0001L) {
-      const std::string name = rec.Schlagname();
-      log.LogError("Schlag " + name + " EJ= " + y + W("  Schlagfläche = ") + area(f) +
-                   W(" ha  Summe der Flurstücke = ") + area(s));
+      const Text name = rec.Schlagname();
+      log.LogError("Schlag " + name + " EJ= " + y + Text("  Schlagfläche = ") + area(f) +
+                   Text(" ha  Summe der Flurstücke = ") + area(s));
       ui.messageBox(BoxKind::Warning,
                     "Beim Schlag " + name + " stimmen im Erntejahr " + y +
-                        " die Angaben zu Schlag " + W(" und Flurstücksflächen nicht überein!") +
-                        "\n\r" + "Schlag :" + area(f) + W(" ha  /  Summe der Flurstücke :") +
-                        area(s) + " ha" + "\n\r" + W("Bitte überprüfen Sie die Eingaben."),
+                        " die Angaben zu Schlag " + Text(" und Flurstücksflächen nicht überein!") +
+                        "\n\r" + "Schlag :" + area(f) + Text(" ha  /  Summe der Flurstücke :") +
+                        area(s) + " ha" + "\n\r" + Text("Bitte überprüfen Sie die Eingaben."),
                     BoxButtons::Ok, 300);
     }
     ui.setCursor(CursorShape::Arrow);
   }
 
-  const auto report = [&](const std::string& text) {
+  const auto report = [&](const Text& text) {
     log.LogError(text);
     ui.messageBox(BoxKind::Warning, text, BoxButtons::Ok, 0);
   };
@@ -130,11 +127,11 @@ void checkFlurAreas(const YearData& data, Interaction& ui, ULogging& log) {
     const long double s = sum.get();
     for (const std::uint32_t* m = first + 1; m < last; ++m)
       if (std::fabs(flure[m[-1]].Gesamtflaeche() - flure[*m].Gesamtflaeche()) >= 0.0001L)
-        report(W("Flurstücksteile zum Flurstück ") + parcelLabel(flure[*m]) +
-               W(" haben unterschiedliche Angaben zur Gesamtfläche!"));
+        report(Text("Flurstücksteile zum Flurstück ") + parcelLabel(flure[*m]) +
+               Text(" haben unterschiedliche Angaben zur Gesamtfläche!"));
     for (const std::uint32_t* m = first; m != last; ++m)
       if (s > flure[*m].Gesamtflaeche() + 0.00005L)
-        report(W("Das Summe der Teilflächen zum Flurstück ") + parcelLabel(flure[*m]) +
-               W(" übersteigt die Angaben zur Gesamtfläche des Flurstücks!"));
+        report(Text("Das Summe der Teilflächen zum Flurstück ") + parcelLabel(flure[*m]) +
+               Text(" übersteigt die Angaben zur Gesamtfläche des Flurstücks!"));
   }
 }

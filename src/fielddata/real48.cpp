@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "cp1252.h"
+#include "text.h"
 
 namespace {
 // The x87 extended format: a 64-bit significand with an explicit leading bit, then 15 bits of
@@ -38,7 +38,7 @@ long double decodeReal(const std::uint8_t* b) {
 }
 
 void encodeReal(long double value, std::uint8_t* b) {
-  if (!std::isfinite(value)) throw RealOverflow(W("Gleitkommaüberlauf"));
+  if (!std::isfinite(value)) throw RealOverflow();
   std::memset(b, 0, 6);
   if (value == 0.0L) return;
   const bool negative = std::signbit(value);
@@ -73,7 +73,7 @@ void encodeReal(long double value, std::uint8_t* b) {
     ++biased;
   }
   if (biased <= 0) return;
-  if (biased > 255) throw RealOverflow(W("Gleitkommaüberlauf"));
+  if (biased > 255) throw RealOverflow();
   const std::uint64_t f = significand & ((std::uint64_t{1} << 39) - 1);
   b[0] = static_cast<std::uint8_t>(biased);
   b[1] = static_cast<std::uint8_t>(f);

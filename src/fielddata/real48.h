@@ -2,7 +2,8 @@
 
 #include <cstdint>
 #include <limits>
-#include <stdexcept>
+
+#include "text_error.h"
 
 // The 6-byte Real of the record files: byte 0 the exponent biased by 129 (0 means zero), bytes
 // 1..5 a 39-bit fraction with the sign in the top bit of byte 5. Arithmetic is done in extended
@@ -10,9 +11,9 @@
 static_assert(std::numeric_limits<long double>::digits >= 64,
               "extended precision (64-bit significand) is required");
 
-class RealOverflow : public std::overflow_error {
+class RealOverflow : public TextError {
  public:
-  using std::overflow_error::overflow_error;
+  RealOverflow() : TextError("Gleitkommaüberlauf") {}
 };
 
 long double decodeReal(const std::uint8_t* bytes);

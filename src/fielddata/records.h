@@ -80,13 +80,13 @@ class RecordView {
   std::uint16_t u16(std::size_t o) const { return le::getU16(b_ + o); }
   std::int16_t i16(std::size_t o) const { return le::getI16(b_ + o); }
   long double real(std::size_t o) const { return decodeReal(b_ + o); }
-  std::string text(std::size_t o, int n) const { return readShortText(b_ + o, n); }
+  Text text(std::size_t o, int n) const { return readShortText(b_ + o, n); }
   void setU8(std::size_t o, std::uint8_t v) const requires Writable { b_[o] = v; }
   void setU16(std::size_t o, std::uint16_t v) const requires Writable { le::putU16(b_ + o, v); }
   void setI16(std::size_t o, std::int16_t v) const requires Writable { le::putI16(b_ + o, v); }
   // Zero is stored as six zero bytes, so setting 0 is how a Real is cleared.
   void setReal(std::size_t o, long double v) const requires Writable { encodeReal(v, b_ + o); }
-  void setText(std::size_t o, int n, std::string_view t) const requires Writable {
+  void setText(std::size_t o, int n, const Text& t) const requires Writable {
     writeShortText(b_ + o, n, t);
   }
 
@@ -104,7 +104,7 @@ class SchlagRecView : public RecordView<P> {
   std::int16_t SchlagIndex() const { return this->i16(L::SchlagIndex); }
   std::uint8_t Teil() const { return this->u8(L::Teil); }
   std::uint16_t Erntejahr() const { return this->u16(L::Erntejahr); }
-  std::string Schlagname() const { return this->text(L::Schlagname, L::SchlagnameChars); }
+  Text Schlagname() const { return this->text(L::Schlagname, L::SchlagnameChars); }
   long double Schlagflaeche() const { return this->real(L::Schlagflaeche); }
   std::uint16_t BetrSchlagNr() const { return this->u16(L::BetrSchlagNr); }
 
@@ -113,7 +113,7 @@ class SchlagRecView : public RecordView<P> {
   }
   void setTeil(std::uint8_t v) const requires B::Writable { this->setU8(L::Teil, v); }
   void setErntejahr(std::uint16_t v) const requires B::Writable { this->setU16(L::Erntejahr, v); }
-  void setSchlagname(std::string_view t) const requires B::Writable {
+  void setSchlagname(const Text& t) const requires B::Writable {
     this->setText(L::Schlagname, L::SchlagnameChars, t);
   }
   void setSchlagflaeche(long double v) const requires B::Writable {
@@ -138,10 +138,10 @@ class ArbeitRecView : public RecordView<P> {
   std::uint8_t Merker() const { return this->u8(L::Merker); }
   std::uint8_t Folgekennung() const { return this->u8(L::Folgekennung); }
   std::uint8_t Posten1Modus() const { return this->u8(L::Posten1Modus); }
-  std::string Posten1Text() const { return this->text(L::Posten1Text, L::TextChars); }
-  std::string Posten1Kurztext() const { return this->text(L::Posten1Kurztext, L::KurztextChars); }
-  std::string Posten2Text() const { return this->text(L::Posten2Text, L::TextChars); }
-  std::string Posten2Kurztext() const { return this->text(L::Posten2Kurztext, L::KurztextChars); }
+  Text Posten1Text() const { return this->text(L::Posten1Text, L::TextChars); }
+  Text Posten1Kurztext() const { return this->text(L::Posten1Kurztext, L::KurztextChars); }
+  Text Posten2Text() const { return this->text(L::Posten2Text, L::TextChars); }
+  Text Posten2Kurztext() const { return this->text(L::Posten2Kurztext, L::KurztextChars); }
   long double Posten1WertA() const { return this->real(L::Posten1WertA); }
   long double Posten1WertB() const { return this->real(L::Posten1WertB); }
   long double Posten2WertA() const { return this->real(L::Posten2WertA); }
@@ -161,16 +161,16 @@ class ArbeitRecView : public RecordView<P> {
   void setPosten1Modus(std::uint8_t v) const requires B::Writable {
     this->setU8(L::Posten1Modus, v);
   }
-  void setPosten1Text(std::string_view t) const requires B::Writable {
+  void setPosten1Text(const Text& t) const requires B::Writable {
     this->setText(L::Posten1Text, L::TextChars, t);
   }
-  void setPosten1Kurztext(std::string_view t) const requires B::Writable {
+  void setPosten1Kurztext(const Text& t) const requires B::Writable {
     this->setText(L::Posten1Kurztext, L::KurztextChars, t);
   }
-  void setPosten2Text(std::string_view t) const requires B::Writable {
+  void setPosten2Text(const Text& t) const requires B::Writable {
     this->setText(L::Posten2Text, L::TextChars, t);
   }
-  void setPosten2Kurztext(std::string_view t) const requires B::Writable {
+  void setPosten2Kurztext(const Text& t) const requires B::Writable {
     this->setText(L::Posten2Kurztext, L::KurztextChars, t);
   }
   void setPosten1WertA(long double v) const requires B::Writable {
@@ -200,12 +200,12 @@ class FlurRecView : public RecordView<P> {
   using B::B;
   std::int16_t SchlagIndex() const { return this->i16(L::SchlagIndex); }
   std::int16_t Teil() const { return this->i16(L::Teil); }
-  std::string FlurstText1() const { return this->text(L::FlurstText1, L::FlurstText1Chars); }
-  std::string FlurstText2() const { return this->text(L::FlurstText2, L::FlurstText2Chars); }
-  std::string FlurstText3() const { return this->text(L::FlurstText3, L::FlurstText3Chars); }
+  Text FlurstText1() const { return this->text(L::FlurstText1, L::FlurstText1Chars); }
+  Text FlurstText2() const { return this->text(L::FlurstText2, L::FlurstText2Chars); }
+  Text FlurstText3() const { return this->text(L::FlurstText3, L::FlurstText3Chars); }
   long double Gesamtflaeche() const { return this->real(L::Gesamtflaeche); }
   long double Teilflaeche() const { return this->real(L::Teilflaeche); }
-  std::string Zusatztext() const { return this->text(L::Zusatztext, L::ZusatztextChars); }
+  Text Zusatztext() const { return this->text(L::Zusatztext, L::ZusatztextChars); }
   std::uint8_t Typ() const { return this->u8(L::Typ); }
   long double FlaecheL() const { return this->real(L::FlaecheL); }
 
@@ -213,16 +213,16 @@ class FlurRecView : public RecordView<P> {
     this->setI16(L::SchlagIndex, v);
   }
   void setTeil(std::int16_t v) const requires B::Writable { this->setI16(L::Teil, v); }
-  void setFlurstText1(std::string_view t) const requires B::Writable {
+  void setFlurstText1(const Text& t) const requires B::Writable {
     this->setText(L::FlurstText1, L::FlurstText1Chars, t);
   }
-  void setFlurstText2(std::string_view t) const requires B::Writable {
+  void setFlurstText2(const Text& t) const requires B::Writable {
     this->setText(L::FlurstText2, L::FlurstText2Chars, t);
   }
-  void setFlurstText3(std::string_view t) const requires B::Writable {
+  void setFlurstText3(const Text& t) const requires B::Writable {
     this->setText(L::FlurstText3, L::FlurstText3Chars, t);
   }
-  void setZusatztext(std::string_view t) const requires B::Writable {
+  void setZusatztext(const Text& t) const requires B::Writable {
     this->setText(L::Zusatztext, L::ZusatztextChars, t);
   }
   void setGesamtflaeche(long double v) const requires B::Writable {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "record_list.h"
+#include "text.h"
 
 // The field, work and parcel-part records of one harvest year of one data folder: plain data,
 // filled by a load or by the merge, checked, saved.
@@ -24,6 +25,6 @@ struct YearData {
 // A file of a data folder that is there but could not be read whole (not merely its partial
 // last record): a folder, FIFO or device of that name, no permission, an I/O error partway.
 struct UnreadFile {
-  std::string path;    // native
-  std::string reason;  // the file layer's text (Windows-1252)
+  std::string path;  // native
+  Text reason;       // the file layer's text
 };

@@ -5,11 +5,11 @@
 #include <memory>
 #include <optional>
 
-#include "cp1252.h"
 #include "file_error.h"
 #include "file_services.h"
 #include "record_file.h"
 #include "store_texts.h"
+#include "text.h"
 #include "whole_records.h"
 
 namespace {
@@ -48,14 +48,14 @@ ReadOutcome YearReader::read(RecordList& list, const std::string& name,
   try {
     file = std::make_unique<RecordReader>(path, list.recordSize());
   } catch (const FileError& e) {
-    src_.log.LogError(shown(path) + " " + e.what());
-    result_.unreadFiles.push_back({path, e.what()});
+    src_.log.LogError(shown(path) + " " + e.text());
+    result_.unreadFiles.push_back({path, e.text()});
     result_.readWhole = false;
     return ReadOutcome::OpenFailed;
   }
   ReadOutcome outcome = ReadOutcome::Read;
   const std::size_t before = list.size();
-  std::optional<std::string> error;
+  std::optional<Text> error;
   try {
     appendWholeRecords(*file, list);
     // A partial record at the end is a short read, as for any other record; the whole ones
@@ -65,26 +65,26 @@ ReadOutcome YearReader::read(RecordList& list, const std::string& name,
         std::vector<std::uint8_t> rest(list.recordSize());
         file->read(rest.data());
       } catch (const FileError& e) {
-        error = e.what();
+        error = e.text();
       }
     }
   } catch (const FileError& e) {
     // Failed partway: the file is not read, whatever records came before the failure.
-    error = e.what();
-    result_.unreadFiles.push_back({path, e.what()});
+    error = e.text();
+    result_.unreadFiles.push_back({path, e.text()});
     outcome = ReadOutcome::ReadFailed;
   }
   // The records that were read are told (and logged) before the error that ended the reading.
   if (onRecords) onRecords(before);
   if (error) {
     if (notice_) notice_(name);
-    src_.log.LogError(name + " : " + *error);
+    src_.log.LogError(shown(name) + " : " + *error);
     result_.readWhole = false;
   }
   try {
     file->close();
   } catch (const FileError& e) {
-    src_.log.LogError(shown(path) + " " + e.what());
+    src_.log.LogError(shown(path) + " " + e.text());
     if (outcome == ReadOutcome::Read) outcome = ReadOutcome::CloseFailed;
   }
   return outcome;
@@ -113,10 +113,11 @@ void cleanFlurRecords(FlurRecordList& list, std::size_t from, const LoadSource& 
     char typ[16];
     std::snprintf(typ, sizeof typ, "%2d", r.Typ());
     const char sep = src.decimalSeparator;
-    src.log.LogDetail(std::string(prefix) +
-                      " Flur einlesen  G:" + formatFixed(r.Gesamtflaeche(), 8, 4, sep) +
-                      "  N:" + formatFixed(r.Teilflaeche(), 8, 4, sep) + " T: " + typ +
-                      " L:" + formatFixed(r.FlaecheL(), 8, 4, sep));
+    // Digits, blanks and the separator only.
+    src.log.LogDetail(Text::fromCp1252(
+        std::string(prefix) + " Flur einlesen  G:" + formatFixed(r.Gesamtflaeche(), 8, 4, sep) +
+        "  N:" + formatFixed(r.Teilflaeche(), 8, 4, sep) + " T: " + typ +
+        " L:" + formatFixed(r.FlaecheL(), 8, 4, sep)));
   };
   for (std::size_t i = from; i < list.size(); ++i) {
     TFlurRec rec = list[i];

@@ -13,7 +13,7 @@ namespace {
 // The interrupted run's backups hold the state from before it; they stay this run's.
 bool noteCompletedJournal(const FolderTransaction& tx, FieldDataState& st, ULogging& log) {
   if (!tx.completedJournal()) return false;
-  log.LogIO(W("Unterbrochenes Speichern vervollständigt in ") + shown(tx.folder()));
+  log.LogIO(Text("Unterbrochenes Speichern vervollständigt in ") + shown(tx.folder()));
   for (const std::string& name : tx.backedUpByJournal()) st.BackedUpFiles.add(st.DataPath + name);
   return true;
 }
@@ -32,7 +32,7 @@ void stageFlur(const YearData& data, SaveStaging& staging, const FieldDataState&
 
 void stageYear(const YearData& data, SaveStaging& staging, const FieldDataState& st,
                ULogging& log) {
-  const std::string y = yearText(data.Erntejahr);
+  const Text y = yearText(data.Erntejahr);
   const std::string schlagName = SchlagFileName(data.year());
   const std::string schlagPath = st.DataPath + schlagName;
   staging.backup(schlagPath);
@@ -60,13 +60,12 @@ void stageAll(const YearData& data, SaveStaging& staging, const FieldDataState& 
 }
 }  // namespace
 
-void SaveStaging::write(const std::string& name, const RecordList& list,
-                        const std::string& logPrefix) {
+void SaveStaging::write(const std::string& name, const RecordList& list, const Text& logPrefix) {
   try {
     tx_.stageFile(name, list.data(), list.byteSize());
   } catch (const FileError& e) {
-    if (!logPrefix.empty()) log_.LogError(logPrefix + e.what());
-    throw StageFailure{name, e.what()};
+    if (!logPrefix.empty()) log_.LogError(logPrefix + e.text());
+    throw StageFailure{name, e.text()};
   }
 }
 
@@ -79,12 +78,12 @@ void SaveStaging::backup(const std::string& file) {
   if (!backups_.insert(fileNameOf(file)).second) return;
   const std::string backup = replaceExtension(file, ".bak");
   // The older backup is replaced only by a complete new one, on commit.
-  log_.LogIO(W("Löschen von ") + shown(backup) + " File");
+  log_.LogIO(Text("Löschen von ") + shown(backup) + " File");
   log_.LogIO("Anlegen von " + shown(backup) + " File");
   try {
     tx_.stageCopy(fileNameOf(file), fileNameOf(backup));
   } catch (const FileError& e) {
-    throw StageFailure{fileNameOf(file), e.what(), true};
+    throw StageFailure{fileNameOf(file), e.text(), true};
   }
 }
 
@@ -95,7 +94,7 @@ void completeInterruptedSave(FieldDataState& st, ULogging& log) {
     FolderTransaction tx(folder);
     noteCompletedJournal(tx, st, log);
   } catch (const FileError& e) {
-    log.LogError(shown(folder) + " " + e.what());
+    log.LogError(shown(folder) + " " + e.text());
   }
 }
 
@@ -104,8 +103,7 @@ SaveOutcome saveYearFiles(const YearData& data, FieldDataState& st, ULogging& lo
   const std::string folder = folderOfDataPath(st.DataPath);
   log.LogCall("Schlagliste " + yearText(data.Erntejahr) + " speichern");
   SaveOutcome out;
-  const auto fail = [&](const std::string& file, const std::string& reason,
-                        bool completesNextTime) {
+  const auto fail = [&](const std::string& file, const Text& reason, bool completesNextTime) {
     out.end = SaveOutcome::End::Failed;
     out.failedFile = file;
     out.reason = reason;
@@ -128,8 +126,8 @@ SaveOutcome saveYearFiles(const YearData& data, FieldDataState& st, ULogging& lo
     out.end = SaveOutcome::End::Locked;
     return out;
   } catch (const FileError& e) {
-    log.LogError(shown(folder) + " " + e.what());
-    return fail(SchlagFileName(data.year()), e.what(), false);
+    log.LogError(shown(folder) + " " + e.text());
+    return fail(SchlagFileName(data.year()), e.text(), false);
   }
   out.completedEarlierRun = noteCompletedJournal(*tx, st, log);
 
@@ -147,9 +145,9 @@ SaveOutcome saveYearFiles(const YearData& data, FieldDataState& st, ULogging& lo
   try {
     tx->commit();
   } catch (const FileError& e) {
-    log.LogError(shown(st.DataPath + tx->failedName()) + " " + e.what());
+    log.LogError(shown(st.DataPath + tx->failedName()) + " " + e.text());
     if (tx->journalWritten()) registerBackups();
-    return fail(tx->failedName(), e.what(), tx->journalWritten());
+    return fail(tx->failedName(), e.text(), tx->journalWritten());
   }
   registerBackups();
   return out;

@@ -15,7 +15,7 @@ struct SaveOutcome {
   enum class End { Written, Locked, Failed };
   End end = End::Written;
   std::string failedFile;  // name in the folder of the file that could not be written
-  std::string reason;      // the file layer's text (Windows-1252)
+  Text reason;             // the file layer's text
   // The failure came after the journal was written: the next run into the folder completes it.
   bool completesNextTime = false;
   // The save failed at the backup of this file (native path).
@@ -28,8 +28,8 @@ struct SaveOutcome {
 
 // Thrown while staging at the first file that cannot be staged, after it has been logged.
 struct StageFailure {
-  std::string file;     // name in the folder
-  std::string reason;   // Windows-1252
+  std::string file;  // name in the folder
+  Text reason;
   bool backup = false;  // the file's backup could not be staged
 };
 
@@ -44,7 +44,7 @@ class SaveStaging {
   void backup(const std::string& file);
   // Stages a whole new file; throws StageFailure after logging logPrefix + reason when
   // logPrefix is set.
-  void write(const std::string& name, const RecordList& list, const std::string& logPrefix);
+  void write(const std::string& name, const RecordList& list, const Text& logPrefix);
   void remove(const std::string& name) { tx_.stageRemoval(name); }
   // Names in the folder of the files whose backup this save staged.
   const std::set<std::string>& backups() const { return backups_; }

@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 #include "log_line_format.h"
 #include "log_settings.h"
 #include "program_places.h"
 #include "regional.h"
 #include "rotating_file_sink.h"
+#include "text.h"
 
 // The program's log: a level filter in front of a rotating file sink. Each entry point puts its
 // level's 7-character tag before the caller's text and passes it on when the level's bit is set
@@ -25,17 +27,17 @@ class ULogging {
   // Reads Level, Filesize and Count from the INI file and writes them back as kept.
   void LoadLogSettings();
 
-  void LogIO(const std::string& text) { levelLine(1, "IO     ", text); }
-  void LogCall(const std::string& text) { levelLine(2, "CALL   ", text); }
-  void LogAblauf(const std::string& text) { levelLine(4, "ABLAUF ", text); }
-  void LogDetail(const std::string& text) { levelLine(8, "DETAIL ", text); }
-  void LogError(const std::string& text) { WriteLog("ERROR  " + text, ".log", false); }
+  void LogIO(const Text& text) { levelLine(1, "IO     ", text); }
+  void LogCall(const Text& text) { levelLine(2, "CALL   ", text); }
+  void LogAblauf(const Text& text) { levelLine(4, "ABLAUF ", text); }
+  void LogDetail(const Text& text) { levelLine(8, "DETAIL ", text); }
+  void LogError(const Text& text) { WriteLog("ERROR  " + text, ".log", false); }
   // Lets a caller skip building DETAIL texts nobody reads.
   bool detailEnabled() const { return (LogLevel & 8) != 0; }
 
   // Appends one line to the log file with the given extension, rotating it first when it has
   // grown beyond LogFileSize (or when force is set). Never fails towards the caller.
-  void WriteLog(const std::string& text, const std::string& extension, bool force) {
+  void WriteLog(const Text& text, const std::string& extension, bool force) {
     sink_.write(text, extension, {LogFileSize, LogFileCount}, force);
   }
 
@@ -55,8 +57,8 @@ class ULogging {
   static std::tm localClock() { return localLogClock(); }
 
  private:
-  void levelLine(std::uint16_t bit, const char* tag, const std::string& text) {
-    if (LogLevel & bit) WriteLog(tag + text, ".log", false);
+  void levelLine(std::uint16_t bit, std::string_view tag, const Text& text) {
+    if (LogLevel & bit) WriteLog(Text::fromCp1252(std::string(tag)) + text, ".log", false);
   }
 
   std::string iniPath_;

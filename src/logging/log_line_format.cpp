@@ -16,10 +16,11 @@ std::string LogLineFormat::header() {
   return "Glebaro Version : " + GetVersionString() + "\r\n";
 }
 
-std::string LogLineFormat::line(const std::string& text) const {
+std::string LogLineFormat::line(const Text& text) const {
   const std::tm date = clock_();
   const std::tm time = clock_();
-  return regional_.formatDate(date) + "  " + regional_.formatTime(time) + "   " + text + "\r\n";
+  return regional_.formatDate(date) + "  " + regional_.formatTime(time) + "   " + text.cp1252() +
+         "\r\n";
 }
 
 std::string formatVersion(const ProductVersion& v) {

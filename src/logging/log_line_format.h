@@ -6,6 +6,7 @@
 
 #include "program_info.h"
 #include "regional.h"
+#include "text.h"
 
 // Where a line's date and time come from; tests stop it.
 using LogClock = std::function<std::tm()>;
@@ -22,7 +23,7 @@ class LogLineFormat {
   static std::string header();
   // Date, two blanks, time, three blanks, then text unchanged. Date and time are two readings
   // of the clock, so a line written at midnight may carry the old day with the new time.
-  std::string line(const std::string& text) const;
+  std::string line(const Text& text) const;
 
  private:
   RegionalSettings regional_;

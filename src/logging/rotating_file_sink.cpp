@@ -39,8 +39,8 @@ void renameQuietly(const std::string& from, const std::string& to) {
 RotatingFileSink::RotatingFileSink(LogPaths paths, LogLineFormat format)
     : paths_(std::move(paths)), format_(std::move(format)) {}
 
-void RotatingFileSink::write(const std::string& text, const std::string& extension,
-                             RotationLimits limits, bool force) {
+void RotatingFileSink::write(const Text& text, const std::string& extension, RotationLimits limits,
+                             bool force) {
   try {
     rotate(extension, limits, force);
     append(text, extension);
@@ -71,7 +71,7 @@ void RotatingFileSink::rotate(const std::string& extension, RotationLimits limit
   }
 }
 
-void RotatingFileSink::append(const std::string& text, const std::string& extension) {
+void RotatingFileSink::append(const Text& text, const std::string& extension) {
   try {
     createFolders(paths_.folder());
   } catch (const FileError&) {

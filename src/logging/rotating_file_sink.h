@@ -28,14 +28,13 @@ class RotatingFileSink {
 
   // Appends text as one line to the files of the extension (".log"); force rotates the
   // current file whatever its size. Never fails towards the caller.
-  void write(const std::string& text, const std::string& extension, RotationLimits limits,
-             bool force);
+  void write(const Text& text, const std::string& extension, RotationLimits limits, bool force);
 
   const LogPaths& paths() const { return paths_; }
 
  private:
   void rotate(const std::string& extension, RotationLimits limits, bool force);
-  void append(const std::string& text, const std::string& extension);
+  void append(const Text& text, const std::string& extension);
 
   LogPaths paths_;
   LogLineFormat format_;

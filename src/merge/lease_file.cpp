@@ -13,7 +13,7 @@ LeaseReadResult readLeaseFile(const std::string& dataPath, RecordList& list) {
     appendWholeRecords(file, list);
     file.close();
   } catch (const FileError& e) {
-    return {true, e.what()};
+    return {true, e.text()};
   }
   return {};
 }

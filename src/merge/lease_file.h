@@ -3,6 +3,7 @@
 #include <string>
 
 #include "record_list.h"
+#include "text.h"
 
 // Verpaech.dat: the year-independent lease records of a data folder, 175-byte records that are
 // carried through without being looked into.
@@ -10,7 +11,7 @@ inline const char* const kLeaseFileName = "Verpaech.dat";
 
 struct LeaseReadResult {
   bool failed = false;  // something of that name is there but could not be read to its end
-  std::string error;    // the file layer's text (Windows-1252)
+  Text error;           // the file layer's text
 };
 
 // Appends the whole records of folderPath + "Verpaech.dat" to list; a missing file adds

@@ -1,24 +1,23 @@
 #include "merge_run.h"
 
-#include "cp1252.h"
 #include "merge_stages.h"
 
 MergeResult MergeRun::execute() {
   if (refusedFolders() || sameSources()) return {MergeEnd::Refused};
   if (!in_.year) {
-    box(BoxKind::Error, W("Eine Jahreseingabe fehlt oder es stehen keine Daten zur Verfügung"));
+    box(BoxKind::Error, Text("Eine Jahreseingabe fehlt oder es stehen keine Daten zur Verfügung"));
     return {MergeEnd::Refused};
   }
   year_ = *in_.year;
   prepareTarget();
-  line_(W("Schläge zusammenführen vom Erntejahr ") + num(year_));
+  line_(Text("Schläge zusammenführen vom Erntejahr ") + num(year_));
 
   if (!readSource(quelle1_, in_.folder1, "1")) return {MergeEnd::Refused};
   line_("Aus Quelle1 " + num(static_cast<long long>(quelle1_.data.SchlagList.size())) +
-        W(" Schläge gelesen"));
+        Text(" Schläge gelesen"));
   takeSource1();
   if (!readLeases()) return {MergeEnd::Refused};
-  line_(W("  größter Indexwert = ") + num(offset_));
+  line_(Text("  größter Indexwert = ") + num(offset_));
 
   lendTargetToSource2();
   if (!readSource(quelle2_, in_.folder2, "2")) return {MergeEnd::Refused};
@@ -43,6 +42,6 @@ MergeResult runMerge(ProgramRun& run, const MergeInput& input, const ProtocolSin
   return result;
 }
 
-std::string unreadableText(const std::string& path, const std::string& reason) {
-  return "Die Datei " + utf8ToCp1252(path) + " konnte nicht gelesen werden: " + reason;
+Text unreadableText(const std::string& path, const Text& reason) {
+  return "Die Datei " + pathText(path) + " konnte nicht gelesen werden: " + reason;
 }

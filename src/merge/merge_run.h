@@ -43,11 +43,11 @@ struct MergeResult {
   bool reachedEndStage() const { return end != MergeEnd::Refused && end != MergeEnd::Locked; }
 };
 
-// Appends one protocol line (Windows-1252).
-using ProtocolSink = std::function<void(const std::string& line)>;
+// Appends one protocol line.
+using ProtocolSink = std::function<void(const Text& line)>;
 
 // The merge run of the Start button: both sources of the year into the target folder.
 MergeResult runMerge(ProgramRun& run, const MergeInput& input, const ProtocolSink& protocol);
 
-// The error box text for a file that is there but could not be read (reason in Windows-1252).
-std::string unreadableText(const std::string& path, const std::string& reason);
+// The error box text for a file that is there but could not be read.
+Text unreadableText(const std::string& path, const Text& reason);

@@ -2,19 +2,19 @@
 #include <optional>
 #include <utility>
 
-#include "cp1252.h"
 #include "file_error.h"
 #include "file_services.h"
 #include "lease_file.h"
 #include "merge_stages.h"
 #include "repeated_numbers.h"
+#include "text.h"
 
 namespace {
 
-std::optional<std::string> missingFolder(const MergeInput& in) {
-  if (in.folder1.empty()) return W("Für Quelle 1 ist kein Ordner angegeben.");
-  if (in.folder2.empty()) return W("Für Quelle 2 ist kein Ordner angegeben.");
-  if (in.target.empty()) return W("Für das Ziel ist kein Ordner angegeben.");
+std::optional<Text> missingFolder(const MergeInput& in) {
+  if (in.folder1.empty()) return Text("Für Quelle 1 ist kein Ordner angegeben.");
+  if (in.folder2.empty()) return Text("Für Quelle 2 ist kein Ordner angegeben.");
+  if (in.target.empty()) return Text("Für das Ziel ist kein Ordner angegeben.");
   return std::nullopt;
 }
 
@@ -36,11 +36,11 @@ bool MergeRun::refusedFolders() {
     box(BoxKind::Error, *missing);
     return true;
   }
-  for (const auto& [folder, which] : {std::pair{&in_.folder1, "1"}, {&in_.folder2, "2"}}) {
+  for (const auto& [folder, which] : {std::pair{&in_.folder1, '1'}, {&in_.folder2, '2'}}) {
     if (folderExists(*folder)) continue;
     // Told as what it is, not as a source without data.
     box(BoxKind::Error,
-        "Der Ordner " + utf8ToCp1252(*folder) + " (Quelle " + which + ") ist nicht vorhanden.");
+        "Der Ordner " + pathText(*folder) + " (Quelle " + which + ") ist nicht vorhanden.");
     return true;
   }
   return false;
@@ -87,7 +87,7 @@ void MergeRun::lendTargetToSource2() {
 
 // A file that is there but could not be read ends the run before anything is written: merged
 // without it, the target would silently lack that source's records.
-void MergeRun::tellUnreadable(const std::string& path, const std::string& reason) {
+void MergeRun::tellUnreadable(const std::string& path, const Text& reason) {
   box(BoxKind::Error, unreadableText(path, reason));
 }
 
@@ -101,7 +101,7 @@ bool MergeRun::readSource(TOSchlaege& source, const std::string& folder, const c
     return false;
   }
   if (read && !source.data.SchlagList.empty()) return true;
-  box(BoxKind::Information, std::string("In Quelle ") + which + " sind keine Daten zum Jahr " +
+  box(BoxKind::Information, "In Quelle " + Text::fromCp1252(which) + " sind keine Daten zum Jahr " +
                                 num(year_) + " vorhanden.");
   return false;
 }
@@ -110,7 +110,7 @@ bool MergeRun::readLeases() {
   const std::string& dataPath = run_.fieldData().DataPath;
   const LeaseReadResult r = readLeaseFile(dataPath, verpaechList_);
   if (r.failed) {
-    run_.log().LogError(utf8ToCp1252(dataPath + kLeaseFileName) + " " + r.error);
+    run_.log().LogError(pathText(dataPath + kLeaseFileName) + " " + r.error);
     tellUnreadable(dataPath + kLeaseFileName, r.error);
   }
   return !r.failed;
@@ -119,7 +119,7 @@ bool MergeRun::readLeases() {
 void MergeRun::takeSource1() {
   SchlagRecordList& fields = quelle1_.data.SchlagList;
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    line_("Schlag " + fields[i].Schlagname() + W(" in neuen Datensatz übernommen"));
+    line_("Schlag " + fields[i].Schlagname() + Text(" in neuen Datensatz übernommen"));
     if (fields[i].SchlagIndex() > offset_) offset_ = fields[i].SchlagIndex();
   }
   // Source 1's records go into the target unchanged and are not looked at again, so the target
@@ -146,7 +146,7 @@ bool MergeRun::source2Fits() {
   };
   if (fits()) return true;
   box(BoxKind::Error, "Die Schlagindizes von Quelle 2 passen nach der Verschiebung um " +
-                          num(offset_) + W(" nicht in den gültigen Bereich."));
+                          num(offset_) + Text(" nicht in den gültigen Bereich."));
   return false;
 }
 
@@ -165,9 +165,9 @@ void MergeRun::takeSource2() {
     const long oldIndex = rec.SchlagIndex();
     rec.setSchlagIndex(shift16(oldIndex));
     line_("Schlag " + rec.Schlagname() + "/" + num(rec.Teil()) +
-          W("in neuen Datensatz übernommen"));
+          Text("in neuen Datensatz übernommen"));
     line_("  interner Schlagindex des Schlages von " + num(oldIndex) + " auf " +
-          num(oldIndex + offset_) + W(" geändert"));
+          num(oldIndex + offset_) + Text(" geändert"));
   }
   ArbeitRecordList& work = ziel.ArbeitList;
   const std::size_t firstWork = work.size();

@@ -25,7 +25,7 @@ class MergeRun {
   int year() const { return year_; }
 
  private:
-  BoxResult box(BoxKind kind, const std::string& text, BoxButtons buttons = BoxButtons::Ok) {
+  BoxResult box(BoxKind kind, const Text& text, BoxButtons buttons = BoxButtons::Ok) {
     return run_.ui().messageBox(kind, text, buttons, 0);
   }
   void setDataPath(const std::string& folder) {
@@ -39,7 +39,7 @@ class MergeRun {
   void prepareTarget();
   bool readSource(TOSchlaege& source, const std::string& folder, const char* which);
   bool readLeases();
-  void tellUnreadable(const std::string& path, const std::string& reason);
+  void tellUnreadable(const std::string& path, const Text& reason);
   void takeSource1();
   void lendTargetToSource2();
   bool source2Fits();
@@ -63,6 +63,6 @@ class MergeRun {
   int year_ = 0;
 };
 
-inline std::string num(long long v) {
-  return std::to_string(v);
+inline Text num(long long v) {
+  return numberText(v);
 }

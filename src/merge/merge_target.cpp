@@ -1,9 +1,9 @@
 // The merge's target: the questions before it is written, and its save as one transaction.
-#include "cp1252.h"
 #include "file_error.h"
 #include "file_services.h"
 #include "lease_file.h"
 #include "merge_stages.h"
+#include "text.h"
 
 // A target that is not there is made after a question; one that holds the year already is
 // overwritten only after a question.
@@ -13,14 +13,14 @@ std::optional<MergeEnd> MergeRun::targetRefused() {
   const std::string targetField = run_.fieldData().DataPath + SchlagFileName(loadYear());
   if (!folderExists(in_.target)) {
     if (box(BoxKind::Confirmation,
-            "Der Zielordner " + utf8ToCp1252(in_.target) + W(" ist nicht vorhanden. Anlegen?"),
+            "Der Zielordner " + pathText(in_.target) + Text(" ist nicht vorhanden. Anlegen?"),
             BoxButtons::YesNo) != BoxResult::Yes)
       return MergeEnd::Refused;
     if (!run_.fieldData().Preview) createTarget();
   } else if (fileExists(targetField) &&
              box(BoxKind::Confirmation,
                  "Schlagdaten zu " + num(year_) +
-                     W(" sind bereits im Zielverzeichnis enthalten. Überschreiben?"),
+                     Text(" sind bereits im Zielverzeichnis enthalten. Überschreiben?"),
                  BoxButtons::YesNo) != BoxResult::Yes) {
     return MergeEnd::OverwriteDeclined;
   }
@@ -32,7 +32,7 @@ void MergeRun::createTarget() {
   try {
     createFolders(in_.target);
   } catch (const FileError& e) {
-    run_.log().LogError(utf8ToCp1252(in_.target) + " " + e.what());
+    run_.log().LogError(pathText(in_.target) + " " + e.text());
   }
 }
 
@@ -40,7 +40,7 @@ void MergeRun::emptyStaleFile(const std::string& name, SaveStaging& staging) {
   const std::string path = run_.fieldData().DataPath + name;
   if (!nameExists(path)) return;
   ziel_.MakeBackup(path, staging);
-  staging.write(name, RecordList(1), utf8ToCp1252(path) + " ");
+  staging.write(name, RecordList(1), pathText(path) + " ");
 }
 
 // The year's files, the emptied stale files and the lease file go into the target as one
@@ -54,7 +54,7 @@ SaveOutcome MergeRun::writeTarget() {
     if (ziel_.data.FlurList.empty()) emptyStaleFile(FlurFileName(loadYear()), staging);
     // The lease file belongs to no year: without a copy, the target's own leases would be gone.
     ziel_.MakeBackup(dataPath + kLeaseFileName, staging);
-    staging.write(kLeaseFileName, verpaechList_, utf8ToCp1252(dataPath + kLeaseFileName) + " ");
+    staging.write(kLeaseFileName, verpaechList_, pathText(dataPath + kLeaseFileName) + " ");
   });
 }
 
@@ -65,20 +65,22 @@ MergeResult MergeRun::tellSaved(const SaveOutcome& saved, const MergedCounts& co
     r.preview = saved.preview;
     return r;
   }
-  if (saved.completedEarlierRun) line_(W("Unterbrochenes Speichern im Zielordner vervollständigt"));
+  if (saved.completedEarlierRun)
+    line_(Text("Unterbrochenes Speichern im Zielordner vervollständigt"));
   switch (saved.end) {
     case SaveOutcome::End::Written:
-      line_(W("Zusammengeführte Schlagliste abgespeichert"));
+      line_(Text("Zusammengeführte Schlagliste abgespeichert"));
       return {MergeEnd::Written, 0, counts};
     case SaveOutcome::End::Locked:
       return {MergeEnd::Locked};
     case SaveOutcome::End::Failed:
       break;
   }
-  line_("!!! Fehler beim Speichern von " + saved.failedFile + " !!!");
+  line_("!!! Fehler beim Speichern von " + pathText(saved.failedFile) + " !!!");
   line_("    " + saved.reason);
-  line_(saved.completesNextTime ? W("!!! Speichern unterbrochen: der nächste Lauf in diesen "
-                                    "Zielordner vervollständigt es !!!")
-                                : W("!!! Nichts gespeichert: der Zielordner ist unverändert !!!"));
+  line_(saved.completesNextTime
+            ? Text("!!! Speichern unterbrochen: der nächste Lauf in diesen "
+                   "Zielordner vervollständigt es !!!")
+            : Text("!!! Nichts gespeichert: der Zielordner ist unverändert !!!"));
   return {MergeEnd::SaveFailed};
 }

@@ -10,8 +10,3 @@
 std::string cp1252ToUtf8(std::string_view text);
 // Characters Windows-1252 cannot hold, and malformed UTF-8, become "?".
 std::string utf8ToCp1252(std::string_view text);
-
-// Shorthand for writing Windows-1252 texts as UTF-8 literals in the source.
-inline std::string W(std::string_view utf8) {
-  return utf8ToCp1252(utf8);
-}

@@ -3,37 +3,38 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cp1252.h"
+#include "text.h"
 
-std::string errnoText(int err) {
+Text errnoText(int err) {
   switch (err) {
     case ENOENT:
-      return W("Datei oder Ordner nicht gefunden");
+      return Text("Datei oder Ordner nicht gefunden");
     case EACCES:
     case EPERM:
-      return W("Zugriff verweigert");
+      return Text("Zugriff verweigert");
     case EIO:
-      return W("Ein-/Ausgabefehler");
+      return Text("Ein-/Ausgabefehler");
     case ENOSPC:
-      return W("Kein Platz mehr auf dem Datenträger");
+      return Text("Kein Platz mehr auf dem Datenträger");
     case EISDIR:
-      return W("Ist ein Ordner");
+      return Text("Ist ein Ordner");
     case ENOTDIR:
-      return W("Ein Teil des Pfades ist kein Ordner");
+      return Text("Ein Teil des Pfades ist kein Ordner");
     case EROFS:
-      return W("Datenträger ist schreibgeschützt");
+      return Text("Datenträger ist schreibgeschützt");
     case EEXIST:
-      return W("Existiert bereits");
+      return Text("Existiert bereits");
     case ENAMETOOLONG:
-      return W("Name zu lang");
+      return Text("Name zu lang");
     case ELOOP:
-      return W("Zu viele Ebenen symbolischer Verknüpfungen");
+      return Text("Zu viele Ebenen symbolischer Verknüpfungen");
     case ENXIO:
-      return W("Gerät oder Adresse nicht vorhanden");
+      return Text("Gerät oder Adresse nicht vorhanden");
     case EDQUOT:
-      return W("Speicherkontingent überschritten");
+      return Text("Speicherkontingent überschritten");
     default:
-      return W("Systemfehler ") + std::to_string(err) + " (" + std::strerror(err) + ")";
+      return "Systemfehler " + Text::fromUtf8(std::to_string(err)) + " (" +
+             Text::fromUtf8(std::strerror(err)) + ")";
   }
 }
 

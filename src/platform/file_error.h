@@ -1,17 +1,15 @@
 #pragma once
 
-#include <stdexcept>
-#include <string>
+#include "text_error.h"
 
-// A failure of the file layer. what() is a readable text in Windows-1252 that callers put
-// into their messages and log lines as it is.
-class FileError : public std::runtime_error {
+// A failure of the file layer, with a text callers put into their messages and log lines.
+class FileError : public TextError {
  public:
-  using std::runtime_error::runtime_error;
+  using TextError::TextError;
 };
 
 // Text for an errno value, as shown to the user.
-std::string errnoText(int err);
+Text errnoText(int err);
 
 // Throws FileError with the text of the current errno.
 [[noreturn]] void throwErrno();

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "cp1252.h"
 #include "file_error.h"
 #include "file_seam.h"
 #include "posix_io.h"
+#include "text.h"
 
 namespace {
 constexpr std::size_t kCopyChunk = 1 << 20;
@@ -65,7 +65,7 @@ OpenedInput openInput(const std::string& path) {
   if (st.type != Type::Regular) {
     posix::closeQuietly(fd);
     if (st.type == Type::Folder) throw FileError(errnoText(EISDIR));
-    throw FileError(W("Keine reguläre Datei"));
+    throw FileError(Text("Keine reguläre Datei"));
   }
   return {fd, st.size};
 }
@@ -82,7 +82,7 @@ std::string readInputFile(const std::string& path) {
       const int err = n == 0 ? 0 : errno;
       posix::closeQuietly(in.fd);
       // A file that shrank while it was read has lost what it held.
-      if (n == 0) throw FileError(W("Lesen über das Dateiende hinaus"));
+      if (n == 0) throw FileError(Text("Lesen über das Dateiende hinaus"));
       throw FileError(errnoText(err));
     }
     data.append(buf, static_cast<std::size_t>(n));
@@ -131,7 +131,7 @@ void copyInto(int inputFd, std::uint64_t length, TempFile& out) {
     const ssize_t n = posix::read(inputFd, buf.data(), want);
     if (n < 0) throwErrno();
     // A file that shrank meanwhile cannot give the copy its promised length.
-    if (n == 0) throw FileError(W("Lesen über das Dateiende hinaus"));
+    if (n == 0) throw FileError(Text("Lesen über das Dateiende hinaus"));
     out.write(buf.data(), static_cast<std::size_t>(n));
     left -= static_cast<std::uint64_t>(n);
   }

@@ -4,9 +4,9 @@
 
 #include <cerrno>
 
-#include "cp1252.h"
 #include "file_seam.h"
 #include "posix_io.h"
+#include "text.h"
 
 const char* const FolderTransaction::kLockName = ".schlagmerge.lock";
 const char* const FolderTransaction::kJournalName = ".schlagmerge.journal";
@@ -72,7 +72,8 @@ void FolderTransaction::lock() {
       const int err = errno;
       posix::closeQuietly(fd);
       if (err == EWOULDBLOCK)
-        throw FolderLocked(W("Der Ordner wird gerade von einem anderen Programmlauf beschrieben"));
+        throw FolderLocked(
+            Text("Der Ordner wird gerade von einem anderen Programmlauf beschrieben"));
       // A lock file we made and could not lock would only stand in the way.
       if (created) posix::unlinkQuietly(lockPath.c_str());
       throw FileError(errnoText(err));
@@ -85,7 +86,7 @@ void FolderTransaction::lock() {
     }
     posix::closeQuietly(fd);
   }
-  throw FolderLocked(W("Der Ordner wird gerade von einem anderen Programmlauf beschrieben"));
+  throw FolderLocked(Text("Der Ordner wird gerade von einem anderen Programmlauf beschrieben"));
 }
 
 void FolderTransaction::unlock() noexcept {
@@ -113,13 +114,13 @@ void FolderTransaction::completeJournal() {
         (f.size() == 3 && (f[0] == "R" || f[0] == "D")) || (f.size() == 4 && f[0] == "C");
     if (!ok || !validName(f[2]) || (f[0] != "D" && !validName(f[1])) ||
         (f[0] == "C" && !validName(f[3])))
-      throw FileError(W("Das Journal ") + utf8ToCp1252(journal) + W(" ist beschädigt"));
+      throw FileError("Das Journal " + pathText(journal) + " ist beschädigt");
     if (f[0] == "D")
       steps.push_back({{}, f[2], {}, f[1]});
     else
       steps.push_back({f[1], f[2], f[0] == "C" ? f[3] : std::string(), {}});
   }
-  if (!ended) throw FileError(W("Das Journal ") + utf8ToCp1252(journal) + W(" ist beschädigt"));
+  if (!ended) throw FileError("Das Journal " + pathText(journal) + " ist beschädigt");
   // Only a run that was cut off before its last rename counts as not over; its backups hold the
   // state from before it, and the run completing it must not copy its new files over them.
   if (apply(steps, true))
@@ -148,8 +149,8 @@ void FolderTransaction::checkTarget(const std::string& name, bool mustBeRegular)
   // A link is replaced by the file; what it leads to must be a file that could have been ours.
   posix::Status target;
   if (posix::stat(p.c_str(), target) == 0 && target.type != Type::Regular)
-    throw FileError(target.type == Type::Folder ? errnoText(EISDIR) : W("Keine reguläre Datei"));
-  if (st.type == Type::Other) throw FileError(W("Keine reguläre Datei"));
+    throw FileError(target.type == Type::Folder ? errnoText(EISDIR) : Text("Keine reguläre Datei"));
+  if (st.type == Type::Other) throw FileError(Text("Keine reguläre Datei"));
 }
 
 void FolderTransaction::stageFile(const std::string& name, const void* data, std::size_t size) {

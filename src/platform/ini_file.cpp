@@ -89,13 +89,13 @@ bool parseInteger(std::string_view s, std::int32_t& out) {
 
 // Reads the whole file into data; returns the file layer's text for a file that exists but could
 // not be read whole (a missing file reads as empty).
-std::optional<std::string> readAll(const std::string& path, std::string& data) {
+std::optional<Text> readAll(const std::string& path, std::string& data) {
   if (!nameExists(path)) return std::nullopt;
   try {
     data = readInputFile(path);
     return std::nullopt;
   } catch (const FileError& e) {
-    return std::string(e.what());
+    return e.text();
   }
 }
 }  // namespace

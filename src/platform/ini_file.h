@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "text.h"
+
 // An INI file in the Windows format, edited in place: reading a key never changes the file, and
 // writing one touches only that key's line. Other sections, keys, comments, blank lines, line
 // ends and bytes stay as they were. Section and key names compare without regard to the case
@@ -46,6 +48,6 @@ class IniFile {
   long sectionInsertPoint(long header) const;
 
   std::string path_;
-  std::optional<std::string> readError_;  // why a file that exists could not be read whole
+  std::optional<Text> readError_;  // why a file that exists could not be read whole
   std::vector<Line> lines_;
 };

@@ -1,17 +1,17 @@
 #include "interaction.h"
 
-#include "cp1252.h"
+#include "text.h"
 
-std::string boxTitle(BoxKind kind) {
+Text boxTitle(BoxKind kind) {
   switch (kind) {
     case BoxKind::Warning:
-      return W("Warnung");
+      return Text("Warnung");
     case BoxKind::Error:
-      return W("Fehler");
+      return Text("Fehler");
     case BoxKind::Information:
-      return W("Information");
+      return Text("Information");
     case BoxKind::Confirmation:
-      return W("Bestätigen");
+      return Text("Bestätigen");
   }
   return {};
 }

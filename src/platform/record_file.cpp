@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "cp1252.h"
 #include "file_error.h"
 #include "file_services.h"
 #include "posix_io.h"
+#include "text.h"
 
 namespace {
 constexpr std::size_t kReadChunk = 8 << 20;
@@ -36,7 +36,7 @@ void RecordReader::readExactly(std::uint8_t* dst, std::size_t n) {
     if (got <= 0) {
       const int err = errno;
       realign();
-      if (got == 0) throw FileError(W("Lesen über das Dateiende hinaus"));
+      if (got == 0) throw FileError(Text("Lesen über das Dateiende hinaus"));
       throw FileError(errnoText(err));
     }
     dst += got;
@@ -46,7 +46,7 @@ void RecordReader::readExactly(std::uint8_t* dst, std::size_t n) {
 
 void RecordReader::read(std::uint8_t* dst) {
   if (length_ - std::min(length_, position_) < recordSize_)
-    throw FileError(W("Lesen über das Dateiende hinaus"));
+    throw FileError(Text("Lesen über das Dateiende hinaus"));
   readExactly(dst, recordSize_);
   position_ += recordSize_;
 }
@@ -70,7 +70,7 @@ std::size_t RecordReader::readMany(std::uint8_t* dst, std::size_t maxRecords) {
         position_ += whole * recordSize_;
         done += whole;
         realign();
-        if (got == 0) throw FileError(W("Lesen über das Dateiende hinaus"));
+        if (got == 0) throw FileError(Text("Lesen über das Dateiende hinaus"));
         throw FileError(errnoText(err));
       }
       p += got;

@@ -2,6 +2,7 @@
 
 #include <compare>
 #include <cstddef>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,8 @@ class Text {
   const std::string& cp1252() const { return bytes_; }
   bool empty() const { return bytes_.empty(); }
   std::size_t size() const { return bytes_.size(); }
+  // The first n characters (all of them when there are fewer).
+  Text left(std::size_t n) const { return fromCp1252(bytes_.substr(0, n)); }
 
   Text& operator+=(const Text& more) {
     bytes_ += more.bytes_;
@@ -52,7 +55,15 @@ class Text {
 inline Text pathText(std::string_view nativePath) {
   return Text::fromUtf8(nativePath);
 }
+// A whole number in decimal digits.
+inline Text numberText(long long n) {
+  return Text::fromCp1252(std::to_string(n));
+}
 // Text for the screen and the terminal.
 inline std::string toUtf8(const Text& text) {
   return cp1252ToUtf8(text.cp1252());
+}
+// Text in test failure messages and diagnostics, as UTF-8.
+inline std::ostream& operator<<(std::ostream& out, const Text& text) {
+  return out << toUtf8(text);
 }

@@ -10,11 +10,11 @@
 #include <QTextBlock>
 #include <exception>
 
-#include "cp1252.h"
 #include "file_services.h"
 #include "list_rows.h"
 #include "merge_run.h"
 #include "records.h"
+#include "text_error.h"
 #include "widget_events.h"
 #include "window_font.h"
 
@@ -114,8 +114,7 @@ void TForm1::handle(const std::function<void()>& handler) {
   } catch (const std::exception& e) {
     run_.ui().setCursor(CursorShape::Default);
     try {
-      // The core's error texts are Windows-1252 already, as the box expects.
-      run_.ui().messageBox(BoxKind::Error, e.what(), BoxButtons::Ok, 0);
+      run_.ui().messageBox(BoxKind::Error, exceptionText(e), BoxButtons::Ok, 0);
     } catch (const std::exception&) {
       // Nothing is left to tell the user with.
     }
@@ -181,8 +180,8 @@ void TForm1::Button4Click() {
   const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
   if (!selected.isEmpty()) input.year = selected.front()->text().toInt();
 
-  const MergeResult result = runMerge(run_, input, [this](const std::string& line) {
-    appendProtocolLine(QString::fromStdString(cp1252ToUtf8(line)));
+  const MergeResult result = runMerge(run_, input, [this](const Text& line) {
+    appendProtocolLine(QString::fromStdString(toUtf8(line)));
   });
   if (result.year != 0) Erntejahr = result.year;
   if (result.reachedEndStage()) {

@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QPushButton>
 
-#include "cp1252.h"
-
 namespace {
 
 QMessageBox::Icon iconOf(BoxKind kind) {
@@ -21,8 +19,8 @@ QMessageBox::Icon iconOf(BoxKind kind) {
   return QMessageBox::NoIcon;
 }
 
-QString screenText(const std::string& cp1252) {
-  QString text = QString::fromStdString(cp1252ToUtf8(cp1252));
+QString screenText(const Text& boxText) {
+  QString text = QString::fromStdString(toUtf8(boxText));
   // Box texts break lines with LF CR.
   text.replace(QLatin1String("\n\r"), QLatin1String("\n"));
   text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -31,12 +29,12 @@ QString screenText(const std::string& cp1252) {
 
 }  // namespace
 
-std::unique_ptr<QMessageBox> QtInteraction::makeBox(BoxKind kind, const std::string& text,
+std::unique_ptr<QMessageBox> QtInteraction::makeBox(BoxKind kind, const Text& text,
                                                     BoxButtons buttons, int helpContext,
                                                     QWidget* parent) {
-  auto box = std::make_unique<QMessageBox>(iconOf(kind),
-                                           QString::fromStdString(cp1252ToUtf8(boxTitle(kind))),
-                                           screenText(text), QMessageBox::NoButton, parent);
+  auto box =
+      std::make_unique<QMessageBox>(iconOf(kind), QString::fromStdString(toUtf8(boxTitle(kind))),
+                                    screenText(text), QMessageBox::NoButton, parent);
   box->setProperty("helpContext", helpContext);
   if (buttons == BoxButtons::YesNo) {
     QPushButton* yes = box->addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
@@ -51,7 +49,7 @@ std::unique_ptr<QMessageBox> QtInteraction::makeBox(BoxKind kind, const std::str
   return box;
 }
 
-BoxResult QtInteraction::messageBox(BoxKind kind, const std::string& text, BoxButtons buttons,
+BoxResult QtInteraction::messageBox(BoxKind kind, const Text& text, BoxButtons buttons,
                                     int helpContext) {
   QWidget* parent = QApplication::activeModalWidget();
   if (parent == nullptr) parent = QApplication::activeWindow();

@@ -48,11 +48,11 @@ class CliTest : public ::testing::Test {
     for (const std::string* f : {&q1, &q2, &ziel}) fs::create_directory(*f);
     // Source 1 holds 2007 and 2009, so 2009 is the year the window would offer.
     writeYear(q1, 2007, {makeSchlag({1, 0, "Alt", 0, 1, 1})});
-    writeYear(
-        q1, 2009,
-        {makeSchlag({1, 0, W("Große Breite"), 0, 11, 2}), makeSchlag({2, 0, "Wiese", 0, 12, 3})});
+    writeYear(q1, 2009,
+              {makeSchlag({1, 0, Text("Große Breite"), 0, 11, 2}),
+               makeSchlag({2, 0, "Wiese", 0, 12, 3})});
     writeBytes(q1 + "/Verpaech.dat", patternBytes(175, 4));
-    writeYear(q2, 2009, {makeSchlag({1, 0, W("Hofstück"), 0, 21, 5})});
+    writeYear(q2, 2009, {makeSchlag({1, 0, Text("Hofstück"), 0, 21, 5})});
   }
 
   ProcessOutcome run(const Lines& args, const std::optional<std::string>& input = std::nullopt) {

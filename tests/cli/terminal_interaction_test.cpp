@@ -15,8 +15,8 @@ TEST(TerminalInteraction, ShowsBoxesInUtf8WithPlainLineBreaksAfterTheProtocol) {
   out << "Zeile\n";
 
   const BoxResult r = ui.messageBox(BoxKind::Warning,
-                                    W("Der Datensatz vom Schlag Aistmehrfach vorhanden\n\rSoll "
-                                      "dieser Fehler beseitigt werden? Größe"),
+                                    Text("Der Datensatz vom Schlag Aistmehrfach vorhanden\n\rSoll "
+                                         "dieser Fehler beseitigt werden? Größe"),
                                     BoxButtons::Ok, 300);
 
   EXPECT_EQ(r, BoxResult::Ok);

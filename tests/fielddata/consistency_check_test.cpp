@@ -32,7 +32,7 @@ struct Year {
   std::vector<std::string> schlagNames() const {
     std::vector<std::string> out;
     for (std::size_t i = 0; i < data.SchlagList.size(); ++i)
-      out.push_back(cp1252ToUtf8(data.SchlagList[i].Schlagname()));
+      out.push_back(toUtf8(data.SchlagList[i].Schlagname()));
     return out;
   }
 };
@@ -59,7 +59,7 @@ std::string duplicateQuestion(const std::string& name) {
 }
 
 Bytes schlag(std::int16_t index, std::uint8_t teil, const std::string& name) {
-  return makeSchlag({.index = index, .teil = teil, .name = W(name)});
+  return makeSchlag({.index = index, .teil = teil, .name = Text::fromUtf8(name)});
 }
 
 // ---- duplicate field records ----
@@ -326,7 +326,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    1,
                                    0,
                                    [](Bytes& b) {
-                                     TArbeitRec(b.data()).setPosten1Text(std::string("\0 \x1f", 3));
+                                     TArbeitRec(b.data()).setPosten1Text(
+                                         Text::fromCp1252(std::string("\0 \x1f", 3)));
                                    },
                                    {L::Posten1Kurztext},
                                    {L::Posten1WertA, L::Posten1WertB}},

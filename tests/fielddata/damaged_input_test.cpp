@@ -21,8 +21,8 @@ using ::testing::HasSubstr;
 // Answers No to every question and OK to every message.
 class NoUser : public Interaction {
  public:
-  BoxResult messageBox(BoxKind, const std::string& text, BoxButtons buttons, int) override {
-    texts.push_back(cp1252ToUtf8(text));
+  BoxResult messageBox(BoxKind, const Text& text, BoxButtons buttons, int) override {
+    texts.push_back(toUtf8(text));
     return buttons == BoxButtons::YesNo ? BoxResult::No : BoxResult::Ok;
   }
   void setCursor(CursorShape) override {}
@@ -173,7 +173,8 @@ TEST_F(DamagedInput, BrokenFilesLoadWithTheirReports) {
 // index fields and every kind of Typ: the load and both checks run through, texts are read at
 // their declared size, and a save writes the untouched bytes back as they were.
 TEST_F(DamagedInput, OutOfRangeFieldsAreReadAtTheirDeclaredSize) {
-  Bytes field = makeSchlag({.index = 32767, .name = std::string(15, 'N'), .betrNr = 1});
+  Bytes field =
+      makeSchlag({.index = 32767, .name = Text::fromCp1252(std::string(15, 'N')), .betrNr = 1});
   field[SchlagLayout::Schlagname] = 255;
   std::memcpy(field.data() + SchlagLayout::Schlagflaeche, "\x00\x11\x22\x33\x44\x55", 6);
   const Bytes twin = field;  // a duplicate: its question shows the name at 15 characters
@@ -198,7 +199,7 @@ TEST_F(DamagedInput, OutOfRangeFieldsAreReadAtTheirDeclaredSize) {
 
   TOSchlaege store(ctx());
   EXPECT_EQ(store.LoadYear(2005), 0);
-  EXPECT_EQ(store.data.SchlagList[0].Schlagname(), std::string(15, 'N'));
+  EXPECT_EQ(store.data.SchlagList[0].Schlagname().cp1252(), std::string(15, 'N'));
   EXPECT_EQ(store.data.SchlagList[0].Schlagflaeche(), 0.0L);
   for (std::size_t i = 0; i < store.data.FlurList.size(); ++i)
     EXPECT_EQ(store.data.FlurList[i].Typ(), 0);

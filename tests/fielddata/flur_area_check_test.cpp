@@ -25,7 +25,7 @@ class WatchingInteraction : public ScriptedInteraction {
   std::function<std::size_t()> errorCount;
   std::vector<std::size_t> errorsAtBox;
 
-  BoxResult messageBox(BoxKind kind, const std::string& text, BoxButtons buttons,
+  BoxResult messageBox(BoxKind kind, const Text& text, BoxButtons buttons,
                        int helpContext) override {
     errorsAtBox.push_back(errorCount());
     answer(buttons == BoxButtons::Ok ? BoxResult::Ok : BoxResult::No);
@@ -38,7 +38,7 @@ class WatchingInteraction : public ScriptedInteraction {
   std::vector<std::string> warnings() const {
     std::vector<std::string> out;
     for (const Box& b : boxes)
-      if (isReport(b)) out.push_back(cp1252ToUtf8(b.text));
+      if (isReport(b)) out.push_back(toUtf8(b.text));
     return out;
   }
 };
@@ -92,14 +92,15 @@ struct CheckRun : CheckRunBase<WatchingInteraction> {
 };
 
 Bytes schlag(std::int16_t index, std::uint8_t teil, const std::string& name, long double flaeche) {
-  return makeSchlag({.index = index, .teil = teil, .name = W(name), .flaeche = flaeche});
+  return makeSchlag(
+      {.index = index, .teil = teil, .name = Text::fromUtf8(name), .flaeche = flaeche});
 }
 // A part of its own parcel that fits its total, so only the field comparison can see it.
 Bytes part(std::int16_t index, std::int16_t teil, long double area) {
   static int n = 0;
   return makeFlur({.index = index,
                    .teil = teil,
-                   .text1 = "P" + std::to_string(++n),
+                   .text1 = "P" + numberText(++n),
                    .gesamt = area,
                    .teilflaeche = area});
 }
@@ -202,7 +203,7 @@ void PrintTo(const ParcelCase& c, std::ostream* os) {
 Bytes parcelPart(const std::string& text1, long double gesamt, long double teil) {
   return makeFlur({.index = 9,
                    .teil = 0,
-                   .text1 = W(text1),
+                   .text1 = Text::fromUtf8(text1),
                    .text2 = "12",
                    .text3 = "3/4",
                    .gesamt = gesamt,

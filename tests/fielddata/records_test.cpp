@@ -22,12 +22,12 @@ TEST(ShortText, ReadsAtMostItsSizeAndWritingKeepsTheUnusedBytes) {
   std::uint8_t field[16];
   std::memset(field, 'x', sizeof field);
   field[0] = 200;  // beyond the declared size
-  EXPECT_EQ(readShortText(field, 15), std::string(15, 'x'));
+  EXPECT_EQ(readShortText(field, 15).cp1252(), std::string(15, 'x'));
   writeShortText(field, 15, "abc");
   EXPECT_EQ(field[0], 3);
   EXPECT_EQ(readShortText(field, 15), "abc");
   EXPECT_EQ(field[4], 'x');
-  writeShortText(field, 15, std::string(20, 'y'));
+  writeShortText(field, 15, Text::fromCp1252(std::string(20, 'y')));
   EXPECT_EQ(field[0], 15);
 }
 

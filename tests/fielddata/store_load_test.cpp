@@ -77,7 +77,7 @@ TEST_F(StoreLoad, ZusatztextIsCleanedCharacterByCharacter) {
   Bytes longText = makeFlur({});
   longText[FlurLayout::Zusatztext] = 25;
   Bytes mixed = makeFlur({});
-  const std::string chars = W("äb{z|");
+  const std::string chars = utf8ToCp1252("äb{z|");
   std::uint8_t* z = mixed.data() + FlurLayout::Zusatztext;
   z[0] = 5;
   std::memcpy(z + 1, chars.data(), 5);

@@ -55,8 +55,8 @@ TEST_F(LogFixture, DisabledLevelTouchesNoFile) {
 }
 
 TEST_F(LogFixture, LineIsDateTwoBlanksTimeThreeBlanksTagAndTextInWindows1252) {
-  log.LogIO(W("Lese Datei /tmp/Äcker/SCHL2005.DAT"));
-  log.LogError(W("Fehler: Übergröße €"));
+  log.LogIO(Text("Lese Datei /tmp/Äcker/SCHL2005.DAT"));
+  log.LogError(Text("Fehler: Übergröße €"));
   const std::string expected =
       std::string("Glebaro Version : ") + GetVersionString() + "\r\n" +
       "07.03.2024  09:05:03   IO     Lese Datei /tmp/\xC4" + "cker/SCHL2005.DAT\r\n" +

@@ -44,7 +44,7 @@ TEST(RotationLimits, RotatesOnlyAFileStrictlyOverTheLimitOrWhenForced) {
 
 // The log files before, the lines written, the log files after: names and contents.
 struct Write {
-  std::string text;
+  Text text;
   std::string extension = ".log";
   bool force = false;
 };
@@ -156,7 +156,7 @@ TEST_F(LogFixture, FileOfExactlyTheLimitIsNotRotatedButTheNextLineRotatesIt) {
 TEST_F(LogFixture, SettingsInForceDecideTheRotation) {
   log.LogFileSize = 0;
   log.LogFileCount = 1;
-  for (const char* t : {"1", "2", "3"}) log.LogError(t);
+  for (const Text& t : {Text("1"), Text("2"), Text("3")}) log.LogError(t);
   EXPECT_EQ(readText(current()), file({"ERROR  3"}));
   EXPECT_EQ(readText(generation(1)), file({"ERROR  2"}));
   log.LogFileSize = 50000;

@@ -63,14 +63,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LogFixture, OtherSectionsAndKeysStayByteForByte) {
-  const std::string before = "; " + W("Einstellungen für Müller") + "\n" +
+  const std::string before = "; " + utf8ToCp1252("Einstellungen für Müller") + "\n" +
                              "[Fenster]\r\n"
                              "Links=10\n"
                              "\n"
                              "[logging]\n"
                              "count = 2\n"
                              "Farbe=" +
-                             W("grün") +
+                             utf8ToCp1252("grün") +
                              "\r\n"
                              "\r\n"
                              "[Pfade]\r\n"
@@ -80,7 +80,7 @@ TEST_F(LogFixture, OtherSectionsAndKeysStayByteForByte) {
   EXPECT_EQ(log.LogFileCount, 2);
   // The missing keys follow the section's last key; the kept one stays as it was.
   std::string after = before;
-  const std::string lastKey = "Farbe=" + W("grün") + "\r\n";
+  const std::string lastKey = "Farbe=" + utf8ToCp1252("grün") + "\r\n";
   after.insert(after.find(lastKey) + lastKey.size(), "Level=3\r\nFilesize=50000\r\n");
   EXPECT_EQ(readText(tmp / "prog.INI"), after);
 }

@@ -19,8 +19,8 @@ namespace {
 // Says Yes to every question and OK to every message, recording them.
 class YesUser : public Interaction {
  public:
-  BoxResult messageBox(BoxKind, const std::string& text, BoxButtons buttons, int) override {
-    texts.push_back(text);
+  BoxResult messageBox(BoxKind, const Text& text, BoxButtons buttons, int) override {
+    texts.push_back(toUtf8(text));
     return buttons == BoxButtons::YesNo ? BoxResult::Yes : BoxResult::Ok;
   }
   void setCursor(CursorShape) override {}
@@ -70,7 +70,7 @@ Outcome merge(Folders& f) {
   ProgramRun run(f.tmp / "prog", user, RegionalSettings{});
   Outcome o;
   const MergeInput in{f.s1, f.s2, f.target, 2009};
-  o.result = runMerge(run, in, [&](const std::string& line) { o.protocol.push_back(line); });
+  o.result = runMerge(run, in, [&](const Text& line) { o.protocol.push_back(toUtf8(line)); });
   o.boxes = user.texts;
   return o;
 }

@@ -2,10 +2,9 @@
 
 #include <filesystem>
 
-#include "cp1252.h"
 #include "file_seam.h"
 
-Bytes field(std::int16_t index, std::uint8_t teil, const std::string& name, std::uint16_t betrNr,
+Bytes field(std::int16_t index, std::uint8_t teil, const Text& name, std::uint16_t betrNr,
             std::uint8_t seed) {
   Bytes b = makeSchlag({index, teil, name, 0, betrNr, seed});
   TSchlagRec(b.data()).setErntejahr(kYear);
@@ -23,7 +22,7 @@ Bytes part(std::int16_t index, std::int16_t teil, std::uint8_t seed) {
   FlurSpec s;
   s.index = index;
   s.teil = teil;
-  s.text1 = "Flur" + std::to_string(seed);
+  s.text1 = "Flur" + numberText(seed);
   s.teilflaeche = 0;
   s.seed = seed;
   return makeFlur(s);
@@ -92,8 +91,8 @@ MergeInput MergeTest::input(int year) const {
 }
 
 MergeResult MergeTest::merge(const MergeInput& in) {
-  return runMerge(*program, in, [this](const std::string& line) {
-    const std::string utf8 = cp1252ToUtf8(line);
+  return runMerge(*program, in, [this](const Text& line) {
+    const std::string utf8 = toUtf8(line);
     if (onLine) onLine(utf8);
     protocol.push_back(utf8);
   });

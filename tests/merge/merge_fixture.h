@@ -20,7 +20,7 @@ inline constexpr int kYear = 2009;
 // Records as a load leaves them (year filled in, marker cleared, parcel type already reset),
 // and consistent enough that the load-time checks ask nothing: the target must then hold
 // exactly these bytes, only the field index shifted.
-Bytes field(std::int16_t index, std::uint8_t teil, const std::string& name, std::uint16_t betrNr,
+Bytes field(std::int16_t index, std::uint8_t teil, const Text& name, std::uint16_t betrNr,
             std::uint8_t seed = 1);
 Bytes work(std::uint16_t index, std::uint8_t teil = 0, std::uint8_t seed = 2);
 Bytes part(std::int16_t index, std::int16_t teil = 0, std::uint8_t seed = 3);

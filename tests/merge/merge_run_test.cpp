@@ -10,12 +10,12 @@ namespace {
 using Lines = std::vector<std::string>;
 
 TEST_F(MergeTest, CompleteMergeWritesBothSourcesWithShiftedIndicesAndLeavesSourcesAlone) {
-  const SourceData s1{{field(1, 0, W("Große Breite"), 101, 11), field(2, 0, "Wiese", 102, 12),
+  const SourceData s1{{field(1, 0, Text("Große Breite"), 101, 11), field(2, 0, "Wiese", 102, 12),
                        field(2, 1, "Wiese", 102, 13)},
                       {work(1, 0, 21), work(2, 1, 22)},
                       {part(1, 0, 31), part(2, 1, 32)},
                       patternBytes(175, 41)};
-  const SourceData s2{{field(1, 0, W("Hofstück"), 201, 14), field(3, 0, "Anger", 202, 15)},
+  const SourceData s2{{field(1, 0, Text("Hofstück"), 201, 14), field(3, 0, "Anger", 202, 15)},
                       {work(3, 0, 23)},
                       {part(1, 0, 33), part(3, 0, 34)},
                       patternBytes(175, 42)};

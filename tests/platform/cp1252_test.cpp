@@ -43,7 +43,7 @@ TEST(Cp1252, KnownCharacters) {
   for (const Case& c : cases) {
     EXPECT_EQ(cp1252ToUtf8(c.cp1252), c.utf8) << c.utf8;
     EXPECT_EQ(utf8ToCp1252(c.utf8), c.cp1252) << c.utf8;
-    EXPECT_EQ(W(c.utf8), c.cp1252) << c.utf8;
+    EXPECT_EQ(utf8ToCp1252(c.utf8), c.cp1252) << c.utf8;
   }
 }
 

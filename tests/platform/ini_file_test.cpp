@@ -56,24 +56,25 @@ TEST(IniFile, ReadIntegerTakesDecimalAndHexAndGivesTheDefaultForTheRest) {
 TEST(IniFile, NamesCompareWithoutCaseAndTheFirstOfDuplicatesCounts) {
   TempFolder tmp;
   writeText(tmp / "a.INI",
-            "[logging]\nlevel=1\nLEVEL=2\n[LOGGING]\nCount=3\n[" + W("Ä") + "]\nK=4\n");
+            "[logging]\nlevel=1\nLEVEL=2\n[LOGGING]\nCount=3\n[" + utf8ToCp1252("Ä") + "]\nK=4\n");
   IniFile ini(tmp / "a.INI");
   EXPECT_EQ(ini.readInteger("Logging", "Level", 0), 1);
   // The second section of that name is never looked into.
   EXPECT_EQ(ini.readInteger("Logging", "Count", 0), 0);
-  EXPECT_EQ(ini.readInteger(W("Ä"), "k", 0), 4);
+  EXPECT_EQ(ini.readInteger(utf8ToCp1252("Ä"), "k", 0), 4);
   // Only a to z fold.
-  EXPECT_EQ(ini.readInteger(W("ä"), "K", 0), 0);
+  EXPECT_EQ(ini.readInteger(utf8ToCp1252("ä"), "K", 0), 0);
   ini.writeInteger("LOGGING", "LeVeL", 5);
   ini.writeInteger("Logging", "Count", 6);
   ini.save();
   EXPECT_EQ(readText(tmp / "a.INI"),
-            "[logging]\nlevel=5\nLEVEL=2\nCount=6\r\n[LOGGING]\nCount=3\n[" + W("Ä") + "]\nK=4\n");
+            "[logging]\nlevel=5\nLEVEL=2\nCount=6\r\n[LOGGING]\nCount=3\n[" + utf8ToCp1252("Ä") +
+                "]\nK=4\n");
 }
 
 // Everything but the lines written stays byte for byte: other sections, comments, blank
 // lines, mixed line ends, Windows-1252 bytes and a last line without its end.
-const std::string kBefore = "; " + W("Grüße") + " \x80\x81\r\n" +
+const std::string kBefore = "; " + utf8ToCp1252("Grüße") + " \x80\x81\r\n" +
                             "\r\n"
                             "[Other]\n"
                             "Level=7\r\n"
@@ -85,14 +86,14 @@ const std::string kBefore = "; " + W("Grüße") + " \x80\x81\r\n" +
                             "; trailing comment\n"
                             "[Last]\r\n"
                             "Name=" +
-                            W("Müller") + "  ";
+                            utf8ToCp1252("Müller") + "  ";
 
 TEST(IniFile, ReadingAndSavingUnchangedKeepsEveryByte) {
   TempFolder tmp;
   writeText(tmp / "a.INI", kBefore);
   IniFile ini(tmp / "a.INI");
   EXPECT_EQ(ini.readInteger("Logging", "Level", 0), 16);
-  EXPECT_EQ(ini.readString("Last", "Name"), W("Müller"));
+  EXPECT_EQ(ini.readString("Last", "Name"), utf8ToCp1252("Müller"));
   ini.writeInteger("Logging", "Count", 2);  // same value: the line stays as it is
   ini.save();
   EXPECT_EQ(readText(tmp / "a.INI"), kBefore);
@@ -105,9 +106,9 @@ TEST(IniFile, WritingTouchesOnlyItsLineAndAppendsNewKeysAndSections) {
   ini.writeInteger("Logging", "Level", 16);
   ini.writeInteger("Logging", "Filesize", -50000);
   ini.writeInteger("Last", "New", 1);
-  ini.writeString("Neu", "Text", W("Bäume"));
+  ini.writeString("Neu", "Text", utf8ToCp1252("Bäume"));
   ini.save();
-  const std::string expected = "; " + W("Grüße") + " \x80\x81\r\n" +
+  const std::string expected = "; " + utf8ToCp1252("Grüße") + " \x80\x81\r\n" +
                                "\r\n"
                                "[Other]\n"
                                "Level=7\r\n"
@@ -120,16 +121,16 @@ TEST(IniFile, WritingTouchesOnlyItsLineAndAppendsNewKeysAndSections) {
                                "; trailing comment\n"
                                "[Last]\r\n"
                                "Name=" +
-                               W("Müller") +
+                               utf8ToCp1252("Müller") +
                                "  \r\n"
                                "New=1\r\n"
                                "[Neu]\r\n"
                                "Text=" +
-                               W("Bäume") + "\r\n";
+                               utf8ToCp1252("Bäume") + "\r\n";
   EXPECT_EQ(readText(tmp / "a.INI"), expected);
   IniFile again(tmp / "a.INI");
   EXPECT_EQ(again.readInteger("Logging", "Filesize", 0), -50000);
-  EXPECT_EQ(again.readString("Neu", "Text"), W("Bäume"));
+  EXPECT_EQ(again.readString("Neu", "Text"), utf8ToCp1252("Bäume"));
 }
 
 TEST(IniFile, KeyOfAnEmptySectionGoesRightBelowItsHeader) {

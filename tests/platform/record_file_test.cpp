@@ -37,7 +37,7 @@ void expectShortRead(RecordReader& file) {
     file.read(rec.data());
     FAIL() << "the partial record was read";
   } catch (const FileError& e) {
-    EXPECT_NE(std::string(e.what()).find(W("Dateiende")), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("Dateiende"), std::string::npos) << e.what();
   }
 }
 

@@ -15,7 +15,7 @@ Bytes patternBytes(std::size_t size, std::uint8_t seed);
 struct SchlagSpec {
   std::int16_t index = 1;
   std::uint8_t teil = 0;
-  std::string name = "Acker";  // Windows-1252
+  Text name = "Acker";
   long double flaeche = 0;
   std::uint16_t betrNr = 0;
   std::uint8_t seed = 1;
@@ -35,7 +35,7 @@ Bytes makeArbeit(const ArbeitSpec& s);
 struct FlurSpec {
   std::int16_t index = 1;
   std::int16_t teil = 0;
-  std::string text1 = "Flur1", text2 = "12", text3 = "3/4";
+  Text text1 = "Flur1", text2 = "12", text3 = "3/4";
   long double gesamt = 1.0L;
   long double teilflaeche = 1.0L;
   std::uint8_t typ = 0;

@@ -4,13 +4,11 @@
 
 #include <stdexcept>
 
-#include "cp1252.h"
-
-BoxResult ScriptedInteraction::messageBox(BoxKind kind, const std::string& text, BoxButtons buttons,
+BoxResult ScriptedInteraction::messageBox(BoxKind kind, const Text& text, BoxButtons buttons,
                                           int helpContext) {
   boxes.push_back({kind, boxTitle(kind), text, buttons, helpContext});
   if (answers.empty()) {
-    ADD_FAILURE() << "unexpected message box: " << cp1252ToUtf8(text);
+    ADD_FAILURE() << "unexpected message box: " << toUtf8(text);
     throw std::logic_error("unexpected message box");
   }
   const BoxResult r = answers.front();
@@ -20,6 +18,6 @@ BoxResult ScriptedInteraction::messageBox(BoxKind kind, const std::string& text,
 
 std::vector<std::string> ScriptedInteraction::texts() const {
   std::vector<std::string> out;
-  for (const Box& b : boxes) out.push_back(cp1252ToUtf8(b.text));
+  for (const Box& b : boxes) out.push_back(toUtf8(b.text));
   return out;
 }

@@ -12,8 +12,8 @@ class ScriptedInteraction : public Interaction {
  public:
   struct Box {
     BoxKind kind;
-    std::string title;  // Windows-1252
-    std::string text;   // Windows-1252
+    Text title;
+    Text text;
     BoxButtons buttons;
     int helpContext;
   };
@@ -28,7 +28,7 @@ class ScriptedInteraction : public Interaction {
     return *this;
   }
 
-  BoxResult messageBox(BoxKind kind, const std::string& text, BoxButtons buttons,
+  BoxResult messageBox(BoxKind kind, const Text& text, BoxButtons buttons,
                        int helpContext) override;
   void setCursor(CursorShape shape) override { cursors.push_back(shape); }
 

@@ -35,12 +35,12 @@ void writeSource(const std::string& folder, int year, int count, std::uint16_t f
     const auto index = static_cast<std::int16_t>(i);
     fields.push_back(makeSchlag({.index = index,
                                  .teil = 0,
-                                 .name = "Acker" + std::to_string(i),
+                                 .name = "Acker" + numberText(i),
                                  .flaeche = 2.5L,
                                  .betrNr = static_cast<std::uint16_t>(firstNumber + i)}));
     work.push_back(makeArbeit({.index = static_cast<std::uint16_t>(i)}));
     parts.push_back(makeFlur({.index = index,
-                              .text3 = std::to_string(firstNumber + i),
+                              .text3 = numberText(firstNumber + i),
                               .gesamt = 2.5L,
                               .teilflaeche = 2.5L}));
   }

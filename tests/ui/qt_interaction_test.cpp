@@ -49,8 +49,9 @@ class QtInteractionTest : public QObject {
     QFETCH(int, icon);
     QFETCH(QString, title);
     QFETCH(QStringList, captions);
-    const auto box = QtInteraction::makeBox(static_cast<BoxKind>(kind), W("Prüfung\n\rzwei Zeilen"),
-                                            static_cast<BoxButtons>(buttons), 300);
+    const auto box =
+        QtInteraction::makeBox(static_cast<BoxKind>(kind), Text("Prüfung\n\rzwei Zeilen"),
+                               static_cast<BoxButtons>(buttons), 300);
     QCOMPARE(int(box->icon()), icon);
     QCOMPARE(box->windowTitle(), title);
     QCOMPARE(box->text(), QStringLiteral("Prüfung\nzwei Zeilen"));
