@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "open_flags.h"
+
 #include "cp1252.h"
 
 std::string errnoText(int err) {

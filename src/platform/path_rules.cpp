@@ -1,0 +1,60 @@
+#include "path_rules.h"
+
+#include <algorithm>
+
+bool isPathSeparator(char c) {
+#ifdef _WIN32
+  return c == '\\' || c == '/';
+#else
+  return c == '/';
+#endif
+}
+
+std::size_t lastSeparator(std::string_view path) {
+  for (std::size_t i = path.size(); i > 0; --i)
+    if (isPathSeparator(path[i - 1])) return i - 1;
+  return std::string_view::npos;
+}
+
+std::size_t rootLength(std::string_view path) {
+  if (!path.empty() && isPathSeparator(path[0])) {
+#ifdef _WIN32
+    // A share: two separators, the server, the share, and the separator after it.
+    if (path.size() > 2 && isPathSeparator(path[1]) && !isPathSeparator(path[2])) {
+      std::size_t seen = 0;
+      for (std::size_t i = 2; i < path.size(); ++i)
+        if (isPathSeparator(path[i]) && ++seen == 2) return i + 1;
+      return path.size();
+    }
+#endif
+    return 1;
+  }
+#ifdef _WIN32
+  const bool letter = path.size() >= 2 && path[1] == ':' &&
+                      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  if (letter) return path.size() > 2 && isPathSeparator(path[2]) ? 3 : 2;
+#endif
+  return 0;
+}
+
+bool endsWithSeparator(std::string_view path) {
+  return !path.empty() && isPathSeparator(path.back());
+}
+
+std::string withoutTrailingSeparators(std::string path) {
+  const std::size_t root = std::max<std::size_t>(rootLength(path), 1);
+  while (path.size() > root && isPathSeparator(path.back())) path.pop_back();
+  return path;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+#ifdef _WIN32
+  // Windows folds far more than a to z, but the names this program compares are its own ASCII
+  // names and what a user typed for them.
+  const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return fold(x) == fold(y); });
+#else
+  return a == b;
+#endif
+}
