@@ -46,15 +46,3 @@ std::string withoutTrailingSeparators(std::string path) {
   while (path.size() > root && isPathSeparator(path.back())) path.pop_back();
   return path;
 }
-
-bool sameName(std::string_view a, std::string_view b) {
-#ifdef _WIN32
-  // Windows folds far more than a to z, but the names this program compares are its own ASCII
-  // names and what a user typed for them.
-  const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return fold(x) == fold(y); });
-#else
-  return a == b;
-#endif
-}

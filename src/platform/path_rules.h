@@ -5,8 +5,8 @@
 #include <string_view>
 
 // How this system writes paths. Windows puts "\" between folder and name and takes "/" as well
-// when a path is taken apart; a path may start with a drive ("C:\") or a share ("\\server\share\")
-// there, and names differ only in more than the case of their letters.
+// when a path is taken apart; a path may start with a drive ("C:\") or a share
+// ("\\server\share\") there.
 #ifdef _WIN32
 inline constexpr char kPathSeparator = '\\';
 #else
@@ -22,5 +22,3 @@ std::size_t rootLength(std::string_view path);
 bool endsWithSeparator(std::string_view path);
 // The path without separators at its end; a root keeps its own.
 std::string withoutTrailingSeparators(std::string path);
-// Whether two names name the same entry of one folder as this system compares them.
-bool sameName(std::string_view a, std::string_view b);

@@ -50,9 +50,11 @@ ProgramPlaces placesBesideProgram(const std::string& programPath) {
   // A bare program name lives in the current folder, not in the root.
   // Written with the separator the program's path uses, so that the log folder reads like it.
   const auto slash = lastSeparator(programPath);
-  const std::string log =
-      std::string("Log") + (slash == std::string::npos ? kPathSeparator : programPath[slash]);
-  p.logFolder = folder.empty() ? log : pathIn(folder, log);
+  const char separator = slash == std::string::npos ? kPathSeparator : programPath[slash];
+  const std::string log = std::string("Log") + separator;
+  p.logFolder = folder.empty()              ? log
+                : endsWithSeparator(folder) ? folder + log
+                                            : folder + separator + log;
   p.dataFolder = folder;
   p.besideProgram = true;
   return p;

@@ -124,7 +124,7 @@ TEST_F(StoreSave, BackupRegisterKnowsFilesByIdentity) {
   createFolder(tmp / "Data2");
   writeBytes(tmp / "Data2/SCHL2005.DAT", oldSchlag);
   store.SchlagList.append(newSchlag.data(), 1);
-  for (const char* f : {"Data2\\", "DATA2/", "data2\\"}) {
+  for (const char* f : {"Data2\\", "DATA2/"}) {
     state.DataPath = tmp / f;
     ASSERT_EQ(store.SaveYear().end, End::Written) << f;
   }

@@ -201,10 +201,15 @@ TEST_F(MergeTest, ATargetLockedByAnotherRunIsNotWritten) {
 
 TEST_F(MergeTest, TheSameFolderAsBothSourcesIsRefused) {
   writeSource(q1, {{field(1, 0, "A", 1)}});
-  std::filesystem::create_directory_symlink(q1, root / "Anders");
   ui.answerOk();
   MergeInput in = input();
+#ifdef _WIN32
+  // Windows names differ only in more than case.
+  in.folder2 = root / "QUELLE1\\";
+#else
+  std::filesystem::create_directory_symlink(q1, root / "Anders");
   in.folder2 = root / "Anders";
+#endif
   EXPECT_EQ(merge(in).end, MergeEnd::Refused);
   EXPECT_EQ(ui.texts(), Lines{"Quelle 1 und Quelle 2 sind derselbe Ordner."});
   EXPECT_TRUE(protocol.empty());

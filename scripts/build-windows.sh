@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The Windows flavour: installs what it needs (MinGW-w64, Wine, GoogleTest's source), cross-builds
+# the core, the command line and the sample-data maker, runs every core and command-line test
+# under Wine and puts the programs into dist/windows/, ready to copy to a Windows machine.
+# Usage: scripts/build-windows.sh [BUILD_DIR]   (default build-windows)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh windows
+build=${1:-build-windows}
+jobs=$(nproc)
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build" -j "$jobs"
+
+# One Wine server for the whole run: without it every test program pays for Wine's start.
+export WINEPREFIX=$PWD/$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+[ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1
+wineserver -p
+trap 'wineserver -k || true' EXIT
+
+log=$build/ctest-windows.log
+status=0
+ctest --test-dir "$build" --output-on-failure -j "$jobs" 2>&1 | tee "$log" || status=$?
+passed=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests failed out of \([0-9]*\)$/\2 \1/p' "$log" |
+  awk '{print $1 - $2}')
+echo "Windows flavour under Wine: ${passed:-0} tests passed"
+
+dist=dist/windows
+rm -rf "$dist"
+mkdir -p "$dist"
+cp "$build/src/cli/schlagmerge-cli.exe" "$build/src/app/schlagmerge-sample-data.exe" "$dist/"
+echo "Programs for Windows in $dist/:"
+ls -l "$dist"
+exit $status
