@@ -10,13 +10,15 @@ build=${1:-build-windows}
 jobs=$(nproc)
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j "$jobs"
 
-# One Wine server for the whole run: without it every test program pays for Wine's start.
+# One Wine server for the whole run: without it every test program pays for Wine's start. Its
+# background services start here, with no terminal or pipe of CTest's open: CTest would wait for
+# a pipe they inherited until they end.
 export WINEPREFIX=$PWD/$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
-[ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1
 wineserver -p
+wineboot -i </dev/null >/dev/null 2>&1
 trap 'wineserver -k || true' EXIT
 
 log=$build/ctest-windows.log
@@ -29,7 +31,10 @@ echo "Windows flavour under Wine: ${passed:-0} tests passed"
 dist=dist/windows
 rm -rf "$dist"
 mkdir -p "$dist"
-cp "$build/src/cli/schlagmerge-cli.exe" "$build/src/app/schlagmerge-sample-data.exe" "$dist/"
+# Without the debugging information the build keeps for the tests.
+for exe in src/cli/schlagmerge-cli.exe src/app/schlagmerge-sample-data.exe; do
+  x86_64-w64-mingw32-strip -o "$dist/$(basename "$exe")" "$build/$exe"
+done
 echo "Programs for Windows in $dist/:"
 ls -l "$dist"
 exit $status
