@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "file_services.h"
+#include "path_rules.h"
 
 // What the field data keep for a whole program run: the current data folder, the switches and
 // the register of files already copied to ".bak". One instance per program run.
@@ -41,5 +42,5 @@ struct FieldDataState {
 
 // A folder text as DataPath: one separator appended unless the text already ends in one.
 inline std::string dataPathFromFolder(const std::string& folder) {
-  return !folder.empty() && folder.back() == '/' ? folder : folder + "/";
+  return endsWithSeparator(folder) ? folder : folder + kPathSeparator;
 }

@@ -7,14 +7,14 @@
 #include "file_seam.h"
 #include "file_services.h"
 #include "folder_transaction.h"
+#include "path_rules.h"
 #include "program_info.h"
 #include "store_texts.h"
 
 namespace {
 // The folder of a DataPath, as the user named it (without the separator the run appended).
 std::string folderOfDataPath(const std::string& dataPath) {
-  if (dataPath.size() > 1 && dataPath.back() == '/') return dataPath.substr(0, dataPath.size() - 1);
-  return dataPath.empty() ? std::string(".") : dataPath;
+  return dataPath.empty() ? std::string(".") : withoutTrailingSeparators(dataPath);
 }
 }  // namespace
 

@@ -9,5 +9,5 @@
 std::vector<std::string> programArguments(int argc, char** argv);
 
 // Makes the console, where one is attached, show UTF-8 text as such (the protocol and messages
-// are UTF-8 on every system).
+// are UTF-8 on every system), and standard output and error take the program's bytes unchanged.
 void useUtf8Console();

@@ -4,6 +4,10 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
 #include <cstdlib>
 
 #include "file_error.h"
@@ -35,6 +39,11 @@ std::vector<std::string> programArguments(int, char**) {
 
 void useUtf8Console() {
   if (GetConsoleWindow() != nullptr) SetConsoleOutputCP(CP_UTF8);
+  // The protocol and messages come out as on every system, byte for byte: the C library's text
+  // mode would put a CR before every LF. Answers are still read in text mode, so a typed line
+  // ends without its CR.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
 }
 
 // Whether a file can be made in the folder: Windows decides that by the folder's access list and

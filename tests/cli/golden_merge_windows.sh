@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # The Windows build's merge of the golden test's sources, under Wine, with Windows paths (Wine
 # shows the Linux folders as drive Z:): it must write exactly the bytes in golden/, the same
-# protocol (Windows ends its lines with CR LF), and log the files it wrote with their drive letter
-# and backslashes.  Usage: golden_merge_windows.sh WINE_RUN PREFIX CLI GENERATOR GOLDEN_DIR
+# protocol, and log the files it wrote with their drive letter and backslashes.  Usage: golden_merge_windows.sh WINE_RUN PREFIX CLI GENERATOR GOLDEN_DIR
 set -euo pipefail
 run=$1 prefix=$2 cli=$3 gen=$4 golden=$5
 work=$(mktemp -d)
@@ -21,7 +20,7 @@ status=0
 for f in SCHL2009.DAT ARB2009.DAT FLUR2009.DAT Verpaech.dat; do
   cmp "$golden/$f" "$work/T/$f" || status=1
 done
-tr -d '\r' <"$work/protocol.txt" | cmp "$golden/protocol.txt" - || status=1
+cmp "$golden/protocol.txt" "$work/protocol.txt" || status=1
 [ "$(ls "$work/T" | wc -l)" -eq 4 ] || { ls "$work/T"; status=1; }
 case $target in
   [A-Z]:\\*) ;;
