@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "posix_io.h"
+#include "windows_file_info.h"
 #include "windows_support.h"
 
 namespace posix {
 namespace {
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // One call moves at most this much; callers loop over what is left.
 constexpr std::size_t kMaxTransfer = 1u << 30;
 
@@ -89,52 +89,6 @@ DWORD accessOf(int flags) {
   }
 }
 
-// Windows answers "access denied" for a folder opened to write; POSIX says what it is.
-int failOpening(const std::wstring& path) {
-  const DWORD error = GetLastError();
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  const bool folder =
-      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  errno = error == ERROR_ACCESS_DENIED && folder ? EISDIR : errnoFromWindows(error);
-  return -1;
-}
-
-int statusOfHandle(HANDLE h, Status& out, bool linksAsSuch) {
-  if (GetFileType(h) != FILE_TYPE_DISK) {
-    out = Status{};
-    return 0;
-  }
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h, &info)) return failWithLastError();
-  Status s;
-  if (linksAsSuch && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-    s.type = Status::Type::Symlink;
-  else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-    s.type = Status::Type::Folder;
-  else
-    s.type = Status::Type::Regular;
-  s.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-  // The identity Windows gives a file: its volume's serial number and its index there.
-  s.device = info.dwVolumeSerialNumber;
-  s.inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-  const bool readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-  s.permissions = s.type == Status::Type::Folder ? 0777 : readOnly ? 0444 : 0666;
-  out = s;
-  return 0;
-}
-
-int statusOfPath(const char* path, Status& out, bool linksAsSuch) {
-  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (linksAsSuch ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-  const HANDLE h = CreateFileW(widen(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                               OPEN_EXISTING, flags, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return failWithLastError();
-  const int r = statusOfHandle(h, out, linksAsSuch);
-  const int err = errno;
-  CloseHandle(h);
-  errno = err;
-  return r;
-}
-
 // Six characters for a temporary name, different on every call and in every process.
 std::string uniqueSuffix() {
   static std::uint64_t state = [] {
@@ -153,15 +107,14 @@ std::string uniqueSuffix() {
 class WindowsFileSystem final : public FileSystem {
  public:
   int open(const char* path, int flags, mode_t mode) override {
-    const std::wstring wide = widen(path);
     // Opening a folder needs backup semantics; a folder opened to read is then told by fstat,
     // as on POSIX systems.
     DWORD attributes = FILE_FLAG_BACKUP_SEMANTICS;
     if (flags & O_NOFOLLOW) attributes |= FILE_FLAG_OPEN_REPARSE_POINT;
     if ((flags & O_CREAT) && !(mode & 0200)) attributes |= FILE_ATTRIBUTE_READONLY;
-    const HANDLE h = CreateFileW(wide.c_str(), accessOf(flags), kShareAll, nullptr,
+    const HANDLE h = CreateFileW(widen(path).c_str(), accessOf(flags), kShareAll, nullptr,
                                  creationOf(flags), attributes, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return failOpening(wide);
+    if (h == INVALID_HANDLE_VALUE) return failOnPath(path);
     Status st;
     const bool folder = statusOfHandle(h, st, false) == 0 && st.type == Status::Type::Folder;
     if ((flags & O_DIRECTORY) && !folder) {
@@ -245,13 +198,11 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   int unlink(const char* path) override {
-    const std::wstring wide = widen(path);
-    if (DeleteFileW(wide.c_str())) return 0;
-    return failOpening(wide);
+    return DeleteFileW(widen(path).c_str()) ? 0 : failOnPath(path);
   }
 
   int mkdir(const char* path, mode_t) override {
-    return CreateDirectoryW(widen(path).c_str(), nullptr) ? 0 : failWithLastError();
+    return CreateDirectoryW(widen(path).c_str(), nullptr) ? 0 : failOnPath(path);
   }
 
   int fstat(int fd, Status& st) override {

@@ -251,7 +251,8 @@ TEST_F(MergeTest, OldWorkAndParcelFilesOfTheTargetDoNotOutliveAnOverwrite) {
   EXPECT_EQ(readBytes(file(ziel, "FLUR2009.bak")), concat(old.parts));
   EXPECT_EQ(protocol.back(), "Zusammengeführte Schlagliste abgespeichert");
   // The work file's backup is made once, though both the save and the emptying ask for it.
-  const std::string log = logText(), copied = "Anlegen von " + ziel + "/ARB2009.bak File";
+  const std::string log = logText(),
+                    copied = "Anlegen von " + pathIn(ziel, "ARB2009.bak") + " File";
   EXPECT_NE(log.find(copied), std::string::npos);
   EXPECT_EQ(log.find(copied), log.rfind(copied));
 }
@@ -287,7 +288,7 @@ TEST_P(MergeLeaseReadFailureTest, EndsTheRunBeforeAnythingIsWritten) {
   fileseam::disarm();
 
   EXPECT_EQ(r.end, MergeEnd::Refused);
-  const std::string path = q1 + "/Verpaech.dat";
+  const std::string path = pathIn(q1, "Verpaech.dat");
   EXPECT_EQ(ui.texts(),
             Lines{"Die Datei " + path + " konnte nicht gelesen werden: Ein-/Ausgabefehler"});
   EXPECT_EQ(protocol.back(), "Schlag Letzter in neuen Datensatz übernommen");
