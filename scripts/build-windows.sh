@@ -24,9 +24,12 @@ trap 'wineserver -k || true' EXIT
 log=$build/ctest-windows.log
 status=0
 ctest --test-dir "$build" --output-on-failure -j "$jobs" 2>&1 | tee "$log" || status=$?
-passed=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests failed out of \([0-9]*\)$/\2 \1/p' "$log" |
-  awk '{print $1 - $2}')
-echo "Windows flavour under Wine: ${passed:-0} tests passed"
+total=$(sed -n 's/^.* tests failed out of \([0-9]*\)$/\1/p' "$log")
+failed=$(sed -n 's/^.*, \([0-9]*\) tests failed out of .*$/\1/p' "$log")
+# Skipped tests (what Windows lacks) count as not failed; they are not counted as passed.
+skipped=$(grep -c '^[[:space:]]*[0-9]* - .* (Skipped)$' "$log" || true)
+echo "Windows flavour under Wine: $((${total:-0} - ${failed:-0} - skipped)) tests passed," \
+  "${failed:-0} failed, $skipped skipped (each with its reason)"
 
 dist=dist/windows
 rm -rf "$dist"
