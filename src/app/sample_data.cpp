@@ -7,6 +7,7 @@
 
 #include "file_error.h"
 #include "file_services.h"
+#include "program_arguments.h"
 #include "records.h"
 
 namespace {
@@ -102,9 +103,9 @@ void writeYear(const std::string& folder, const Year& y) {
     append(work, arbeit(f, 2, "Kalkammonsalpeter", "dt", 3));
   }
   for (const Part& p : y.parts) append(parts, flur(p));
-  writeFileAtomically(folder + "/" + SchlagFileName(y.year), fields.data(), fields.size());
-  writeFileAtomically(folder + "/" + ArbeitFileName(y.year), work.data(), work.size());
-  writeFileAtomically(folder + "/" + FlurFileName(y.year), parts.data(), parts.size());
+  writeFileAtomically(pathIn(folder, SchlagFileName(y.year)), fields.data(), fields.size());
+  writeFileAtomically(pathIn(folder, ArbeitFileName(y.year)), work.data(), work.size());
+  writeFileAtomically(pathIn(folder, FlurFileName(y.year)), parts.data(), parts.size());
 }
 
 void writeSource(const std::string& folder, const std::vector<Year>& years,
@@ -113,7 +114,7 @@ void writeSource(const std::string& folder, const std::vector<Year>& years,
   for (const Year& y : years) writeYear(folder, y);
   Bytes file;
   for (const char* l : leases) append(file, lease(l));
-  writeFileAtomically(folder + "/Verpaech.dat", file.data(), file.size());
+  writeFileAtomically(pathIn(folder, "Verpaech.dat"), file.data(), file.size());
 }
 
 // Field areas equal the sums of their parcel parts, and no parcel's parts exceed its total.
@@ -174,7 +175,9 @@ bool makeIfMissing(const std::string& folder, const auto& write) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  const std::string arg = argc == 2 ? argv[1] : "";
+  useUtf8Console();
+  const std::vector<std::string> args = programArguments(argc, argv);
+  const std::string arg = args.size() == 1 ? args[0] : "";
   if (arg == "--help") {
     std::fputs(kUsage, stdout);
     return 0;
@@ -190,14 +193,14 @@ int main(int argc, char* argv[]) {
     tellFailure(base, e);
     return 1;
   }
-  bool ok = makeIfMissing(base + "/Quelle1", [](const std::string& f) {
+  bool ok = makeIfMissing(pathIn(base, "Quelle1"), [](const std::string& f) {
     writeSource(f, kQuelle1, {"Pacht Meyer, Nordheim 3/20", "Pacht Schulte, Südfeld 1/8"});
   });
-  ok = makeIfMissing(base + "/Quelle2",
+  ok = makeIfMissing(pathIn(base, "Quelle2"),
                      [](const std::string& f) {
                        writeSource(f, kQuelle2, {"Pacht Kirchengemeinde Heide 5/11"});
                      }) &&
        ok;
-  ok = makeIfMissing(base + "/Ziel", [](const std::string& f) { createFolder(f); }) && ok;
+  ok = makeIfMissing(pathIn(base, "Ziel"), [](const std::string& f) { createFolder(f); }) && ok;
   return ok ? 0 : 1;
 }

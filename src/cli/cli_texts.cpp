@@ -1,5 +1,7 @@
 #include "cli_texts.h"
 
+#include "path_rules.h"
+
 const char* const kUsage =
     "Aufruf: schlagmerge-cli merge QUELLE1 QUELLE2 ZIEL [--year JAHR] [--yes | --no] [--dry-run]\n"
     "        schlagmerge-cli check ORDNER --year JAHR [--yes | --no]\n"
@@ -37,7 +39,6 @@ const char* const kHelp =
     "              Aufruf; 3 Schlagdaten konnten nicht gespeichert werden.\n";
 
 std::string placesHelp(const ProgramPlaces& places) {
-  std::string logFolder = places.logFolder;
-  if (logFolder.size() > 1 && logFolder.back() == '/') logFolder.pop_back();
+  const std::string logFolder = withoutTrailingSeparators(places.logFolder);
   return "\nINI-Datei:        " + places.iniFile + "\nProtokolldateien: " + logFolder + "\n";
 }

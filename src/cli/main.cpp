@@ -3,9 +3,11 @@
 #include <vector>
 
 #include "cli_run.h"
+#include "program_arguments.h"
 #include "program_places.h"
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  useUtf8Console();
+  const std::vector<std::string> args = programArguments(argc, argv);
   return runCli(args, std::cin, std::cout, std::cerr, runningProgramPlaces());
 }

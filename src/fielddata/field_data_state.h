@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "file_services.h"
+#include "path_rules.h"
 
 // What the field data keep for a whole program run: the current data folder, the switches and
 // the register of files already copied to ".bak". One instance per program run.
@@ -41,10 +42,9 @@ struct FieldDataState {
 
 // A folder text as DataPath: one separator appended unless the text already ends in one.
 inline std::string dataPathFromFolder(const std::string& folder) {
-  return !folder.empty() && folder.back() == '/' ? folder : folder + "/";
+  return endsWithSeparator(folder) ? folder : folder + kPathSeparator;
 }
 // The folder of a DataPath, as the user named it (without the separator the run appended).
 inline std::string folderOfDataPath(const std::string& dataPath) {
-  if (dataPath.size() > 1 && dataPath.back() == '/') return dataPath.substr(0, dataPath.size() - 1);
-  return dataPath.empty() ? std::string(".") : dataPath;
+  return dataPath.empty() ? std::string(".") : withoutTrailingSeparators(dataPath);
 }

@@ -1,18 +1,10 @@
 #include "record_list.h"
 
-#include <sys/mman.h>
-
 #include <cstring>
-#include <new>
 
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE \
-  23  // Linux 5.14; an older kernel refuses it and pages come on first use
-#endif
+#include "growable_memory.h"
 
 namespace {
-constexpr std::size_t kHugePage = 2u << 20;
-
 std::size_t roundUp(std::size_t bytes, std::size_t to) {
   return (bytes + to - 1) / to * to;
 }
@@ -53,21 +45,8 @@ RecordList& RecordList::operator=(RecordList&& o) noexcept {
 void RecordList::reserve(std::size_t count) {
   if (count <= capacity_) return;
   const std::size_t bytes = roundUp(count * recordSize_ == 0 ? 1 : count * recordSize_, 4096);
-  const std::size_t inPlace = borrowed_ ? 0 : mappedBytes_;  // bytes whose pages exist already
-  void* p;
-  if (borrowed_ || data_ == nullptr) {
-    p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  } else {
-    p = ::mremap(data_, mappedBytes_, bytes, MREMAP_MAYMOVE);
-  }
-  if (p == MAP_FAILED) throw std::bad_alloc();
-  if (bytes >= kHugePage) {
-    // A large block asks for huge pages, and has the kernel provide all its new pages in one
-    // go: filling it page by page would take a page fault on every page, and in a virtual
-    // machine each fault costs far more than the page itself.
-    ::madvise(p, bytes, MADV_HUGEPAGE);
-    ::madvise(static_cast<std::uint8_t*>(p) + inPlace, bytes - inPlace, MADV_POPULATE_WRITE);
-  }
+  void* p = borrowed_ ? growable::resize(nullptr, 0, bytes)
+                      : growable::resize(data_, mappedBytes_, bytes);
   if (borrowed_) {
     // Outgrew the lent room: the records move into this block of our own.
     if (count_ > 0) std::memcpy(p, data_, count_ * recordSize_);
@@ -110,7 +89,7 @@ void RecordList::clear() {
     count_ = 0;
     return;
   }
-  if (data_ != nullptr) ::munmap(data_, mappedBytes_);
+  growable::release(data_, mappedBytes_);
   data_ = nullptr;
   count_ = capacity_ = mappedBytes_ = 0;
 }

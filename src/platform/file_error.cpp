@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "open_flags.h"
 #include "text.h"
 
 Text errnoText(int err) {

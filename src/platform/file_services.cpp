@@ -10,6 +10,7 @@
 
 #include "file_error.h"
 #include "file_seam.h"
+#include "path_rules.h"
 #include "posix_io.h"
 #include "text.h"
 
@@ -113,8 +114,7 @@ void createFolder(const std::string& path) {
 
 void createFolders(const std::string& path) {
   if (path.empty() || folderExists(path)) return;
-  std::string trimmed = path;
-  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  const std::string trimmed = withoutTrailingSeparators(path);
   const std::string parent = folderOf(trimmed);
   if (!parent.empty() && parent != trimmed) createFolders(parent);
   if (posix::mkdir(trimmed.c_str(), 0777) == 0) return;
@@ -170,20 +170,22 @@ void syncFolder(const std::string& folder) {
 }
 
 std::string folderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
+  const auto slash = lastSeparator(path);
   if (slash == std::string::npos) return {};
-  if (slash == 0) return "/";
+  // The separator of a root ("/", "C:\") belongs to the folder.
+  const std::size_t root = rootLength(path);
+  if (slash < root) return path.substr(0, root);
   return path.substr(0, slash);
 }
 
 std::string fileNameOf(const std::string& path) {
-  const auto slash = path.rfind('/');
+  const auto slash = lastSeparator(path);
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string pathIn(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
-  return folder.back() == '/' ? folder + name : folder + "/" + name;
+  return endsWithSeparator(folder) ? folder + name : folder + kPathSeparator + name;
 }
 
 TempFile::TempFile(const std::string& finalPath, const std::string& permissionsFrom) {

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "file_seam.h"
+#include "path_rules.h"
 #include "posix_io.h"
 #include "text.h"
 
@@ -18,7 +19,7 @@ using Type = posix::Status::Type;
 const char* const kJournalEnd = "END";
 
 bool validName(const std::string& name) {
-  return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
+  return !name.empty() && lastSeparator(name) == std::string::npos && name != "." && name != "..";
 }
 
 std::string identityText(const FileIdentity& id) {

@@ -6,6 +6,8 @@
 // and write may move fewer bytes than asked for, as the calls themselves may; callers loop.
 #include <sys/types.h>
 
+#include "open_flags.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -1,14 +1,6 @@
 #include "program_info.h"
 
-#include <unistd.h>
-
-#include <climits>
-
-std::string runningProgramPath() {
-  char buf[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
-}
+#include "path_rules.h"
 
 std::optional<ProductVersion> productVersion() {
   return ProductVersion{SCHLAGMERGE_VERSION_MAJOR, SCHLAGMERGE_VERSION_MINOR,
@@ -16,7 +8,7 @@ std::optional<ProductVersion> productVersion() {
 }
 
 std::string replaceExtension(const std::string& path, std::string_view ext) {
-  const auto slash = path.rfind('/');
+  const auto slash = lastSeparator(path);
   const auto dot = path.rfind('.');
   const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
   return (hasExt ? path.substr(0, dot) : path) + std::string(ext);

@@ -1,23 +1,14 @@
 #include "program_places.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdlib>
-
 #include "file_error.h"
 #include "file_services.h"
+#include "path_rules.h"
 #include "program_info.h"
 #include "user_dirs.h"
 
 namespace {
 
 const char* const kFolderName = "schlagmerge";
-
-std::string withoutTrailingSeparators(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
-}
 
 // Joins without doubling the separator when folder is the root.
 std::string joined(const std::string& folder, const std::string& rest) {
@@ -49,22 +40,6 @@ std::string documentsFolder(const PlaceSources& s, const std::string& configHome
   return fromFile.empty() ? home : fromFile;
 }
 
-// Read as every input is: only a regular file, without waiting on it.
-std::string readTextOrNothing(const std::string& path) {
-  try {
-    return readInputFile(path);
-  } catch (const FileError&) {
-    return {};
-  }
-}
-
-std::string homeFolder() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
-  if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr)
-    return pw->pw_dir;
-  return "/";
-}
-
 }  // namespace
 
 ProgramPlaces placesBesideProgram(const std::string& programPath) {
@@ -73,7 +48,13 @@ ProgramPlaces placesBesideProgram(const std::string& programPath) {
   p.programPath = programPath;
   p.iniFile = replaceExtension(programPath, ".INI");
   // A bare program name lives in the current folder, not in the root.
-  p.logFolder = folder.empty() ? "Log/" : joined(folder, "Log/");
+  // Written with the separator the program's path uses, so that the log folder reads like it.
+  const auto slash = lastSeparator(programPath);
+  const char separator = slash == std::string::npos ? kPathSeparator : programPath[slash];
+  const std::string log = std::string("Log") + separator;
+  p.logFolder = folder.empty()              ? log
+                : endsWithSeparator(folder) ? folder + log
+                                            : folder + separator + log;
   p.dataFolder = folder;
   p.besideProgram = true;
   return p;
@@ -97,20 +78,10 @@ ProgramPlaces programPlaces(const std::string& programPath, const PlaceSources& 
   return p;
 }
 
-bool folderWritable(const std::string& folder) {
-  // Making a file needs the right to write and to enter the folder.
-  return ::access(folder.c_str(), W_OK | X_OK) == 0;
-}
-
-PlaceSources systemPlaceSources() {
-  return {[](const std::string& name) -> std::string {
-            if (name == "HOME") return homeFolder();
-            const char* value = std::getenv(name.c_str());
-            return value != nullptr ? value : "";
-          },
-          folderWritable, readTextOrNothing};
-}
-
-ProgramPlaces runningProgramPlaces() {
-  return programPlaces(runningProgramPath(), systemPlaceSources());
+std::string readTextOrNothing(const std::string& path) {
+  try {
+    return readInputFile(path);
+  } catch (const FileError&) {
+    return {};
+  }
 }

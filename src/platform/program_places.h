@@ -39,6 +39,10 @@ ProgramPlaces programPlaces(const std::string& programPath, const PlaceSources& 
 // the kernel's answer for the folder, the file system.
 PlaceSources systemPlaceSources();
 
+// The content of a small text file, read as every input is (only a regular file, without
+// waiting on it); "" when it cannot be read.
+std::string readTextOrNothing(const std::string& path);
+
 // The places of the running program.
 ProgramPlaces runningProgramPlaces();
 

@@ -1,16 +1,12 @@
 #include "volumes.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QStorageInfo>
+
+#include "drives.h"
 
 QStringList mountedVolumeRoots() {
-  QStringList roots{QStringLiteral("/")};
-  for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
-    // Single files mounted into place (a container's /etc/hosts) hold no folders.
-    if (volume.isValid() && QFileInfo(volume.rootPath()).isDir()) roots << volume.rootPath();
-  roots.sort();
-  roots.removeDuplicates();
+  QStringList roots;
+  for (const std::string& root : driveRoots()) roots << QString::fromStdString(root);
   return roots;
 }
 

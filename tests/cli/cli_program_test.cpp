@@ -8,6 +8,7 @@
 #include <map>
 
 #include "cp1252.h"
+#include "file_services.h"
 #include "fixture_records.h"
 #include "folder_transaction.h"
 #include "program_process.h"
@@ -250,12 +251,15 @@ TEST_F(CliTest, DryRunWritesNothingAndTellsWhatItWouldWrite) {
   EXPECT_EQ(linesOf(o.out).back(), "  interner Schlagindex des Schlages von 1 auf 3 geändert");
   const Lines err = linesOf(o.err);
   ASSERT_GE(err.size(), 4u);
-  EXPECT_EQ(
-      Lines(err.end() - 4, err.end()),
-      (Lines{"Vorschau: " + ziel + "/SCHL2009.DAT würde nach " + ziel + "/SCHL2009.bak gesichert",
-             "Vorschau: " + ziel + "/SCHL2009.DAT würde geschrieben (3 Datensätze, 1527 Bytes)",
-             "Vorschau: " + ziel + "/Verpaech.dat würde nach " + ziel + "/Verpaech.bak gesichert",
-             "Vorschau: " + ziel + "/Verpaech.dat würde geschrieben (1 Datensätze, 175 Bytes)"}));
+  EXPECT_EQ(Lines(err.end() - 4, err.end()),
+            (Lines{"Vorschau: " + pathIn(ziel, "SCHL2009.DAT") + " würde nach " +
+                       pathIn(ziel, "SCHL2009.bak") + " gesichert",
+                   "Vorschau: " + pathIn(ziel, "SCHL2009.DAT") +
+                       " würde geschrieben (3 Datensätze, 1527 Bytes)",
+                   "Vorschau: " + pathIn(ziel, "Verpaech.dat") + " würde nach " +
+                       pathIn(ziel, "Verpaech.bak") + " gesichert",
+                   "Vorschau: " + pathIn(ziel, "Verpaech.dat") +
+                       " würde geschrieben (1 Datensätze, 175 Bytes)"}));
   EXPECT_NE(o.err.find("Korrigierte Daten sofort abspeichern? [j/n] j"), std::string::npos);
 
   // Into a target that is not there yet.
@@ -278,8 +282,8 @@ TEST_F(CliTest, CheckTellsWhetherTheYearCouldBeRead) {
         std::tuple{q1, "2008", 1,
                    "Information: In " + q1 + " sind keine Daten zum Jahr 2008 vorhanden.\n"},
         std::tuple{broken, "2009", 1,
-                   "Fehler: Die Datei " + broken +
-                       "/ARB2009.DAT konnte nicht gelesen werden: Ist ein Ordner\n"}}) {
+                   "Fehler: Die Datei " + pathIn(broken, "ARB2009.DAT") +
+                       " konnte nicht gelesen werden: Ist ein Ordner\n"}}) {
     const ProcessOutcome o = run({"check", folder, "--year", year, "--no"});
     EXPECT_EQ(o.status, status) << year;
     EXPECT_EQ(o.out, "");
@@ -353,8 +357,8 @@ TEST_F(CliTest, HelpAndVersion) {
         "schlagmerge-cli check Quelle1 --year 2009", "schlagmerge-cli years Quelle1"})
     EXPECT_NE(help.out.find(example), std::string::npos) << example;
   // The copy lies in a folder of its own, so its files are beside it.
-  const std::string places = "\nINI-Datei:        " + root / "schlagmerge-cli.INI" +
-                             "\nProtokolldateien: " + root / "Log" + "\n";
+  const std::string places = "\nINI-Datei:        " + pathIn(root.path(), "schlagmerge-cli.INI") +
+                             "\nProtokolldateien: " + pathIn(root.path(), "Log") + "\n";
   EXPECT_TRUE(help.out.ends_with(places)) << help.out;
   EXPECT_EQ(listFolder(root.path()), (Lines{"Quelle1", "Quelle2", "Ziel", "schlagmerge-cli"}));
 

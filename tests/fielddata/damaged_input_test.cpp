@@ -126,6 +126,7 @@ TEST_F(DamagedInput, BrokenFilesLoadWithTheirReports) {
        "ARB2005.DAT Ist ein Ordner",
        1,
        false},
+#ifndef _WIN32  // Windows has no FIFOs
       {"work file is a FIFO",
        [&](Damaged& t) {
          good(t);
@@ -140,6 +141,7 @@ TEST_F(DamagedInput, BrokenFilesLoadWithTheirReports) {
        "ARB2005.DAT Keine reguläre Datei",
        1,
        false},
+#endif
       {"parcel file is a folder",
        [&](Damaged& t) { good(t), folderInstead(t, "FLUR2005.DAT"); },
        0,

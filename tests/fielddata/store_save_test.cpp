@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 
@@ -113,6 +115,22 @@ TEST_F(StoreSave, EachFileIsBackedUpOncePerProgramRun) {
   EXPECT_EQ(readBytes(file("SCHL2005.bak")), newSchlag);
 }
 
+#ifdef _WIN32
+// The register knows a file by what the file system says, not by its spelling: on Windows names
+// that differ in case, written with either separator, are one file, backed up once, from before
+// the first save.
+TEST_F(StoreSave, BackupRegisterKnowsFilesByIdentity) {
+  createFolder(tmp / "Data2");
+  writeBytes(tmp / "Data2/SCHL2005.DAT", oldSchlag);
+  store.SchlagList.append(newSchlag.data(), 1);
+  for (const char* f : {"Data2\\", "DATA2/"}) {
+    state.DataPath = tmp / f;
+    ASSERT_EQ(store.SaveYear().end, End::Written) << f;
+  }
+  EXPECT_EQ(readBytes(tmp / "Data2/SCHL2005.bak"), oldSchlag);
+  EXPECT_EQ(listFolder(tmp / "data2"), (std::vector<std::string>{"SCHL2005.DAT", "SCHL2005.bak"}));
+}
+#else
 // The register knows a file by what the file system says, not by its spelling: the same folder
 // reached through another name is backed up once, two folders whose names differ only in case
 // (on a file system that tells them apart) each get their backup.
@@ -130,6 +148,7 @@ TEST_F(StoreSave, BackupRegisterKnowsFilesByIdentity) {
   EXPECT_EQ(readBytes(tmp / "Data2/SCHL2005.bak"), oldSchlag);
   EXPECT_EQ(readBytes(tmp / "data2/SCHL2005.bak"), oldSchlag);
 }
+#endif
 
 TEST_F(StoreSave, NoBackupsWhenSwitchedOff) {
   state.BackupEnabled = false;
@@ -240,6 +259,7 @@ TEST_F(StoreSave, ANameThatIsNoFileFailsTheSave) {
          createFolder(d + "/FLUR2005.DAT");
        },
        "FLUR2005.DAT"},
+#ifndef _WIN32  // no FIFOs on Windows, and no device files to link to
       {"FIFO as data file",
        [](const std::string& d) {
          deleteFile(d + "/ARB2005.DAT");
@@ -252,6 +272,7 @@ TEST_F(StoreSave, ANameThatIsNoFileFailsTheSave) {
          ASSERT_EQ(::symlink("/dev/zero", (d + "/SCHL2005.DAT").c_str()), 0);
        },
        "SCHL2005.DAT"},
+#endif
   };
   for (const Case& c : cases) {
     StoreFixture f;

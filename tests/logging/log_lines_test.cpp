@@ -8,6 +8,7 @@
 #include "file_seam.h"
 #include "file_services.h"
 #include "log_fixture.h"
+#include "path_rules.h"
 
 namespace {
 void writeAllLevels(ULogging& log) {
@@ -93,8 +94,9 @@ TEST(LogFolder, MissingFoldersAboveTheLogFolderAreCreatedToo) {
 TEST(LogFolder, BareProgramNameLogsIntoTheCurrentFolder) {
   const ULogging log(placesBesideProgram("prog.exe"), RegionalSettings{});
   EXPECT_EQ(log.iniPath(), "prog.INI");
-  EXPECT_EQ(log.logFile(".log"), "Log/prog.log");
-  EXPECT_EQ(log.generation(12, ".log"), "Log/prog_12.log");
+  const std::string folder = std::string("Log") + kPathSeparator;
+  EXPECT_EQ(log.logFile(".log"), folder + "prog.log");
+  EXPECT_EQ(log.generation(12, ".log"), folder + "prog_12.log");
 }
 
 TEST(LogClock, AClockThatFailsLosesTheLineInSilence) {

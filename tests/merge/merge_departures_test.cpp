@@ -201,10 +201,15 @@ TEST_F(MergeTest, ATargetLockedByAnotherRunIsNotWritten) {
 
 TEST_F(MergeTest, TheSameFolderAsBothSourcesIsRefused) {
   writeSource(q1, {{field(1, 0, "A", 1)}});
-  std::filesystem::create_directory_symlink(q1, root / "Anders");
   ui.answerOk();
   MergeInput in = input();
+#ifdef _WIN32
+  // Windows names differ only in more than case.
+  in.folder2 = root / "QUELLE1\\";
+#else
+  std::filesystem::create_directory_symlink(q1, root / "Anders");
   in.folder2 = root / "Anders";
+#endif
   EXPECT_EQ(merge(in).end, MergeEnd::Refused);
   EXPECT_EQ(ui.texts(), Lines{"Quelle 1 und Quelle 2 sind derselbe Ordner."});
   EXPECT_TRUE(protocol.empty());
@@ -246,7 +251,8 @@ TEST_F(MergeTest, OldWorkAndParcelFilesOfTheTargetDoNotOutliveAnOverwrite) {
   EXPECT_EQ(readBytes(file(ziel, "FLUR2009.bak")), concat(old.parts));
   EXPECT_EQ(protocol.back(), "Zusammengeführte Schlagliste abgespeichert");
   // The work file's backup is made once, though both the save and the emptying ask for it.
-  const std::string log = logText(), copied = "Anlegen von " + ziel + "/ARB2009.bak File";
+  const std::string log = logText(),
+                    copied = "Anlegen von " + pathIn(ziel, "ARB2009.bak") + " File";
   EXPECT_NE(log.find(copied), std::string::npos);
   EXPECT_EQ(log.find(copied), log.rfind(copied));
 }
@@ -282,7 +288,7 @@ TEST_P(MergeLeaseReadFailureTest, EndsTheRunBeforeAnythingIsWritten) {
   fileseam::disarm();
 
   EXPECT_EQ(r.end, MergeEnd::Refused);
-  const std::string path = q1 + "/Verpaech.dat";
+  const std::string path = pathIn(q1, "Verpaech.dat");
   EXPECT_EQ(ui.texts(),
             Lines{"Die Datei " + path + " konnte nicht gelesen werden: Ein-/Ausgabefehler"});
   EXPECT_EQ(protocol.back(), "Schlag Letzter in neuen Datensatz übernommen");

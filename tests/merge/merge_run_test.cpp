@@ -4,6 +4,7 @@
 
 #include "cp1252.h"
 #include "merge_fixture.h"
+#include "path_rules.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST_F(MergeTest, CompleteMergeWritesBothSourcesWithShiftedIndicesAndLeavesSourc
             (Lines{"ARB2009.DAT", "FLUR2009.DAT", "SCHL2009.DAT", "Verpaech.dat"}));
   EXPECT_EQ(snapshot(q1), before1);
   EXPECT_EQ(snapshot(q2), before2);
-  EXPECT_EQ(program->fieldData().DataPath, ziel + "/");
+  EXPECT_EQ(program->fieldData().DataPath, ziel + kPathSeparator);
 }
 
 // The target's lists are sized from the files' lengths before anything is read; files that grow

@@ -11,11 +11,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "file_error.h"
 #include "file_seam.h"
 #include "file_services.h"
 #include "fixture_records.h"
+#include "system_traits.h"
 #include "temp_folder.h"
 
 namespace {
@@ -71,7 +73,9 @@ TEST_P(AtomicReplace, FaultAtEachStepLeavesOldOrNewAndNoTemporaryFile) {
     TempFolder tmp;
     writeBytes(tmp / "source", kNew);
     writeBytes(tmp / "target", kOld);
-    ASSERT_EQ(::chmod((tmp / "target").c_str(), 0640), 0);
+    if (kPermissionBits) {
+      ASSERT_EQ(::chmod((tmp / "target").c_str(), 0640), 0);
+    }
     bool failed = false;
     {
       fileseam::Scoped armed({std::nullopt, n, c.persistent});
@@ -93,7 +97,9 @@ TEST_P(AtomicReplace, FaultAtEachStepLeavesOldOrNewAndNoTemporaryFile) {
     sawOld |= now == kOld;
     sawNew |= now == kNew;
     EXPECT_EQ(listFolder(tmp.path()), (std::vector<std::string>{"source", "target"}));
-    EXPECT_EQ(modeOf(tmp / "target"), 0640u);
+    if (kPermissionBits) {
+      EXPECT_EQ(modeOf(tmp / "target"), 0640u);
+    }
   }
   EXPECT_GT(n, c.replace.operations);
   EXPECT_TRUE(sawOld);
@@ -148,6 +154,7 @@ TEST(AtomicWriter, AbandonedWriterLeavesTheTargetAndNoTemporaryFile) {
 }
 
 TEST(AtomicWriter, NewFileGetsTheUsualPermissionBits) {
+  SKIP_ON_WINDOWS("no permission bits and no umask");
   TempFolder tmp;
   const mode_t mask = ::umask(022);
   writeFileAtomically(tmp / "new", kOld.data(), kOld.size());
@@ -159,11 +166,11 @@ TEST(AtomicWriter, NewFileGetsTheUsualPermissionBits) {
 // still give the whole file or leave the old one.
 TEST(AtomicWriter, LargeAlignedBlocksArriveWhole) {
   const std::size_t size = (5u << 20) + 123;
-  std::unique_ptr<std::uint8_t, decltype(&std::free)> block(
-      static_cast<std::uint8_t*>(std::aligned_alloc(4096, (size + 2 * 4096) / 4096 * 4096)),
-      &std::free);
+  std::vector<std::uint8_t> storage(size + 3 * 4096);
+  std::uint8_t* const block =
+      storage.data() + (4096 - reinterpret_cast<std::uintptr_t>(storage.data()) % 4096) % 4096;
   for (std::size_t i = 0; i < size + 4096; ++i)
-    block.get()[i] = static_cast<std::uint8_t>(i * 131 + i / 4096);
+    block[i] = static_cast<std::uint8_t>(i * 131 + i / 4096);
   TempFolder tmp;
   const std::string path = tmp / "big.DAT";
   const auto expect = [&](const std::uint8_t* from) {
@@ -171,10 +178,10 @@ TEST(AtomicWriter, LargeAlignedBlocksArriveWhole) {
     ASSERT_EQ(got.size(), size);
     EXPECT_EQ(0, std::memcmp(got.data(), from, size));
   };
-  writeFileAtomically(path, block.get(), size);
-  expect(block.get());
-  writeFileAtomically(path, block.get() + 1, size);  // not on a page: the ordinary way
-  expect(block.get() + 1);
+  writeFileAtomically(path, block, size);
+  expect(block);
+  writeFileAtomically(path, block + 1, size);  // not on a page: the ordinary way
+  expect(block + 1);
 
   for (const bool partial : {true, false}) {
     for (std::uint64_t n = 1;; ++n) {
@@ -182,14 +189,14 @@ TEST(AtomicWriter, LargeAlignedBlocksArriveWhole) {
       fileseam::Scoped armed({FileOp::Write, n, false, partial});
       bool failed = false;
       try {
-        writeFileAtomically(path, block.get(), size);
+        writeFileAtomically(path, block, size);
       } catch (const FileError&) {
         failed = true;
       }
       if (!fileseam::injected()) break;
       EXPECT_EQ(failed, !partial) << n;
       if (partial) {
-        expect(block.get());
+        expect(block);
       } else {
         EXPECT_EQ(readBytes(path), (Bytes{1, 2, 3})) << n;
       }

@@ -1,7 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <ostream>
 
 #include <string>
@@ -19,7 +18,8 @@ std::vector<bool> runOps(const std::string& path) {
   std::vector<bool> failed;
   const int fd = posix::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   failed.push_back(fd < 0);
-  const int target = fd >= 0 ? fd : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int target =
+      fd >= 0 ? fd : posix::realFileSystem().open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   for (int i = 0; i < 3; ++i) failed.push_back(posix::write(target, "abcd", 4) < 0);
   failed.push_back(posix::close(target) != 0);
   return failed;
@@ -86,7 +86,7 @@ TEST(FileSeam, DisarmStopsFaultsButKeepsCountingAndArmStartsAfresh) {
 
 TEST(FileSeam, PartialTransferMovesPartOfTheBytesWithoutFailing) {
   TempFolder tmp;
-  const int fd = ::open((tmp / "f").c_str(), O_RDWR | O_CREAT, 0644);
+  const int fd = posix::realFileSystem().open((tmp / "f").c_str(), O_RDWR | O_CREAT, 0644);
   ASSERT_GE(fd, 0);
   {
     fileseam::Scoped armed({FileOp::Write, 1, true, true});
@@ -99,7 +99,7 @@ TEST(FileSeam, PartialTransferMovesPartOfTheBytesWithoutFailing) {
     EXPECT_EQ(posix::write(fd, "x", 1), 1);
     EXPECT_FALSE(fileseam::injected());
   }
-  ::lseek(fd, 0, SEEK_SET);
+  posix::lseek(fd, 0, SEEK_SET);
   char buf[8];
   {
     fileseam::Scoped armed({FileOp::Read, 1, false, true});

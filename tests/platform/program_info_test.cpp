@@ -5,6 +5,7 @@
 #include <string>
 
 #include "file_services.h"
+#include "path_rules.h"
 
 namespace {
 TEST(ProgramInfo, ReplaceExtension) {
@@ -23,9 +24,13 @@ TEST(ProgramInfo, ReplaceExtension) {
 TEST(ProgramInfo, RunningProgramPathNamesThisTestProgram) {
   const std::string path = runningProgramPath();
   ASSERT_FALSE(path.empty());
-  EXPECT_EQ(path.front(), '/');
+  EXPECT_GT(rootLength(path), 0u) << path;  // a full path
   EXPECT_TRUE(fileExists(path));
+#ifdef _WIN32
+  EXPECT_EQ(fileNameOf(path), "platform_tests.exe");
+#else
   EXPECT_EQ(fileNameOf(path), "platform_tests");
+#endif
 }
 
 TEST(ProgramInfo, ProductVersionIsKnown) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "file_services.h"
+#include "path_rules.h"
 #include "program_info.h"
 #include "temp_folder.h"
 
@@ -181,7 +182,7 @@ TEST(ProgramPlaces, BesideTheProgramEvenForABareName) {
   };
   const Case cases[] = {
       {"/opt/g/prog", "/opt/g/prog.INI", "/opt/g/Log/", "/opt/g"},
-      {"prog.exe", "prog.INI", "Log/", ""},
+      {"prog.exe", "prog.INI", std::string("Log") + kPathSeparator, ""},
       {"/prog", "/prog.INI", "/Log/", "/"},
   };
   for (const Case& c : cases) {
@@ -206,8 +207,9 @@ TEST(ProgramPlaces, TheRunningTestProgramKeepsEverythingBesideItself) {
   const ProgramPlaces p = runningProgramPlaces();
   EXPECT_EQ(p.programPath, runningProgramPath());
   EXPECT_TRUE(p.besideProgram);
-  EXPECT_EQ(p.iniFile, folderOf(runningProgramPath()) + "/platform_tests.INI");
-  EXPECT_EQ(p.logFolder, folderOf(runningProgramPath()) + "/Log/");
+  const std::string folder = folderOf(runningProgramPath()) + kPathSeparator;
+  EXPECT_EQ(p.iniFile, folder + "platform_tests.INI");
+  EXPECT_EQ(p.logFolder, folder + "Log" + kPathSeparator);
 }
 
 }  // namespace

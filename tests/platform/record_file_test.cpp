@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "file_seam.h"
 #include "file_services.h"
 #include "fixture_records.h"
+#include "system_traits.h"
 #include "temp_folder.h"
 
 namespace {
@@ -97,6 +100,8 @@ TEST(RecordFile, RecordsReadAndWrittenAgainAreByteForByteEqual) {
 // Whatever stands under the name, only a regular file is read, and nothing waits: a FIFO
 // without a writer, a device or a looping link fail at once with a text of their own.
 TEST(RecordFile, OnlyARegularFileOpens) {
+  SKIP_ON_WINDOWS("no FIFOs, no /dev/zero, symbolic links only with a privilege");
+#ifndef _WIN32
   TempFolder tmp;
   createFolder(tmp / "folder");
   ASSERT_EQ(::mkfifo((tmp / "fifo").c_str(), 0666), 0);
@@ -121,6 +126,7 @@ TEST(RecordFile, OnlyARegularFileOpens) {
     }
     EXPECT_TRUE(nameExists(tmp / c.name) == (std::string(c.name) != "none")) << c.name;
   }
+#endif
 }
 
 TEST(RecordFile, InjectedOpenAndCloseFailuresSurfaceAsFileError) {

@@ -4,6 +4,9 @@
 #include <stdlib.h>
 
 #include <string>
+#include <utility>
+
+#include "system_traits.h"
 
 #include "calendar.h"
 
@@ -20,6 +23,8 @@ TEST(Regional, DateAndTimeFollowTheirFormats) {
 }
 
 TEST(Regional, CLocaleGivesThePlainFormats) {
+  SKIP_ON_WINDOWS("regional settings come from the user's profile, not from LC_ALL");
+#ifndef _WIN32
   const char* old = ::getenv("LC_ALL");
   const std::string saved = old ? old : "";
   ::setenv("LC_ALL", "C", 1);
@@ -31,6 +36,27 @@ TEST(Regional, CLocaleGivesThePlainFormats) {
   EXPECT_EQ(r.shortDateFormat, "%m/%d/%y");
   EXPECT_EQ(r.longTimeFormat, "%H:%M:%S");
   EXPECT_EQ(r.decimalSeparator, '.');
+#endif
+}
+
+// Windows' regional settings write their formats as pictures; the log writes dates with strftime.
+TEST(Regional, WindowsPicturesBecomeStrftimeFormats) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"dd.MM.yyyy", "%d.%m.%Y"},
+      {"d.M.yy", "%#d.%#m.%y"},
+      {"M/d/yyyy", "%#m/%#d/%Y"},
+      {"dddd, d. MMMM yyyy", "%A, %#d. %B %Y"},
+      {"ddd dd MMM", "%a %d %b"},
+      {"HH:mm:ss", "%H:%M:%S"},
+      {"h:mm:ss tt", "%#I:%M:%S %p"},
+      {"H.m.s", "%#H.%#M.%#S"},
+      {"yyyy-MM-dd 'um' HH 'Uhr'", "%Y-%m-%d um %H Uhr"},
+      {"dd'.'MM''yy", "%d.%m'%y"},
+      {"100% yyyy", "100%% %Y"},
+      {"'unclosed", "unclosed"},
+  };
+  for (const auto& [picture, format] : cases)
+    EXPECT_EQ(strftimeFromWindowsPicture(picture), format) << picture;
 }
 
 TEST(Regional, FormatFixedUsesTheDecimalSeparator) {

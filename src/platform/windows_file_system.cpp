@@ -1,0 +1,284 @@
+// The system's own file system on Windows, behind the same calls as on POSIX systems. Descriptors
+// are small numbers that stand for HANDLEs; every handle shares reading, writing and deleting,
+// so that a file of ours can be renamed over or removed while another handle of ours (or of a
+// second run) is open on it, as POSIX allows.
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "posix_io.h"
+#include "windows_file_info.h"
+#include "windows_support.h"
+
+namespace posix {
+namespace {
+// One call moves at most this much; callers loop over what is left.
+constexpr std::size_t kMaxTransfer = 1u << 30;
+
+struct Open {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  bool append = false;
+  bool folder = false;
+};
+
+// Descriptor n stands for slots[n - kFirst]; the first three numbers stay clear of the
+// standard streams'.
+constexpr int kFirst = 3;
+
+class Descriptors {
+ public:
+  int add(const Open& o) {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < slots_.size(); ++i)
+      if (slots_[i].handle == INVALID_HANDLE_VALUE) {
+        slots_[i] = o;
+        return static_cast<int>(i) + kFirst;
+      }
+    slots_.push_back(o);
+    return static_cast<int>(slots_.size()) - 1 + kFirst;
+  }
+  // The open file behind fd, or nullptr with errno EBADF.
+  Open* find(int fd) {
+    std::lock_guard lock(mutex_);
+    const std::size_t i = static_cast<std::size_t>(fd - kFirst);
+    if (fd < kFirst || i >= slots_.size() || slots_[i].handle == INVALID_HANDLE_VALUE) {
+      errno = EBADF;
+      return nullptr;
+    }
+    return &slots_[i];
+  }
+  HANDLE remove(int fd) {
+    Open* o = find(fd);
+    if (o == nullptr) return INVALID_HANDLE_VALUE;
+    std::lock_guard lock(mutex_);
+    const HANDLE h = o->handle;
+    o->handle = INVALID_HANDLE_VALUE;
+    return h;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::deque<Open> slots_;  // grows without moving what the pointers handed out point at
+};
+
+Descriptors& descriptors() {
+  static Descriptors d;
+  return d;
+}
+
+DWORD creationOf(int flags) {
+  if ((flags & O_CREAT) && (flags & O_EXCL)) return CREATE_NEW;
+  if ((flags & O_CREAT) && (flags & O_TRUNC)) return CREATE_ALWAYS;
+  if (flags & O_CREAT) return OPEN_ALWAYS;
+  if (flags & O_TRUNC) return TRUNCATE_EXISTING;
+  return OPEN_EXISTING;
+}
+
+DWORD accessOf(int flags) {
+  switch (flags & O_ACCMODE) {
+    case O_WRONLY:
+      return GENERIC_WRITE | FILE_READ_ATTRIBUTES;
+    case O_RDWR:
+      return GENERIC_READ | GENERIC_WRITE;
+    default:
+      return GENERIC_READ;
+  }
+}
+
+// Six characters for a temporary name, different on every call and in every process.
+std::string uniqueSuffix() {
+  static std::uint64_t state = [] {
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<std::uint64_t>(t.QuadPart) ^ (std::uint64_t{GetCurrentProcessId()} << 32);
+  }();
+  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  state = state * 6364136223846793005u + 1442695040888963407u;
+  std::uint64_t bits = state >> 16;
+  std::string s;
+  for (int i = 0; i < 6; ++i, bits /= 62) s += kChars[bits % 62];
+  return s;
+}
+
+class WindowsFileSystem final : public FileSystem {
+ public:
+  int open(const char* path, int flags, mode_t mode) override {
+    // Opening a folder needs backup semantics; a folder opened to read is then told by fstat,
+    // as on POSIX systems.
+    DWORD attributes = FILE_FLAG_BACKUP_SEMANTICS;
+    if (flags & O_NOFOLLOW) attributes |= FILE_FLAG_OPEN_REPARSE_POINT;
+    if ((flags & O_CREAT) && !(mode & 0200)) attributes |= FILE_ATTRIBUTE_READONLY;
+    const HANDLE h = CreateFileW(widen(path).c_str(), accessOf(flags), kShareAll, nullptr,
+                                 creationOf(flags), attributes, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return failOnPath(path);
+    Status st;
+    const bool folder = statusOfHandle(h, st, false) == 0 && st.type == Status::Type::Folder;
+    if ((flags & O_DIRECTORY) && !folder) {
+      CloseHandle(h);
+      errno = ENOTDIR;
+      return -1;
+    }
+    return descriptors().add({h, (flags & O_APPEND) != 0, folder});
+  }
+
+  // The pattern's last six characters are replaced until a name is found that nobody has.
+  int mkstemp(char* pattern) override {
+    std::string p = pattern;
+    if (p.size() < 6 || p.compare(p.size() - 6, 6, "XXXXXX") != 0) {
+      errno = EINVAL;
+      return -1;
+    }
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+      p.replace(p.size() - 6, 6, uniqueSuffix());
+      const int fd = open(p.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+      if (fd >= 0) {
+        p.copy(pattern, p.size());
+        return fd;
+      }
+      if (errno != EEXIST) return -1;
+    }
+    errno = EEXIST;
+    return -1;
+  }
+
+  ssize_t read(int fd, void* buf, std::size_t n) override {
+    Open* o = descriptors().find(fd);
+    if (o == nullptr) return -1;
+    if (o->folder) {
+      errno = EISDIR;
+      return -1;
+    }
+    DWORD got = 0;
+    if (!ReadFile(o->handle, buf, static_cast<DWORD>(std::min(n, kMaxTransfer)), &got, nullptr)) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
+      errno = errnoFromWindows(error);
+      return -1;
+    }
+    return static_cast<ssize_t>(got);
+  }
+
+  ssize_t write(int fd, const void* buf, std::size_t n) override {
+    Open* o = descriptors().find(fd);
+    if (o == nullptr) return -1;
+    if (o->append) {
+      LARGE_INTEGER zero{};
+      if (!SetFilePointerEx(o->handle, zero, nullptr, FILE_END)) return failWithLastError();
+    }
+    DWORD put = 0;
+    if (!WriteFile(o->handle, buf, static_cast<DWORD>(std::min(n, kMaxTransfer)), &put, nullptr))
+      return failWithLastError();
+    return static_cast<ssize_t>(put);
+  }
+
+  int close(int fd) override {
+    const HANDLE h = descriptors().remove(fd);
+    if (h == INVALID_HANDLE_VALUE) return -1;
+    return CloseHandle(h) ? 0 : failWithLastError();
+  }
+
+  int fsync(int fd) override {
+    Open* o = descriptors().find(fd);
+    if (o == nullptr) return -1;
+    // A folder's entries need no sync of their own: NTFS journals them, and every rename is
+    // made with MOVEFILE_WRITE_THROUGH, which returns only once the rename is on the disk.
+    // FlushFileBuffers would refuse a folder handle opened to read.
+    if (o->folder) return 0;
+    return FlushFileBuffers(o->handle) ? 0 : failWithLastError();
+  }
+
+  int rename(const char* from, const char* to) override {
+    const BOOL ok = MoveFileExW(widen(from).c_str(), widen(to).c_str(),
+                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    return ok ? 0 : failWithLastError();
+  }
+
+  int unlink(const char* path) override {
+    return DeleteFileW(widen(path).c_str()) ? 0 : failOnPath(path);
+  }
+
+  int mkdir(const char* path, mode_t) override {
+    return CreateDirectoryW(widen(path).c_str(), nullptr) ? 0 : failOnPath(path);
+  }
+
+  int fstat(int fd, Status& st) override {
+    Open* o = descriptors().find(fd);
+    return o == nullptr ? -1 : statusOfHandle(o->handle, st, false);
+  }
+  int stat(const char* path, Status& st) override { return statusOfPath(path, st, false); }
+  int lstat(const char* path, Status& st) override { return statusOfPath(path, st, true); }
+
+  off_t lseek(int fd, off_t offset, int whence) override {
+    Open* o = descriptors().find(fd);
+    if (o == nullptr) return -1;
+    const DWORD method = whence == SEEK_SET   ? FILE_BEGIN
+                         : whence == SEEK_CUR ? FILE_CURRENT
+                                              : FILE_END;
+    LARGE_INTEGER distance, now;
+    distance.QuadPart = offset;
+    if (!SetFilePointerEx(o->handle, distance, &now, method)) return failWithLastError();
+    return static_cast<off_t>(now.QuadPart);
+  }
+
+  // Windows keeps who may do what in the folder's access list, which new files inherit; the
+  // read-only attribute, the only bit it has, would stop the next run from replacing the file.
+  int fchmod(int fd, mode_t) override { return descriptors().find(fd) == nullptr ? -1 : 0; }
+
+  int lockExclusive(int fd) override {
+    Open* o = descriptors().find(fd);
+    if (o == nullptr) return -1;
+    // A lock on the whole range belongs to this handle; Windows drops it when the handle is
+    // closed, and so when the process ends.
+    OVERLAPPED at{};
+    if (LockFileEx(o->handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                   MAXDWORD, &at))
+      return 0;
+    const DWORD error = GetLastError();
+    errno = error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? EWOULDBLOCK
+                                                                       : errnoFromWindows(error);
+    return -1;
+  }
+
+  // Unbuffered writes on Windows are chosen when a file is opened, not afterwards.
+  bool setDirect(int, bool) override { return false; }
+
+  int listFolder(const char* path, std::vector<std::string>& names) override {
+    std::wstring pattern = widen(path);
+    if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+    pattern += L'*';
+    WIN32_FIND_DATAW entry;
+    const HANDLE h = FindFirstFileW(pattern.c_str(), &entry);
+    if (h == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_NOT_FOUND) return 0;  // a drive's root without entries
+      Status st;
+      errno = statusOfPath(path, st, false) == 0 && st.type != Status::Type::Folder
+                  ? ENOTDIR
+                  : errnoFromWindows(error);
+      return -1;
+    }
+    do {
+      const std::wstring_view name = entry.cFileName;
+      if (name != L"." && name != L"..") names.push_back(narrow(name));
+    } while (FindNextFileW(h, &entry));
+    const DWORD error = GetLastError();
+    FindClose(h);
+    if (error == ERROR_NO_MORE_FILES) return 0;
+    errno = errnoFromWindows(error);
+    return -1;
+  }
+
+  // New files take their permissions from the folder, not from a mask.
+  mode_t umask() override { return 0; }
+};
+}  // namespace
+
+FileSystem& realFileSystem() {
+  static WindowsFileSystem real;
+  return real;
+}
+}  // namespace posix

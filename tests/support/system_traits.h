@@ -1,0 +1,12 @@
+#pragma once
+
+// What the system the tests run on offers. Windows has no FIFOs or device files, no permission
+// bits (an access list per file instead), and names that differ only in case are one name there;
+// the tests of those things run on POSIX systems and skip on Windows with the reason.
+#ifdef _WIN32
+inline constexpr bool kPermissionBits = false;
+#define SKIP_ON_WINDOWS(reason) GTEST_SKIP() << "Windows: " << reason
+#else
+inline constexpr bool kPermissionBits = true;
+#define SKIP_ON_WINDOWS(reason) static_cast<void>(0)
+#endif
