@@ -73,7 +73,11 @@ void SaveStaging::backup(const std::string& file) {
   // Anything of that name is backed up or the save fails: a folder or FIFO where a data file
   // belongs must not be replaced unseen.
   if (!nameExists(file) || !state_.BackupEnabled) return;
-  if (state_.BackedUpFiles.contains(file)) return;
+  if (state_.BackedUpFiles.contains(file)) {
+    // The save replaces it: the register must know the new file as the one already copied.
+    copiedBefore_.insert(fileNameOf(file));
+    return;
+  }
   // The register learns of a backup only at the commit; within one save, once is enough.
   if (!backups_.insert(fileNameOf(file)).second) return;
   const std::string backup = replaceExtension(file, ".bak");
@@ -141,6 +145,7 @@ SaveOutcome saveYearFiles(const YearData& data, FieldDataState& st, ULogging& lo
   // Backups count once the journal binds the transaction to complete.
   const auto registerBackups = [&] {
     for (const std::string& name : staging.backups()) st.BackedUpFiles.add(st.DataPath + name);
+    for (const std::string& name : staging.copiedBefore()) st.BackedUpFiles.add(st.DataPath + name);
   };
   try {
     tx->commit();

@@ -48,12 +48,15 @@ class SaveStaging {
   void remove(const std::string& name) { tx_.stageRemoval(name); }
   // Names in the folder of the files whose backup this save staged.
   const std::set<std::string>& backups() const { return backups_; }
+  // Names of the files this save replaces whose backup an earlier save of the run made.
+  const std::set<std::string>& copiedBefore() const { return copiedBefore_; }
 
  private:
   FolderWrites& tx_;
   FieldDataState& state_;
   ULogging& log_;
   std::set<std::string> backups_;
+  std::set<std::string> copiedBefore_;
 };
 
 // Further files a caller puts into the same transaction as the year's files.

@@ -100,8 +100,8 @@ TEST_F(StoreSave, EmptyWorkAndParcelListsLeaveTheirFiles) {
 
 TEST_F(StoreSave, EachFileIsBackedUpOncePerProgramRun) {
   oldFilesAndNewRecords();
-  store.SaveYear();
-  store.SaveYear();
+  // Each save replaces the files it wrote before; none of them is taken for a file not yet copied.
+  for (int save = 1; save <= 3; ++save) ASSERT_EQ(store.SaveYear().end, End::Written) << save;
   EXPECT_EQ(readBytes(file("SCHL2005.bak")), oldSchlag);
   EXPECT_EQ(readBytes(file("FLUR2005.bak")), oldFlur);
 
@@ -122,7 +122,7 @@ TEST_F(StoreSave, EachFileIsBackedUpOncePerProgramRun) {
 TEST_F(StoreSave, BackupRegisterKnowsFilesByIdentity) {
   createFolder(tmp / "Data2");
   writeBytes(tmp / "Data2/SCHL2005.DAT", oldSchlag);
-  store.SchlagList.append(newSchlag.data(), 1);
+  store.data.SchlagList.append(newSchlag.data(), 1);
   for (const char* f : {"Data2\\", "DATA2/"}) {
     state.DataPath = tmp / f;
     ASSERT_EQ(store.SaveYear().end, End::Written) << f;
