@@ -1,18 +1,18 @@
 #include "TOSchlaege.h"
 
-#include "store_texts.h"
+#include "text.h"
 #include "year_checks.h"
 
 std::int32_t TOSchlaege::LoadYear(std::uint16_t year) {
   FieldDataState& st = ctx_.state;
-  ctx_.log.LogCall(Text("Schlagliste einlesen ") + yearText(year));
+  ctx_.log.LogCall(Text("Schlagliste einlesen ") + numberText(year));
   // A load that gives up leaves the default cursor.
   ScopedCursor cursor(ctx_.ui, CursorShape::Busy, CursorShape::Default);
   lastLoad_ = {};
   completeInterruptedSave(st, ctx_.log);
   const auto tellReadError = [this](const std::string& name) {
-    ctx_.ui.messageBox(BoxKind::Error, "Fehler beim Lesen der Datei " + shown(name), BoxButtons::Ok,
-                       0);
+    ctx_.ui.messageBox(BoxKind::Error, "Fehler beim Lesen der Datei " + pathText(name),
+                       BoxButtons::Ok, 0);
   };
   static_cast<YearLoad&>(lastLoad_) =
       loadYearFiles(data, year, {st.DataPath, ctx_.log, ctx_.decimalSeparator}, tellReadError);
@@ -58,17 +58,17 @@ void TOSchlaege::tellSaveFailure(const SaveOutcome& out) {
     case SaveOutcome::End::Written:
       return;
     case SaveOutcome::End::Locked: {
-      const Text text = "Der Ordner " + shown(folderOfDataPath(ctx_.state.DataPath)) +
+      const Text text = "Der Ordner " + pathText(folderOfDataPath(ctx_.state.DataPath)) +
                         " wird gerade von einem anderen Programmlauf beschrieben.";
       tell(text, text);
       return;
     }
     case SaveOutcome::End::Failed:
       if (!out.backupFailedFor.empty())
-        tell("Bak Datei von " + shown(out.backupFailedFor) + " konnte nicht angelegt werden.",
+        tell("Bak Datei von " + pathText(out.backupFailedFor) + " konnte nicht angelegt werden.",
              "Bak-Datei anlegen " + out.reason);
       tell(Text("Schlagdaten konnten nicht gespeichert werden!"),
-           "Schlagdaten " + yearText(data.Erntejahr) + " konnten nicht gespeichert werden!");
+           "Schlagdaten " + numberText(data.Erntejahr) + " konnten nicht gespeichert werden!");
       return;
   }
 }

@@ -8,7 +8,6 @@
 #include "file_error.h"
 #include "file_services.h"
 #include "record_file.h"
-#include "store_texts.h"
 #include "text.h"
 #include "whole_records.h"
 
@@ -28,11 +27,11 @@ class YearReader {
   bool present(const std::string& name) {
     const std::string path = src_.dataPath + name;
     if (nameExists(path)) return true;
-    src_.log.LogError("Datei " + shown(path) + " konnte nicht gefunden werden");
+    src_.log.LogError("Datei " + pathText(path) + " konnte nicht gefunden werden");
     return false;
   }
   void logReading(const std::string& name) {
-    src_.log.LogIO("Datei einlesen " + shown(src_.dataPath + name));
+    src_.log.LogIO("Datei einlesen " + pathText(src_.dataPath + name));
   }
 
  private:
@@ -48,7 +47,7 @@ ReadOutcome YearReader::read(RecordList& list, const std::string& name,
   try {
     file = std::make_unique<RecordReader>(path, list.recordSize());
   } catch (const FileError& e) {
-    src_.log.LogError(shown(path) + " " + e.text());
+    src_.log.LogError(pathText(path) + " " + e.text());
     result_.unreadFiles.push_back({path, e.text()});
     result_.readWhole = false;
     return ReadOutcome::OpenFailed;
@@ -78,13 +77,13 @@ ReadOutcome YearReader::read(RecordList& list, const std::string& name,
   if (onRecords) onRecords(before);
   if (error) {
     if (notice_) notice_(name);
-    src_.log.LogError(shown(name) + " : " + *error);
+    src_.log.LogError(pathText(name) + " : " + *error);
     result_.readWhole = false;
   }
   try {
     file->close();
   } catch (const FileError& e) {
-    src_.log.LogError(shown(path) + " " + e.text());
+    src_.log.LogError(pathText(path) + " " + e.text());
     if (outcome == ReadOutcome::Read) outcome = ReadOutcome::CloseFailed;
   }
   return outcome;

@@ -6,14 +6,14 @@
 
 #include "file_error.h"
 #include "file_services.h"
-#include "store_texts.h"
+#include "text.h"
 
 namespace {
 
 // The interrupted run's backups hold the state from before it; they stay this run's.
 bool noteCompletedJournal(const FolderTransaction& tx, FieldDataState& st, ULogging& log) {
   if (!tx.completedJournal()) return false;
-  log.LogIO(Text("Unterbrochenes Speichern vervollständigt in ") + shown(tx.folder()));
+  log.LogIO(Text("Unterbrochenes Speichern vervollständigt in ") + pathText(tx.folder()));
   for (const std::string& name : tx.backedUpByJournal()) st.BackedUpFiles.add(st.DataPath + name);
   return true;
 }
@@ -25,14 +25,14 @@ void stageFlur(const YearData& data, SaveStaging& staging, const FieldDataState&
   const std::string flurName = FlurFileName(data.year());
   const std::string flurPath = st.DataPath + flurName;
   staging.backup(flurPath);
-  log.LogIO("Speichern" + shown(flurPath));
+  log.LogIO("Speichern" + pathText(flurPath));
   staging.write(flurName, data.FlurList,
-                "Flurdaten speichern EJ " + yearText(data.Erntejahr) + " : ");
+                "Flurdaten speichern EJ " + numberText(data.Erntejahr) + " : ");
 }
 
 void stageYear(const YearData& data, SaveStaging& staging, const FieldDataState& st,
                ULogging& log) {
-  const Text y = yearText(data.Erntejahr);
+  const Text y = numberText(data.Erntejahr);
   const std::string schlagName = SchlagFileName(data.year());
   const std::string schlagPath = st.DataPath + schlagName;
   staging.backup(schlagPath);
@@ -40,13 +40,13 @@ void stageYear(const YearData& data, SaveStaging& staging, const FieldDataState&
     if (nameExists(schlagPath)) staging.remove(schlagName);
     return;
   }
-  log.LogIO("Speichern" + shown(schlagPath));
+  log.LogIO("Speichern" + pathText(schlagPath));
   staging.write(schlagName, data.SchlagList, "Schlag speichern EJ " + y + " : ");
 
   const std::string arbeitName = ArbeitFileName(data.year());
   staging.backup(st.DataPath + arbeitName);
   if (!data.ArbeitList.empty()) {
-    log.LogIO("Speichern" + shown(st.DataPath + arbeitName));
+    log.LogIO("Speichern" + pathText(st.DataPath + arbeitName));
     staging.write(arbeitName, data.ArbeitList, "Arbeitsdaten speichern EJ " + y + " : ");
   }
   stageFlur(data, staging, st, log);
@@ -82,8 +82,8 @@ void SaveStaging::backup(const std::string& file) {
   if (!backups_.insert(fileNameOf(file)).second) return;
   const std::string backup = replaceExtension(file, ".bak");
   // The older backup is replaced only by a complete new one, on commit.
-  log_.LogIO(Text("Löschen von ") + shown(backup) + " File");
-  log_.LogIO("Anlegen von " + shown(backup) + " File");
+  log_.LogIO(Text("Löschen von ") + pathText(backup) + " File");
+  log_.LogIO("Anlegen von " + pathText(backup) + " File");
   try {
     tx_.stageCopy(fileNameOf(file), fileNameOf(backup));
   } catch (const FileError& e) {
@@ -98,14 +98,14 @@ void completeInterruptedSave(FieldDataState& st, ULogging& log) {
     FolderTransaction tx(folder);
     noteCompletedJournal(tx, st, log);
   } catch (const FileError& e) {
-    log.LogError(shown(folder) + " " + e.text());
+    log.LogError(pathText(folder) + " " + e.text());
   }
 }
 
 SaveOutcome saveYearFiles(const YearData& data, FieldDataState& st, ULogging& log,
                           const ExtraStaging& extra) {
   const std::string folder = folderOfDataPath(st.DataPath);
-  log.LogCall("Schlagliste " + yearText(data.Erntejahr) + " speichern");
+  log.LogCall("Schlagliste " + numberText(data.Erntejahr) + " speichern");
   SaveOutcome out;
   const auto fail = [&](const std::string& file, const Text& reason, bool completesNextTime) {
     out.end = SaveOutcome::End::Failed;
@@ -130,7 +130,7 @@ SaveOutcome saveYearFiles(const YearData& data, FieldDataState& st, ULogging& lo
     out.end = SaveOutcome::End::Locked;
     return out;
   } catch (const FileError& e) {
-    log.LogError(shown(folder) + " " + e.text());
+    log.LogError(pathText(folder) + " " + e.text());
     return fail(SchlagFileName(data.year()), e.text(), false);
   }
   out.completedEarlierRun = noteCompletedJournal(*tx, st, log);
@@ -150,7 +150,7 @@ SaveOutcome saveYearFiles(const YearData& data, FieldDataState& st, ULogging& lo
   try {
     tx->commit();
   } catch (const FileError& e) {
-    log.LogError(shown(st.DataPath + tx->failedName()) + " " + e.text());
+    log.LogError(pathText(st.DataPath + tx->failedName()) + " " + e.text());
     if (tx->journalWritten()) registerBackups();
     return fail(tx->failedName(), e.text(), tx->journalWritten());
   }
