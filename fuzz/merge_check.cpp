@@ -50,6 +50,12 @@ std::size_t split(const std::string& merged, const std::string& from1, const std
   return n - n2;
 }
 
+// The folder holding the data folders, once the missing target has been made in it.
+std::optional<FolderStates::Snapshot> withTarget(std::optional<FolderStates::Snapshot> parent) {
+  if (parent) (*parent)["Ziel"] = "D";
+  return parent;
+}
+
 }  // namespace
 
 FolderStates FolderStates::take(const MemoryFileSystem& fs, const std::string (&folders)[3]) {
@@ -69,10 +75,13 @@ void checkRun(const FolderStates& before, const RunOutcome& run, const RunOutcom
   require(run.openAfterRun == 0);
   // One program run alone cannot find its target locked.
   require(run.result.end != MergeEnd::Locked);
-  // Source 2 is only read; the folders around and the files links lead to are never written.
+  // Source 2 is only read; the folders around and the files links lead to are never written,
+  // except that a missing target is made once the user agreed.
+  const bool targetMade = !before.folders[2] && target;
   for (const FolderStates* s : {&run.after, &run.next}) {
     require(s->folders[1] == before.folders[1]);
-    require(s->parent == before.parent && s->elsewhere == before.elsewhere);
+    require(s->parent == (targetMade ? withTarget(before.parent) : before.parent));
+    require(s->elsewhere == before.elsewhere);
   }
   // Source 1 changes only by a save of corrections the user agreed to, all of it or nothing.
   if (!run.savedCorrections)
@@ -96,7 +105,8 @@ void checkRun(const FolderStates& before, const RunOutcome& run, const RunOutcom
     require(target && target->count(FolderTransaction::kJournalName) == 1);
     if (clean) require(clean->result.end == MergeEnd::Written);
   } else {
-    require(target == before.folders[2]);
+    // A target made for the save that then failed is left empty.
+    require(target == (targetMade ? FolderStates::Snapshot() : before.folders[2]));
   }
 
   // After the next run the target is all old or all new, and all new where the run wrote or
@@ -104,7 +114,8 @@ void checkRun(const FolderStates& before, const RunOutcome& run, const RunOutcom
   require(noHiddenNames(targetNext));
   if (clean) {
     const auto& fresh = clean->next.folders[2];
-    require(targetNext == before.folders[2] || targetNext == fresh);
+    const auto old = targetMade ? FolderStates::Snapshot() : before.folders[2];
+    require(targetNext == old || targetNext == fresh);
     if (written || interrupted(run)) require(targetNext == fresh);
   } else {
     // Without faults nothing is left for the next run to do.
@@ -113,7 +124,8 @@ void checkRun(const FolderStates& before, const RunOutcome& run, const RunOutcom
 }
 
 void checkMergedFiles(const FolderStates& before, const FolderStates& after) {
-  const FolderStates::Snapshot& was = *before.folders[2];
+  // A target that was missing was made empty.
+  const FolderStates::Snapshot was = before.folders[2].value_or(FolderStates::Snapshot());
   const FolderStates::Snapshot& now = *after.folders[2];
   // Nothing went; what came are the year files, the lease file and backups of them.
   for (const auto& entry : was) require(now.count(entry.first) == 1);

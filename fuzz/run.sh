@@ -1,14 +1,29 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang's libFuzzer and runs each for SECONDS (default 60) on a copy
-# of its committed corpus. Findings are left as crash-* files in build-fuzz/findings; copy each
-# into fuzz/corpus/<target>/ once fixed, so the replay tests keep running it.
-#   fuzz/run.sh [SECONDS] [TARGET...]
+# Builds the fuzz targets with clang's libFuzzer and runs each on a copy of its committed corpus.
+#   fuzz/run.sh [SECONDS] [TARGET...]   explores for SECONDS (default 60) per target, new paths
+#                                       each time
+#   fuzz/run.sh --ci [TARGET...]        the same fixed seed and number of inputs on every run
+#                                       (about a minute per target), so that its result is the
+#                                       code's, not chance's
+# Findings are left as crash-* files in build-fuzz/findings; copy each into fuzz/corpus/<target>/
+# once fixed, so the replay tests keep running it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-60}
-shift || true
+ci=false
+seconds=60
+if [ "${1:-}" = --ci ]; then
+  ci=true
+  shift
+elif [ $# -gt 0 ]; then
+  seconds=$1
+  shift
+fi
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(fuzz_load_year fuzz_ini_file fuzz_real48 fuzz_merge)
+
+# Inputs per target in CI mode: about a minute each on a two-core machine.
+declare -A ci_runs=([fuzz_load_year]=4000 [fuzz_ini_file]=300000 [fuzz_real48]=150000
+  [fuzz_merge]=800)
 
 scripts/install-deps.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -17,12 +32,20 @@ cmake --build build-fuzz --target "${targets[@]}"
 mkdir -p build-fuzz/findings
 for t in "${targets[@]}"; do
   work=build-fuzz/corpus/$t
+  if $ci; then
+    # A corpus grown by earlier runs would change the path the fixed seed takes.
+    rm -rf "$work"
+    budget=(-seed=1 -runs="${ci_runs[$t]}")
+    echo "== $t: ${ci_runs[$t]} inputs, seed 1"
+  else
+    budget=(-max_total_time="$seconds")
+    echo "== $t for ${seconds}s"
+  fi
   mkdir -p "$work"
   cp -n fuzz/corpus/$t/* "$work"/ 2>/dev/null || true
-  echo "== $t for ${seconds}s"
   log=build-fuzz/findings/$t.log
   status=0
-  build-fuzz/fuzz/$t -max_total_time="$seconds" -max_len=65536 -timeout=20 -rss_limit_mb=4096 \
+  build-fuzz/fuzz/$t "${budget[@]}" -max_len=65536 -timeout=20 -rss_limit_mb=4096 \
     -artifact_prefix=build-fuzz/findings/$t- -print_final_stats=1 "$work" >"$log" 2>&1 || status=$?
   grep -E "^(Done|stat::number_of_executed_units|SUMMARY)" "$log" || true
   if [ "$status" -ne 0 ]; then
