@@ -2,9 +2,10 @@
 # Builds the fuzz targets with clang's libFuzzer and runs each on a copy of its committed corpus.
 #   fuzz/run.sh [SECONDS] [TARGET...]   explores for SECONDS (default 60) per target, new paths
 #                                       each time
-#   fuzz/run.sh --ci [TARGET...]        the same fixed seed and number of inputs on every run
-#                                       (about a minute per target), so that its result is the
-#                                       code's, not chance's
+#   fuzz/run.sh --ci [TARGET...]        a fixed number of inputs from a fixed seed (about a
+#                                       minute per target here): the same amount of work on a
+#                                       slow machine as on a fast one, starting from the
+#                                       committed corpus only
 # Findings are left as crash-* files in build-fuzz/findings; copy each into fuzz/corpus/<target>/
 # once fixed, so the replay tests keep running it.
 set -euo pipefail
@@ -22,8 +23,8 @@ targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(fuzz_load_year fuzz_ini_file fuzz_real48 fuzz_merge)
 
 # Inputs per target in CI mode: about a minute each on a two-core machine.
-declare -A ci_runs=([fuzz_load_year]=4000 [fuzz_ini_file]=300000 [fuzz_real48]=150000
-  [fuzz_merge]=800)
+declare -A ci_runs=([fuzz_load_year]=5000 [fuzz_ini_file]=300000 [fuzz_real48]=300000
+  [fuzz_merge]=1500)
 
 scripts/install-deps.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -33,7 +34,7 @@ mkdir -p build-fuzz/findings
 for t in "${targets[@]}"; do
   work=build-fuzz/corpus/$t
   if $ci; then
-    # A corpus grown by earlier runs would change the path the fixed seed takes.
+    # A corpus grown by earlier runs would send the fixed seed elsewhere.
     rm -rf "$work"
     budget=(-seed=1 -runs="${ci_runs[$t]}")
     echo "== $t: ${ci_runs[$t]} inputs, seed 1"
