@@ -12,16 +12,9 @@ cd "$(dirname "$0")/.."
   echo "usage: $0 COMMAND..." >&2
   exit 2
 }
-[ "$(id -u)" -eq 0 ] || {
-  echo "check-fresh-machine.sh needs root" >&2
-  exit 1
-}
-if [ -z "${CHECK_FRESH_NS:-}" ]; then
-  export CHECK_FRESH_NS=1
-  exec unshare --mount --propagation private "$BASH" "$0" "$@"
-fi
 source scripts/package_root.sh
-# What a minimal machine of our users' advisers' kind has besides Debian's minimal base.
+root_script_in_own_namespace check-fresh-machine.sh "$@"
+# What the README takes a new machine to have besides Debian's minimal base.
 root_packages=(git ca-certificates sudo)
 
 started=$SECONDS

@@ -9,16 +9,8 @@
 # need only a copy and the package's own dependencies.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ "$(id -u)" -eq 0 ] || {
-  echo "check-package.sh needs root" >&2
-  exit 1
-}
-# Every mount below lives in a mount namespace of this script's own, so none can outlive it.
-if [ -z "${CHECK_PACKAGE_NS:-}" ]; then
-  export CHECK_PACKAGE_NS=1
-  exec unshare --mount --propagation private "$BASH" "$0" "$@"
-fi
 source scripts/package_root.sh
+root_script_in_own_namespace check-package.sh "$@"
 
 started=$SECONDS
 cache=$PWD/build-package

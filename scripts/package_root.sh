@@ -52,6 +52,22 @@ root_sources() {
   return 0
 }
 
+# root_script_in_own_namespace NAME ARGS...: for a script that mounts: exits unless run as root,
+# and runs the script again in a mount namespace of its own, so that none of its mounts can
+# outlive it. Call it with the script's arguments before anything else is done.
+root_script_in_own_namespace() {
+  local name=$1
+  shift
+  [ "$(id -u)" -eq 0 ] || {
+    echo "$name needs root" >&2
+    exit 1
+  }
+  if [ -z "${SCHLAGMERGE_ROOT_NS:-}" ]; then
+    export SCHLAGMERGE_ROOT_NS=1
+    exec unshare --mount --propagation private "$BASH" "$0" "$@"
+  fi
+}
+
 # use_fresh_root ROOT PRISTINE WORK: ROOT as a fresh copy of PRISTINE: an overlay whose changes
 # go to a tmpfs at WORK (gone with the unmount), or a plain copy where that cannot be mounted.
 use_fresh_root() {
