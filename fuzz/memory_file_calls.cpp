@@ -42,7 +42,10 @@ int MemoryFileSystem::open(const char* path, int flags, mode_t mode) {
       return failWith(EISDIR);
     // A FIFO without a reader cannot be opened for writing without waiting.
     if (node->type == Type::Other && canWrite(flags)) return failWith(ENXIO);
-    if (node->type == Type::Regular && (flags & O_TRUNC) && canWrite(flags)) resize(*node, 0);
+    if (node->type == Type::Regular && (flags & O_TRUNC) && canWrite(flags)) {
+      resize(*node, 0);
+      touch(*node, true);
+    }
   }
   int fd = 3;
   while (files_.count(fd) != 0) ++fd;
@@ -89,6 +92,7 @@ ssize_t MemoryFileSystem::write(int fd, const void* buf, std::size_t n) {
   }
   if (f->position + n > size) resize(node, f->position + n);
   std::memcpy(node.data.data() + f->position, buf, n);
+  touch(node, true);
   f->position += n;
   return static_cast<ssize_t>(n);
 }
@@ -97,6 +101,7 @@ int MemoryFileSystem::close(int fd) {
   const auto it = files_.find(fd);
   if (it == files_.end()) return failWith(EBADF);
   if (it->second->node->lockHolder == it->second.get()) it->second->node->lockHolder = nullptr;
+  it->second->node->sharedHolders.erase(it->second.get());
   files_.erase(it);
   return 0;
 }
@@ -124,6 +129,7 @@ int MemoryFileSystem::rename(const char* from, const char* to) {
     return failWith(ENOTDIR);
   }
   const NodePtr moved = source.node;
+  touch(*moved, false);
   source.chain.back()->entries.erase(source.name);
   target.chain.back()->entries[target.name] = moved;
   return 0;
@@ -155,6 +161,8 @@ posix::Status statusOf(const N& node) {
   st.device = kDevice;
   st.inode = node.inode;
   st.permissions = node.permissions;
+  st.modifyTime = node.modified;
+  st.changeTime = node.changed;
   return st;
 }
 }  // namespace
@@ -202,6 +210,7 @@ int MemoryFileSystem::fchmod(int fd, mode_t mode) {
   OpenFile* f = file(fd);
   if (!f) return failWith(EBADF);
   f->node->permissions = mode & 07777;
+  touch(*f->node, false);
   return 0;
 }
 
@@ -209,7 +218,33 @@ int MemoryFileSystem::lockExclusive(int fd) {
   OpenFile* f = file(fd);
   if (!f) return failWith(EBADF);
   if (f->node->lockHolder && f->node->lockHolder != f) return failWith(EWOULDBLOCK);
+  for (const OpenFile* holder : f->node->sharedHolders)
+    if (holder != f) return failWith(EWOULDBLOCK);
+  f->node->sharedHolders.erase(f);
   f->node->lockHolder = f;
+  return 0;
+}
+
+int MemoryFileSystem::lockShared(int fd) {
+  OpenFile* f = file(fd);
+  if (!f) return failWith(EBADF);
+  if (f->node->lockHolder && f->node->lockHolder != f) return failWith(EWOULDBLOCK);
+  if (f->node->lockHolder == f) f->node->lockHolder = nullptr;
+  f->node->sharedHolders.insert(f);
+  return 0;
+}
+
+int MemoryFileSystem::link(const char* from, const char* to) {
+  const Found source = lookup(from, false);
+  if (source.err != 0) return failWith(source.err);
+  if (!source.node) return failWith(ENOENT);
+  if (source.node->type == Type::Folder) return failWith(EPERM);
+  const Found target = lookup(to, false);
+  if (target.err != 0) return failWith(target.err);
+  if (target.node) return failWith(EEXIST);
+  if (target.folderOnly || special(target.name)) return failWith(ENOENT);
+  target.chain.back()->entries[target.name] = source.node;
+  touch(*source.node, false);
   return 0;
 }
 

@@ -47,7 +47,9 @@ MemoryFileSystem::NodePtr MemoryFileSystem::makeNode(Type type, mode_t permissio
     ++inode;
   }
   inodes_.insert(inode);
-  return NodePtr(new Node{this, type, inode, permissions & 07777, {}, {}, nullptr});
+  NodePtr node(new Node{this, type, inode, permissions & 07777, {}, {}, nullptr});
+  touch(*node, true);
+  return node;
 }
 
 void MemoryFileSystem::resize(Node& node, std::size_t size) {

@@ -64,6 +64,9 @@ class MemoryFileSystem final : public posix::FileSystem {
   off_t lseek(int fd, off_t offset, int whence) override;
   int fchmod(int fd, mode_t mode) override;
   int lockExclusive(int fd) override;
+  int lockShared(int fd) override;
+  int link(const char* from, const char* to) override;
+  int replaceBlocked(const char*) override { return 0; }
   bool setDirect(int, bool) override { return false; }
   int listFolder(const char* path, std::vector<std::string>& names) override;
   mode_t umask() override { return 022; }
@@ -80,6 +83,10 @@ class MemoryFileSystem final : public posix::FileSystem {
     std::string data;                        // a file's bytes, a link's target
     std::map<std::string, NodePtr> entries;  // a folder's names
     const OpenFile* lockHolder = nullptr;
+    std::set<const OpenFile*> sharedHolders;
+    // Ticks of the file system's clock at the last change of the content and of the node.
+    std::int64_t modified = 0;
+    std::int64_t changed = 0;
     ~Node();  // gives back its bytes and its inode
   };
   struct OpenFile {
@@ -102,6 +109,10 @@ class MemoryFileSystem final : public posix::FileSystem {
   NodePtr makeNode(posix::Status::Type type, mode_t permissions);
   bool place(const std::string& path, const NodePtr& node);
   void resize(Node& node, std::size_t size);
+  void touch(Node& node, bool content) {
+    node.changed = ++clock_;
+    if (content) node.modified = node.changed;
+  }
   OpenFile* file(int fd) const;
   int statPath(const char* path, bool followLast, posix::Status& st) const;
   // "", "." and "..": names that no call may add or take away.
@@ -112,6 +123,8 @@ class MemoryFileSystem final : public posix::FileSystem {
   std::set<std::uint64_t> inodes_;
   std::optional<std::uint64_t> capacity_;
   std::uint64_t tempCounter_ = 0;
+  // Stands in for the time stamps: one tick per change.
+  std::int64_t clock_ = 0;
   NodePtr root_;
   std::map<int, std::shared_ptr<OpenFile>> files_;
 };

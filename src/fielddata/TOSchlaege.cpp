@@ -1,22 +1,56 @@
 #include "TOSchlaege.h"
 
+#include <optional>
+
+#include "folder_lock.h"
+#include "folder_transaction.h"
 #include "text.h"
 #include "year_checks.h"
 
-std::int32_t TOSchlaege::LoadYear(std::uint16_t year) {
+std::int32_t TOSchlaege::LoadYear(std::uint16_t year, const std::function<void()>& whileHeld) {
   FieldDataState& st = ctx_.state;
   ctx_.log.LogCall(Text("Schlagliste einlesen ") + numberText(year));
   // A load that gives up leaves the default cursor.
   ScopedCursor cursor(ctx_.ui, CursorShape::Busy, CursorShape::Default);
   lastLoad_ = {};
-  completeInterruptedSave(st, ctx_.log);
+  const SettledFolder settled = settleInterruptedSave(st, ctx_.log);
+  lastLoad_.earlierRun = settled.earlierRun;
+  const auto giveUp = [&](const UnreadFile& file) {
+    data.clearLists();
+    lastLoad_.unreadFiles.push_back(file);
+    lastLoad_.readWhole = false;
+    return 1;
+  };
+  if (settled.blocked) return giveUp(*settled.blocked);
+  const std::string folder = folderOfDataPath(st.DataPath);
+  std::optional<FolderLock> reading;
+  try {
+    // A preview makes no lock file either; it relies on the files' own checks.
+    if (!st.Preview) reading.emplace(folder, FolderLock::Kind::Shared);
+  } catch (const FolderLocked& e) {
+    ctx_.log.LogError(e.text());
+    data.clearLists();
+    lastLoad_.lockedOut = true;
+    return 1;
+  } catch (const FileError& e) {
+    return giveUp({pathIn(folder, FolderLock::kLockName), e.text()});
+  }
+  // Between the settling and the lock another run may have been cut off in its save.
+  if (nameExists(pathIn(folder, FolderTransaction::kJournalName)))
+    return giveUp({pathIn(folder, FolderTransaction::kJournalName),
+                   Text("unvollständig gespeichert von einem unterbrochenen Programmlauf")});
   const auto tellReadError = [this](const std::string& name) {
     ctx_.ui.messageBox(BoxKind::Error, "Fehler beim Lesen der Datei " + pathText(name),
                        BoxButtons::Ok, 0);
   };
   static_cast<YearLoad&>(lastLoad_) =
       loadYearFiles(data, year, {st.DataPath, ctx_.log, ctx_.decimalSeparator}, tellReadError);
+  lastLoad_.earlierRun = settled.earlierRun;
+  lastLoad_.dataPath = st.DataPath;
   if (!lastLoad_.fieldFileRead) return 1;
+  if (whileHeld) whileHeld();
+  // The checks ask the user and may save: the folder is not held while they do.
+  reading.reset();
 
   cursor.end(CursorShape::Arrow);
   // Checked against files that could not be read, every field would lack its parcels and every
@@ -43,7 +77,10 @@ SaveOutcome TOSchlaege::SaveYear(const ExtraStaging& extra) {
   // Busy while there are files to write; the arrow after, unless another run holds the folder.
   std::optional<ScopedCursor> busy;
   if (!data.SchlagList.empty()) busy.emplace(ctx_.ui, CursorShape::Busy, CursorShape::Arrow);
-  const SaveOutcome out = saveYearFiles(data, ctx_.state, ctx_.log, extra);
+  // A store that read its folder replaces its files only as they were read.
+  const bool readHere = lastLoad_.fieldFileRead && lastLoad_.dataPath == ctx_.state.DataPath;
+  const ReadStamps* seen = readHere ? &lastLoad_.seen : nullptr;
+  const SaveOutcome out = saveYearFiles(data, ctx_.state, ctx_.log, extra, seen);
   tellSaveFailure(out);
   if (!busy && out.end != SaveOutcome::End::Locked) ctx_.ui.setCursor(CursorShape::Arrow);
   return out;
@@ -58,8 +95,7 @@ void TOSchlaege::tellSaveFailure(const SaveOutcome& out) {
     case SaveOutcome::End::Written:
       return;
     case SaveOutcome::End::Locked: {
-      const Text text = "Der Ordner " + pathText(folderOfDataPath(ctx_.state.DataPath)) +
-                        " wird gerade von einem anderen Programmlauf beschrieben.";
+      const Text text = folderLockedText(folderOfDataPath(ctx_.state.DataPath));
       tell(text, text);
       return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,12 @@ struct StoreContext {
 struct LoadOutcome : YearLoad {
   // The load's checks corrected the year and the user had it saved: how that save ended.
   std::optional<SaveOutcome> correctionsSaved;
+  // An interrupted run's save into the folder, settled before the folder was read.
+  EarlierSave earlierRun;
+  // Another run was writing the folder and did not finish in time: nothing was read.
+  bool lockedOut = false;
+  // The folder read (as DataPath was then).
+  std::string dataPath;
 };
 
 // A year of one data folder as the program run uses it: the records (data), loaded with the
@@ -33,10 +40,12 @@ class TOSchlaege {
  public:
   explicit TOSchlaege(StoreContext context) : ctx_(context) {}
 
-  // Reads the year's three files from DataPath; the first load of a program run that reads
-  // every file runs the checks. 0: the field file was read (a partial last record aside); 1: it
-  // is missing or could not be opened, read or closed. lastLoad() tells the rest.
-  std::int32_t LoadYear(std::uint16_t year);
+  // Reads the year's three files from DataPath, holding the folder still meanwhile (no run of
+  // ours writes it; whileHeld reads further files of the folder in the same state); the first
+  // load of a program run that reads every file runs the checks. 0: the field file was read (a
+  // partial last record aside); 1: it is missing or could not be opened, read or closed.
+  // lastLoad() tells the rest.
+  std::int32_t LoadYear(std::uint16_t year, const std::function<void()>& whileHeld = {});
   const LoadOutcome& lastLoad() const { return lastLoad_; }
 
   // Writes the year (data.Erntejahr) into DataPath as one transaction, with backups, and

@@ -13,6 +13,9 @@
 
 namespace {
 
+// How often a file that changed while it was read is read again before the load gives up on it.
+constexpr int kReadAttempts = 3;
+
 enum class ReadOutcome { Read, OpenFailed, ReadFailed, CloseFailed };
 
 class YearReader {
@@ -21,12 +24,15 @@ class YearReader {
       : result_(result), src_(source), notice_(notice) {}
 
   // onRecords(from) sees the records read, from position from on, before any read error is told.
+  // A file that another program changes while it is read is read again, a few times; the load
+  // never takes a mix of two states of it.
   ReadOutcome read(RecordList& list, const std::string& name,
                    const std::function<void(std::size_t)>& onRecords = {});
   // Whether the file is there at all; only a name that is not there is a missing file.
   bool present(const std::string& name) {
     const std::string path = src_.dataPath + name;
     if (nameExists(path)) return true;
+    result_.seen[name] = std::nullopt;
     src_.log.LogError("Datei " + pathText(path) + " konnte nicht gefunden werden");
     return false;
   }
@@ -35,6 +41,8 @@ class YearReader {
   }
 
  private:
+  ReadOutcome readOnce(RecordList& list, const std::string& name,
+                       const std::function<void(std::size_t)>& onRecords, bool& unchanged);
   YearLoad& result_;
   const LoadSource& src_;
   const ReadErrorNotice& notice_;
@@ -42,6 +50,29 @@ class YearReader {
 
 ReadOutcome YearReader::read(RecordList& list, const std::string& name,
                              const std::function<void(std::size_t)>& onRecords) {
+  const std::size_t before = list.size(), unreadBefore = result_.unreadFiles.size();
+  const bool wholeBefore = result_.readWhole;
+  for (int attempt = 1;; ++attempt) {
+    bool unchanged = true;
+    const ReadOutcome outcome = readOnce(list, name, onRecords, unchanged);
+    if (outcome == ReadOutcome::OpenFailed || unchanged) return outcome;
+    // What went wrong with the changing file is no longer the point.
+    list.truncate(before);
+    result_.unreadFiles.resize(unreadBefore);
+    result_.readWhole = wholeBefore;
+    if (attempt < kReadAttempts) continue;
+    const std::string path = src_.dataPath + name;
+    const Text reason("Die Datei wurde während des Lesens von einem anderen Programm verändert");
+    src_.log.LogError(pathText(path) + " " + reason);
+    result_.unreadFiles.push_back({path, reason});
+    result_.readWhole = false;
+    return ReadOutcome::ReadFailed;
+  }
+}
+
+ReadOutcome YearReader::readOnce(RecordList& list, const std::string& name,
+                                 const std::function<void(std::size_t)>& onRecords,
+                                 bool& unchanged) {
   const std::string path = src_.dataPath + name;
   std::unique_ptr<RecordReader> file;
   try {
@@ -86,6 +117,8 @@ ReadOutcome YearReader::read(RecordList& list, const std::string& name,
     src_.log.LogError(pathText(path) + " " + e.text());
     if (outcome == ReadOutcome::Read) outcome = ReadOutcome::CloseFailed;
   }
+  unchanged = file->unchangedSinceOpen(path);
+  if (unchanged) result_.seen[name] = file->openedStamp();
   return outcome;
 }
 

@@ -2,11 +2,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ULogging.h"
+#include "file_services.h"
 #include "year_data.h"
+
+// The year files by their names in the folder, as a load read them (none: not there).
+using ReadStamps = std::map<std::string, std::optional<FileStamp>>;
 
 // What a load read and what it could not.
 struct YearLoad {
@@ -16,6 +22,9 @@ struct YearLoad {
   std::vector<UnreadFile> unreadFiles;
   // False when any file ended in a read error, a partial last record included.
   bool readWhole = true;
+  // Each year file by its name in the folder, as it was read (none: it was not there), so that
+  // a save of corrections can make sure it replaces what was read.
+  ReadStamps seen;
 };
 
 // Where a load reads from and what it writes its lines with.

@@ -11,11 +11,22 @@
 namespace {
 
 // The interrupted run's backups hold the state from before it; they stay this run's.
-bool noteCompletedJournal(const FolderTransaction& tx, FieldDataState& st, ULogging& log) {
-  if (!tx.completedJournal()) return false;
-  log.LogIO(Text("Unterbrochenes Speichern vervollständigt in ") + pathText(tx.folder()));
-  for (const std::string& name : tx.backedUpByJournal()) st.BackedUpFiles.add(st.DataPath + name);
-  return true;
+EarlierSave noteEarlierSave(const FolderTransaction& tx, FieldDataState& st, ULogging& log) {
+  const EarlierSave& earlier = tx.earlierSave();
+  switch (earlier.end) {
+    case EarlierSave::End::None:
+      break;
+    case EarlierSave::End::Completed:
+      log.LogIO(Text("Unterbrochenes Speichern vervollständigt in ") + pathText(tx.folder()));
+      for (const std::string& name : earlier.backedUp) st.BackedUpFiles.add(st.DataPath + name);
+      break;
+    case EarlierSave::End::RolledBack:
+      log.LogIO(Text("Unterbrochenes Speichern zurückgenommen in ") + pathText(tx.folder()));
+      for (const std::string& name : earlier.changedSince)
+        log.LogError(pathText(st.DataPath + name) + Text(" wurde seither geändert und bleibt so"));
+      break;
+  }
+  return earlier;
 }
 
 void stageFlur(const YearData& data, SaveStaging& staging, const FieldDataState& st,
@@ -91,19 +102,47 @@ void SaveStaging::backup(const std::string& file) {
   }
 }
 
-void completeInterruptedSave(FieldDataState& st, ULogging& log) {
+SettledFolder settleInterruptedSave(FieldDataState& st, ULogging& log) {
   const std::string folder = folderOfDataPath(st.DataPath);
-  if (st.Preview || !nameExists(pathIn(folder, FolderTransaction::kJournalName))) return;
+  SettledFolder settled;
+  if (!nameExists(pathIn(folder, FolderTransaction::kJournalName))) return settled;
+  const auto blocked = [&](const std::string& file, const Text& reason) {
+    const Text text = Text("unvollständig gespeichert von einem unterbrochenen Programmlauf: ") +
+                      reason;
+    log.LogError(pathText(st.DataPath + file) + " " + text);
+    settled.blocked = UnreadFile{st.DataPath + file, text};
+    return settled;
+  };
+  // A preview writes nothing, so it cannot settle the folder either; it must not read it so.
+  if (st.Preview)
+    return blocked(FolderTransaction::kJournalName, Text("wird erst beim Speichern bereinigt"));
   try {
     FolderTransaction tx(folder);
-    noteCompletedJournal(tx, st, log);
+    settled.earlierRun = noteEarlierSave(tx, st, log);
+  } catch (const FolderLocked&) {
+    // Another run is at it; the reader's lock waits for that run to end.
+  } catch (const FolderHalfSaved& e) {
+    return blocked(e.file(), e.text());
   } catch (const FileError& e) {
-    log.LogError(pathText(folder) + " " + e.text());
+    return blocked(FolderTransaction::kJournalName, e.text());
   }
+  return settled;
+}
+
+std::vector<Text> earlierSaveLines(const EarlierSave& earlier, const Text& where) {
+  std::vector<Text> lines;
+  if (earlier.end == EarlierSave::End::Completed)
+    lines.push_back(Text("Unterbrochenes Speichern ") + where + Text(" vervollständigt"));
+  if (earlier.end != EarlierSave::End::RolledBack) return lines;
+  lines.push_back(Text("Unterbrochenes Speichern ") + where + Text(" zurückgenommen"));
+  for (const std::string& name : earlier.changedSince)
+    lines.push_back("  " + pathText(name) +
+                    Text(" wurde seither von einem anderen Programm geändert und bleibt so"));
+  return lines;
 }
 
 SaveOutcome saveYearFiles(const YearData& data, FieldDataState& st, ULogging& log,
-                          const ExtraStaging& extra) {
+                          const ExtraStaging& extra, const ReadStamps* seen) {
   const std::string folder = folderOfDataPath(st.DataPath);
   log.LogCall("Schlagliste " + numberText(data.Erntejahr) + " speichern");
   SaveOutcome out;
@@ -129,11 +168,16 @@ SaveOutcome saveYearFiles(const YearData& data, FieldDataState& st, ULogging& lo
   } catch (const FolderLocked&) {
     out.end = SaveOutcome::End::Locked;
     return out;
+  } catch (const FolderHalfSaved& e) {
+    log.LogError(pathText(st.DataPath + e.file()) + " " + e.text());
+    return fail(e.file(), e.text(), true);
   } catch (const FileError& e) {
     log.LogError(pathText(folder) + " " + e.text());
     return fail(SchlagFileName(data.year()), e.text(), false);
   }
-  out.completedEarlierRun = noteCompletedJournal(*tx, st, log);
+  out.earlierRun = noteEarlierSave(*tx, st, log);
+  if (seen)
+    for (const auto& [name, stamp] : *seen) tx->expectUnchanged(name, stamp);
 
   SaveStaging staging(*tx, st, log);
   try {

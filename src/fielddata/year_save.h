@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "field_data_state.h"
 #include "folder_transaction.h"
 #include "year_data.h"
+#include "year_load.h"
 
 // How a save ended.
 struct SaveOutcome {
@@ -20,8 +22,8 @@ struct SaveOutcome {
   bool completesNextTime = false;
   // The save failed at the backup of this file (native path).
   std::string backupFailedFor{};
-  // An interrupted earlier run's save into the folder was completed first.
-  bool completedEarlierRun = false;
+  // What became of an interrupted earlier run's save into the folder, settled first.
+  EarlierSave earlierRun{};
   // In a preview run: what the save would have done.
   std::vector<FolderPreview::Step> preview{};
 };
@@ -65,9 +67,21 @@ using ExtraStaging = std::function<void(SaveStaging&)>;
 // Writes the year (under Erntejahr) into the state's data folder as one transaction, with
 // backups: either every file is replaced or, before the commit, none. In a preview run it only
 // lists what it would do. Logs what it does; telling the user is the caller's.
+// seen: the files as a load read them; the save then replaces them only as they were read.
 SaveOutcome saveYearFiles(const YearData& data, FieldDataState& state, ULogging& log,
-                          const ExtraStaging& extra = {});
+                          const ExtraStaging& extra = {}, const ReadStamps* seen = nullptr);
 
-// A save into the data folder that a killed run left unfinished is completed, so that what is
-// read next is not half old and half new.
-void completeInterruptedSave(FieldDataState& state, ULogging& log);
+// How a folder was found before it was read.
+struct SettledFolder {
+  EarlierSave earlierRun;
+  // The folder is left half-saved by an interrupted run and cannot be settled now: the file
+  // that stands in the way, and why.
+  std::optional<UnreadFile> blocked;
+};
+// A save into the data folder that a killed run left unfinished is settled (completed, or
+// taken back where files changed since), so that what is read next is not half old and half
+// new.
+SettledFolder settleInterruptedSave(FieldDataState& state, ULogging& log);
+// The protocol's lines for an earlier run's save settled in a folder (where: "im Zielordner",
+// "in Quelle 1", ...).
+std::vector<Text> earlierSaveLines(const EarlierSave& earlier, const Text& where);

@@ -12,7 +12,7 @@ MergeResult MergeRun::execute() {
   prepareTarget();
   line_(Text("Schläge zusammenführen vom Erntejahr ") + num(year_));
 
-  if (!readSource(quelle1_, in_.folder1, "1")) return {MergeEnd::Refused};
+  if (!readSource(quelle1_, in_.folder1, "1")) return {sourceEnd_};
   line_("Aus Quelle1 " + num(static_cast<long long>(quelle1_.data.SchlagList.size())) +
         Text(" Schläge gelesen"));
   takeSource1();
@@ -20,7 +20,7 @@ MergeResult MergeRun::execute() {
   line_(Text("  größter Indexwert = ") + num(offset_));
 
   lendTargetToSource2();
-  if (!readSource(quelle2_, in_.folder2, "2")) return {MergeEnd::Refused};
+  if (!readSource(quelle2_, in_.folder2, "2")) return {sourceEnd_};
   line_("Aus Quelle2 " + num(static_cast<long long>(quelle2_.data.SchlagList.size())) +
         " Schlaege gelesen");
   if (!source2Fits()) return {MergeEnd::Refused};

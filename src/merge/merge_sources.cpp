@@ -4,6 +4,7 @@
 
 #include "file_error.h"
 #include "file_services.h"
+#include "folder_lock.h"
 #include "lease_file.h"
 #include "merge_stages.h"
 #include "repeated_numbers.h"
@@ -93,8 +94,21 @@ void MergeRun::tellUnreadable(const std::string& path, const Text& reason) {
 
 bool MergeRun::readSource(TOSchlaege& source, const std::string& folder, const char* which) {
   setDataPath(folder);
+  // The lease file is read while the folder is held, so that it belongs to the same save as the
+  // year's files.
+  const std::string dataPath = run_.fieldData().DataPath;
+  leaseRead_.reset();
+  const auto readLeases = [&] { leaseRead_ = readLeaseFile(dataPath, verpaechList_); };
   // A field file that could not be read through (not closed) leaves the source incomplete.
-  const bool read = source.LoadYear(loadYear()) == 0;
+  const bool read = source.LoadYear(loadYear(), readLeases) == 0;
+  for (const Text& line :
+       earlierSaveLines(source.lastLoad().earlierRun, "in Quelle " + Text::fromCp1252(which)))
+    line_(line);
+  if (source.lastLoad().lockedOut) {
+    box(BoxKind::Error, folderLockedText(folder));
+    sourceEnd_ = MergeEnd::Locked;
+    return false;
+  }
   const std::vector<UnreadFile>& unread = source.lastLoad().unreadFiles;
   if (!unread.empty()) {
     tellUnreadable(unread.front().path, unread.front().reason);
@@ -108,7 +122,8 @@ bool MergeRun::readSource(TOSchlaege& source, const std::string& folder, const c
 
 bool MergeRun::readLeases() {
   const std::string& dataPath = run_.fieldData().DataPath;
-  const LeaseReadResult r = readLeaseFile(dataPath, verpaechList_);
+  const LeaseReadResult r = leaseRead_ ? *leaseRead_ : readLeaseFile(dataPath, verpaechList_);
+  leaseRead_.reset();
   if (r.failed) {
     run_.log().LogError(pathText(dataPath + kLeaseFileName) + " " + r.error);
     tellUnreadable(dataPath + kLeaseFileName, r.error);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "TOSchlaege.h"
+#include "lease_file.h"
 #include "merge_run.h"
 
 class MergeRun {
@@ -59,6 +60,10 @@ class MergeRun {
   TOSchlaege quelle1_, quelle2_, ziel_;
   std::array<std::size_t, 3> source2Room_{};
   RecordList verpaechList_{kVerpaechRecSize};
+  // The lease file of the source just read, read in the same state of its folder.
+  std::optional<LeaseReadResult> leaseRead_;
+  // How a source that could not be read ends the run.
+  MergeEnd sourceEnd_ = MergeEnd::Refused;
   long offset_ = 0;
   int year_ = 0;
 };

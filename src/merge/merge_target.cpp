@@ -65,8 +65,7 @@ MergeResult MergeRun::tellSaved(const SaveOutcome& saved, const MergedCounts& co
     r.preview = saved.preview;
     return r;
   }
-  if (saved.completedEarlierRun)
-    line_(Text("Unterbrochenes Speichern im Zielordner vervollständigt"));
+  for (const Text& line : earlierSaveLines(saved.earlierRun, Text("im Zielordner"))) line_(line);
   switch (saved.end) {
     case SaveOutcome::End::Written:
       line_(Text("Zusammengeführte Schlagliste abgespeichert"));

@@ -13,6 +13,9 @@ Text errnoText(int err) {
     case EACCES:
     case EPERM:
       return Text("Zugriff verweigert");
+    case EBUSY:
+    case ETXTBSY:
+      return Text("Die Datei wird von einem anderen Programm benutzt");
     case EIO:
       return Text("Ein-/Ausgabefehler");
     case ENOSPC:

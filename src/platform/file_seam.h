@@ -7,7 +7,7 @@
 
 // Every file operation of the program passes through here, so that tests can make the Nth one
 // fail: running as root, permission bits cannot provoke failures.
-enum class FileOp { Open, Read, Write, Close, Copy, Rename, Delete, Fsync, Mkdir, Lock };
+enum class FileOp { Open, Read, Write, Close, Copy, Rename, Delete, Fsync, Mkdir, Lock, Link };
 
 namespace fileseam {
 

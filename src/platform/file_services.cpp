@@ -20,6 +20,7 @@ constexpr std::size_t kWriteChunk = 8 << 20;
 constexpr std::size_t kPage = 4096;
 constexpr std::size_t kDirectMinimum = 4 << 20;
 const char* const kTempMarker = ".tmp-";
+const char* const kOwnPrefix = ".schlagmerge";
 
 using Type = posix::Status::Type;
 }  // namespace
@@ -53,6 +54,30 @@ std::optional<FileIdentity> fileIdentity(const std::string& path) {
   return FileIdentity{st.device, st.inode};
 }
 
+namespace {
+FileStamp stampOf(const posix::Status& st) {
+  return {{st.device, st.inode}, st.size, st.modifyTime, st.changeTime};
+}
+}  // namespace
+
+std::optional<FileStamp> nameStamp(const std::string& path) {
+  posix::Status st;
+  if (path.empty() || posix::lstat(path.c_str(), st) != 0) return std::nullopt;
+  return stampOf(st);
+}
+
+std::optional<FileStamp> openFileStamp(int fd) {
+  posix::Status st;
+  if (posix::fstat(fd, st) != 0) return std::nullopt;
+  return stampOf(st);
+}
+
+std::optional<FileStamp> fileStamp(const std::string& path) {
+  posix::Status st;
+  if (path.empty() || posix::stat(path.c_str(), st) != 0) return std::nullopt;
+  return stampOf(st);
+}
+
 OpenedInput openInput(const std::string& path) {
   // Not waiting matters for a FIFO, whose open would otherwise block until a writer comes.
   const int fd = posix::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
@@ -68,7 +93,7 @@ OpenedInput openInput(const std::string& path) {
     if (st.type == Type::Folder) throw FileError(errnoText(EISDIR));
     throw FileError(Text("Keine reguläre Datei"));
   }
-  return {fd, st.size};
+  return {fd, st.size, stampOf(st)};
 }
 
 std::string readInputFile(const std::string& path) {
@@ -189,8 +214,9 @@ std::string pathIn(const std::string& folder, const std::string& name) {
 }
 
 TempFile::TempFile(const std::string& finalPath, const std::string& permissionsFrom) {
-  std::string pattern =
-      pathIn(folderOf(finalPath), "." + fileNameOf(finalPath) + kTempMarker + "XXXXXX");
+  const std::string name = fileNameOf(finalPath);
+  const std::string own = name.rfind(kOwnPrefix, 0) == 0 ? name : kOwnPrefix + ("-" + name);
+  std::string pattern = pathIn(folderOf(finalPath), own + kTempMarker + "XXXXXX");
   fd_ = posix::mkstemp(pattern.data());
   if (fd_ < 0) throwErrno();
   path_ = pattern;
@@ -208,9 +234,10 @@ TempFile::~TempFile() {
 }
 
 bool TempFile::isTemporaryName(const std::string& name) {
-  // "." + name + ".tmp-" + six characters of mkstemp.
+  // ".schlagmerge" + "-" name or the rest of our own name + ".tmp-" + six characters.
   const auto marker = name.rfind(kTempMarker);
-  return name.size() > 1 && name[0] == '.' && marker != std::string::npos && marker > 1 &&
+  const std::size_t prefix = std::char_traits<char>::length(kOwnPrefix);
+  return name.rfind(kOwnPrefix, 0) == 0 && marker != std::string::npos && marker > prefix &&
          name.size() == marker + 5 + 6;
 }
 

@@ -29,12 +29,29 @@ struct FileIdentity {
 // The identity of what the name leads to, or nothing when it cannot be reached.
 std::optional<FileIdentity> fileIdentity(const std::string& path);
 
+// What tells whether a file was touched between two looks at it: the same identity, size and
+// time stamps mean nobody wrote, replaced or renamed it meanwhile.
+struct FileStamp {
+  FileIdentity id;
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;
+  std::int64_t changed = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the name itself (a link as a link), or nothing when there is no such name.
+std::optional<FileStamp> nameStamp(const std::string& path);
+// The stamp of an open file.
+std::optional<FileStamp> openFileStamp(int fd);
+// The stamp of what the name leads to, links followed.
+std::optional<FileStamp> fileStamp(const std::string& path);
+
 // Opens an input for reading only, without waiting on it, and makes sure it is a regular file
 // before anything is read: a folder, FIFO, device or socket of that name is refused. Returns the
 // descriptor (for the posix wrappers) and its length at this moment; throws FileError.
 struct OpenedInput {
   int fd = -1;
   std::uint64_t length = 0;
+  FileStamp stamp;  // of the file opened, at the open
 };
 OpenedInput openInput(const std::string& path);
 // The whole content of an input file, read as openInput opens it; throws FileError.
@@ -62,8 +79,9 @@ std::string fileNameOf(const std::string& path);
 // folder + separator + name.
 std::string pathIn(const std::string& folder, const std::string& name);
 
-// A new file with a unique hidden name ("." + the final name + ".tmp-" + six characters) in the
-// folder of the final name, to be written, synced and then moved over the final name. Every
+// A new file with a unique hidden name that only this program makes (".schlagmerge-" + the final
+// name + ".tmp-" + six characters; a final name that starts with ".schlagmerge" keeps its
+// own) in the folder of the final name, to be written, synced and then moved over the final name. Every
 // write is checked for short writes. Discarded (closed and removed) unless released.
 class TempFile {
  public:
@@ -81,7 +99,7 @@ class TempFile {
   // From now on the caller answers for the file (it has been renamed, or a journal names it).
   void release() { path_.clear(); }
 
-  // Whether a file name is one of these temporary names.
+  // Whether a file name is one of these temporary names; nobody else's name is.
   static bool isTemporaryName(const std::string& name);
 
  private:

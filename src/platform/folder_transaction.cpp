@@ -1,136 +1,139 @@
 #include "folder_transaction.h"
 
-#include <fcntl.h>
-
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include "file_seam.h"
 #include "path_rules.h"
 #include "posix_io.h"
 #include "text.h"
 
-const char* const FolderTransaction::kLockName = ".schlagmerge.lock";
 const char* const FolderTransaction::kJournalName = ".schlagmerge.journal";
 
 namespace {
 using Type = posix::Status::Type;
+using Kind = JournalStep::Kind;
 
-// The journal's last line: a journal without it was not written by us whole.
-const char* const kJournalEnd = "END";
+// The second name a transaction gives a file it replaces, until the commit is over.
+const char* const kKeepPrefix = ".schlagmerge-";
+const char* const kKeepSuffix = ".alt";
 
-bool validName(const std::string& name) {
-  return !name.empty() && lastSeparator(name) == std::string::npos && name != "." && name != "..";
+// Windows lets a file go a moment after a virus scanner or the suite's indexer looked at it.
+constexpr std::chrono::milliseconds kRenameRetry{2000};
+constexpr std::chrono::milliseconds kRenamePause{50};
+
+std::string keepName(const std::string& target) {
+  return kKeepPrefix + target + kKeepSuffix;
+}
+bool isKeepName(const std::string& name) {
+  const std::size_t prefix = std::char_traits<char>::length(kKeepPrefix);
+  const std::size_t suffix = std::char_traits<char>::length(kKeepSuffix);
+  return name.size() > prefix + suffix && name.rfind(kKeepPrefix, 0) == 0 &&
+         name.compare(name.size() - suffix, suffix, kKeepSuffix) == 0;
 }
 
-std::string identityText(const FileIdentity& id) {
-  return std::to_string(id.device) + ":" + std::to_string(id.inode);
+bool transient(int err) {
+  return err == EBUSY || err == EACCES || err == ETXTBSY;
 }
 
-std::vector<std::string> split(const std::string& line, char sep) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
+// A rename, tried again for a while where another program holds the file only for a moment.
+int renameRetrying(const std::string& from, const std::string& to) {
+  const auto deadline = std::chrono::steady_clock::now() + kRenameRetry;
   for (;;) {
-    const auto at = line.find(sep, start);
-    parts.push_back(line.substr(start, at == std::string::npos ? std::string::npos : at - start));
-    if (at == std::string::npos) return parts;
-    start = at + 1;
+    if (posix::rename(from.c_str(), to.c_str()) == 0) return 0;
+    const int err = errno;
+    if (!transient(err) || std::chrono::steady_clock::now() >= deadline) return -1;
+    std::this_thread::sleep_for(kRenamePause);
+    errno = err;
   }
+}
+
+Text blockedText(int err) {
+  switch (err) {
+    case EPERM:
+      return Text("Die Datei ist gegen jede Änderung gesperrt");
+    case EROFS:
+      return Text("schreibgeschützt");
+    default:
+      return errnoText(err);
+  }
+}
+
+// Whether what the name holds now is what the step left or found there: a staged file counts by
+// identity, size and content time (its rename moves the change time).
+bool sameStaged(const std::optional<FileStamp>& now, const FileStamp& staged) {
+  return now && now->id == staged.id && now->size == staged.size &&
+         now->modified == staged.modified;
+}
+bool sameOld(const std::optional<FileStamp>& now, const JournalStep& s) {
+  if (!s.old) return !now;
+  if (s.earlier) return now && now->id == s.old->id;
+  return now && *now == *s.old;
 }
 }  // namespace
 
-FolderTransaction::FolderTransaction(std::string folder) : folder_(std::move(folder)) {
-  lock();
-  try {
-    completeJournal();
-    removeStrayTemporaries();
-  } catch (...) {
-    unlock();
-    throw;
-  }
+FolderTransaction::FolderTransaction(std::string folder)
+    : folder_(std::move(folder)), lock_(folder_, FolderLock::Kind::Exclusive) {
+  settleEarlierSave();
+  removeStrayTemporaries();
 }
 
 FolderTransaction::~FolderTransaction() {
   temps_.clear();  // removes what was staged but not handed to a journal
-  unlock();
+  if (!journalWritten_)
+    for (const JournalStep& s : steps_)
+      if (!s.keep.empty()) posix::unlinkQuietly(path(s.keep).c_str());
 }
 
-void FolderTransaction::lock() {
-  const std::string lockPath = path(kLockName);
-  // The lock file goes when its holder is done, so a lock may have been won on a file that was
-  // already removed; only a lock on the file that the name still leads to counts.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const int flags = O_NONBLOCK | O_NOFOLLOW;
-    int fd = posix::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | flags, 0666);
-    const bool created = fd >= 0;
-    if (fd < 0 && errno == EEXIST) {
-      fd = posix::open(lockPath.c_str(), O_RDWR | flags);
-      // Someone else's lock file may be ours to read only; the lock works on it all the same.
-      if (fd < 0 && errno == EACCES) fd = posix::open(lockPath.c_str(), O_RDONLY | flags);
-      if (fd < 0 && errno == ENOENT) continue;  // its holder removed it just now
-    }
-    if (fd < 0) throwErrno();
-    if (posix::lockExclusive(fd) != 0) {
-      const int err = errno;
-      posix::closeQuietly(fd);
-      if (err == EWOULDBLOCK)
-        throw FolderLocked(
-            Text("Der Ordner wird gerade von einem anderen Programmlauf beschrieben"));
-      // A lock file we made and could not lock would only stand in the way.
-      if (created) posix::unlinkQuietly(lockPath.c_str());
-      throw FileError(errnoText(err));
-    }
-    posix::Status held, named;
-    if (posix::fstat(fd, held) == 0 && posix::stat(lockPath.c_str(), named) == 0 &&
-        held.device == named.device && held.inode == named.inode) {
-      lockFd_ = fd;
-      return;
-    }
-    posix::closeQuietly(fd);
-  }
-  throw FolderLocked(Text("Der Ordner wird gerade von einem anderen Programmlauf beschrieben"));
-}
-
-void FolderTransaction::unlock() noexcept {
-  if (lockFd_ < 0) return;
-  // Removed while still held, so that nobody can take a lock on it that no longer counts.
-  posix::unlinkQuietly(path(kLockName).c_str());
-  posix::closeQuietly(lockFd_);
-  lockFd_ = -1;
-}
-
-void FolderTransaction::completeJournal() {
+void FolderTransaction::settleEarlierSave() {
   const std::string journal = path(kJournalName);
   if (!nameExists(journal)) return;
-  const std::string text = readInputFile(journal);
-  std::vector<Step> steps;
-  bool ended = false;
-  for (const std::string& line : split(text, '\n')) {
-    if (line.empty()) continue;
-    if (line == kJournalEnd) {
-      ended = true;
-      break;
-    }
-    const auto f = split(line, '\t');
-    const bool ok =
-        (f.size() == 3 && (f[0] == "R" || f[0] == "D")) || (f.size() == 4 && f[0] == "C");
-    if (!ok || !validName(f[2]) || (f[0] != "D" && !validName(f[1])) ||
-        (f[0] == "C" && !validName(f[3])))
-      throw FileError("Das Journal " + pathText(journal) + " ist beschädigt");
-    if (f[0] == "D")
-      steps.push_back({{}, f[2], {}, f[1]});
-    else
-      steps.push_back({f[1], f[2], f[0] == "C" ? f[3] : std::string(), {}});
+  std::optional<std::vector<JournalStep>> steps;
+  try {
+    steps = parseJournal(readInputFile(journal));
+  } catch (const FileError& e) {
+    throw FolderHalfSaved(kJournalName, e.text());
   }
-  if (!ended) throw FileError("Das Journal " + pathText(journal) + " ist beschädigt");
-  // Only a run that was cut off before its last rename counts as not over; its backups hold the
-  // state from before it, and the run completing it must not copy its new files over them.
-  if (apply(steps, true))
-    for (const Step& s : steps)
-      if (!s.copyOf.empty()) backedUpByJournal_.push_back(s.copyOf);
-  syncFolder(folder_);
-  deleteFile(journal);
-  syncFolder(folder_);
-  completedJournal_ = true;
+  if (!steps)
+    throw FolderHalfSaved(kJournalName, "Das Journal " + pathText(journal) + " ist beschädigt");
+
+  // A file that someone changed after the interruption must not be overwritten by what the
+  // interrupted run staged: then the run is taken back instead, as far as our own copies reach.
+  std::vector<bool> changed(steps->size(), false);
+  bool anyChanged = false;
+  for (std::size_t i = 0; i < steps->size(); ++i) {
+    const JournalStep& s = (*steps)[i];
+    const auto now = nameStamp(path(s.target));
+    bool same;
+    if (s.kind == Kind::Remove)
+      same = !now || sameOld(now, s);
+    else if (nameExists(path(s.temp)))
+      same = s.earlier || sameOld(now, s);
+    else
+      same = !s.staged || sameStaged(now, *s.staged);
+    changed[i] = !same;
+    anyChanged = anyChanged || !same;
+  }
+  try {
+    if (!anyChanged) {
+      // Only a run that was cut off before its last rename counts as not over; its backups hold
+      // the state from before it, and the run completing it must not copy over them.
+      renameSteps(*steps, true);
+      if (pendingFound_)
+        for (const JournalStep& s : *steps)
+          if (s.kind == Kind::Copy) earlier_.backedUp.push_back(s.copyOf);
+      finish(*steps);
+      earlier_.end = EarlierSave::End::Completed;
+      return;
+    }
+  } catch (const FileError& e) {
+    throw FolderHalfSaved(failedName_, e.text());
+  }
+  if (!rollBack(*steps, changed)) throw FolderHalfSaved(failedName_, failedReason_);
+  earlier_.end = EarlierSave::End::RolledBack;
+  for (std::size_t i = 0; i < steps->size(); ++i)
+    if (changed[i]) earlier_.changedSince.push_back((*steps)[i].target);
 }
 
 void FolderTransaction::removeStrayTemporaries() {
@@ -138,10 +141,12 @@ void FolderTransaction::removeStrayTemporaries() {
   if (posix::listFolder(folder_.c_str(), names) != 0) throwErrno();
   // Under the lock, every temporary file of ours is a killed run's leftover.
   for (const std::string& name : names)
-    if (TempFile::isTemporaryName(name)) posix::unlink(path(name).c_str());
+    if (TempFile::isTemporaryName(name) || isKeepName(name)) posix::unlink(path(name).c_str());
 }
 
 void FolderTransaction::checkTarget(const std::string& name, bool mustBeRegular) const {
+  if (!journalName(name) || isKeepName(name) || TempFile::isTemporaryName(name))
+    throw FileError(errnoText(EINVAL));
   const std::string p = path(name);
   posix::Status st;
   if (posix::lstat(p.c_str(), st) != 0) return;  // not there, or replaced whatever it is
@@ -159,7 +164,8 @@ void FolderTransaction::stageFile(const std::string& name, const void* data, std
   auto temp = std::make_unique<TempFile>(path(name), path(name));
   temp->write(data, size);
   temp->finish();
-  steps_.push_back({fileNameOf(temp->path()), name, {}, {}});
+  steps_.push_back({Kind::Replace, name, fileNameOf(temp->path()), {}, {}, {},
+                    nameStamp(temp->path())});
   temps_.push_back(std::move(temp));
 }
 
@@ -171,7 +177,8 @@ void FolderTransaction::stageCopy(const std::string& name, const std::string& co
     auto temp = std::make_unique<TempFile>(path(copyName), path(name));
     copyInto(in.fd, in.length, *temp);
     temp->finish();
-    steps_.push_back({fileNameOf(temp->path()), copyName, name, {}});
+    steps_.push_back({Kind::Copy, copyName, fileNameOf(temp->path()), name, {}, {},
+                      nameStamp(temp->path())});
     temps_.push_back(std::move(temp));
   } catch (...) {
     posix::closeQuietly(in.fd);
@@ -182,22 +189,56 @@ void FolderTransaction::stageCopy(const std::string& name, const std::string& co
 }
 
 void FolderTransaction::stageRemoval(const std::string& name) {
-  const auto id = fileIdentity(path(name));
-  if (!id) return;
-  steps_.push_back({{}, name, {}, identityText(*id)});
+  if (!journalName(name) || !nameExists(path(name))) return;
+  steps_.push_back({Kind::Remove, name, {}, {}, {}, {}, {}});
+}
+
+void FolderTransaction::expectUnchanged(const std::string& name,
+                                        const std::optional<FileStamp>& seen) {
+  expected_.emplace_back(name, seen);
+}
+
+void FolderTransaction::checkExpectations() {
+  for (const auto& [name, seen] : expected_) {
+    if (fileStamp(path(name)) == seen) continue;
+    failedName_ = name;
+    throw FileError(Text("Die Datei wurde seit dem Lesen von einem anderen Programm geändert"));
+  }
+}
+
+// Before the point of no return: every name to be replaced can be, and keeps its old file under
+// a second name until the commit is over.
+void FolderTransaction::prepareReplacements() {
+  for (JournalStep& s : steps_) {
+    const std::string target = path(s.target);
+    if (!nameExists(target)) continue;
+    failedName_ = s.target;
+    if (posix::replaceBlocked(target.c_str()) != 0) throw FileError(blockedText(errno));
+    const std::string keep = path(keepName(s.target));
+    if (posix::link(target.c_str(), keep.c_str()) != 0) {
+      // A file system without hard links gets a copy.
+      const OpenedInput in = openInput(target);
+      try {
+        TempFile copy(keep, target);
+        copyInto(in.fd, in.length, copy);
+        copy.finish();
+        renameFile(copy.path(), keep);
+        copy.release();
+      } catch (...) {
+        posix::closeQuietly(in.fd);
+        throw;
+      }
+      posix::closeQuietly(in.fd);
+    }
+    s.keep = keepName(s.target);
+    // Taken after the second name, which changes the file's change time.
+    s.old = nameStamp(target);
+  }
+  failedName_.clear();
 }
 
 void FolderTransaction::writeJournal() {
-  std::string text;
-  for (const Step& s : steps_) {
-    if (s.temp.empty())
-      text += "D\t" + s.identity + "\t" + s.target + "\n";
-    else if (s.copyOf.empty())
-      text += "R\t" + s.temp + "\t" + s.target + "\n";
-    else
-      text += "C\t" + s.temp + "\t" + s.target + "\t" + s.copyOf + "\n";
-  }
-  text += std::string(kJournalEnd) + "\n";
+  const std::string text = formatJournal(steps_);
   const std::string journal = path(kJournalName);
   TempFile temp(journal, {});
   temp.write(text.data(), text.size());
@@ -206,46 +247,98 @@ void FolderTransaction::writeJournal() {
   temp.release();
 }
 
-bool FolderTransaction::apply(const std::vector<Step>& steps, bool recovering) {
-  bool pending = false;
+void FolderTransaction::renameSteps(const std::vector<JournalStep>& steps, bool recovering) {
+  pendingFound_ = false;
   // Copies first: a file is replaced only once its backup is in place.
-  for (const bool copies : {true, false}) {
-    for (const Step& s : steps) {
-      if (s.temp.empty() || s.copyOf.empty() != !copies) continue;
+  for (const Kind kind : {Kind::Copy, Kind::Replace}) {
+    for (const JournalStep& s : steps) {
+      if (s.kind != kind) continue;
       const std::string from = path(s.temp);
       if (recovering && !nameExists(from)) continue;  // done before the interruption
-      pending = true;
-      if (posix::rename(from.c_str(), path(s.target).c_str()) != 0) {
+      pendingFound_ = true;
+      if (renameRetrying(from, path(s.target)) != 0) {
         failedName_ = s.target;
         throwErrno();
       }
     }
   }
-  for (const Step& s : steps) {
-    if (!s.temp.empty()) continue;
+  for (const JournalStep& s : steps) {
+    if (s.kind != Kind::Remove) continue;
     const std::string target = path(s.target);
     // A file made under that name since is not the one this removal meant.
-    const auto id = fileIdentity(target);
-    if (!id || identityText(*id) != s.identity) continue;
-    pending = true;
+    if (!sameOld(nameStamp(target), s)) continue;
+    pendingFound_ = true;
     if (posix::unlink(target.c_str()) != 0) {
       failedName_ = s.target;
       throwErrno();
     }
   }
-  return pending;
+}
+
+bool FolderTransaction::rollBack(const std::vector<JournalStep>& steps,
+                                 const std::vector<bool>& leave) {
+  const auto failed = [this](const std::string& name) {
+    failedName_ = name;
+    failedReason_ = errnoText(errno);
+    return false;
+  };
+  // Data files first, their backups last: the reverse of the renames.
+  for (const Kind kind : {Kind::Remove, Kind::Replace, Kind::Copy}) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      const JournalStep& s = steps[i];
+      if (s.kind != kind) continue;
+      const std::string target = path(s.target);
+      if (s.kind != Kind::Remove && nameExists(path(s.temp))) {
+        // Never renamed: the name still holds the old file (or what someone made of it).
+        if (posix::unlink(path(s.temp).c_str()) != 0) return failed(s.temp);
+        continue;
+      }
+      if (leave[i]) continue;
+      if (s.kind == Kind::Remove && nameExists(target)) continue;  // not removed yet
+      if (!s.keep.empty() && nameExists(path(s.keep))) {
+        if (renameRetrying(path(s.keep), target) != 0) return failed(s.target);
+      } else if (!s.old) {
+        if (nameExists(target) && posix::unlink(target.c_str()) != 0) return failed(s.target);
+      } else {
+        errno = ENOENT;
+        return failed(keepName(s.target));
+      }
+    }
+  }
+  try {
+    finish(steps);
+  } catch (const FileError& e) {
+    failedName_ = kJournalName;
+    failedReason_ = e.text();
+    return false;
+  }
+  return true;
+}
+
+void FolderTransaction::finish(const std::vector<JournalStep>& steps) {
+  syncFolder(folder_);
+  deleteFile(path(kJournalName));
+  try {
+    syncFolder(folder_);
+  } catch (const FileError&) {
+  }
+  // The old files are not needed any more once no journal can call for them.
+  for (const JournalStep& s : steps)
+    if (!s.keep.empty()) posix::unlinkQuietly(path(s.keep).c_str());
 }
 
 void FolderTransaction::commit() {
   if (steps_.empty()) return;
+  checkExpectations();
   try {
+    prepareReplacements();
     writeJournal();
   } catch (...) {
-    failedName_ = kJournalName;
+    if (failedName_.empty()) failedName_ = kJournalName;
     throw;
   }
-  // From here on the journal answers for the temporary files, even where the folder's sync
-  // fails: the next transaction finds the journal and completes it.
+  // From here on the journal answers for the temporary files and the second names, even where
+  // the folder's sync fails: the next transaction finds the journal and settles it.
   journalWritten_ = true;
   for (auto& temp : temps_) temp->release();
   temps_.clear();
@@ -255,17 +348,19 @@ void FolderTransaction::commit() {
     failedName_ = kJournalName;
     throw;
   }
-  apply(steps_, false);
   try {
-    syncFolder(folder_);
+    renameSteps(steps_, false);
+  } catch (const FileError&) {
+    const std::string failed = failedName_;
+    // The old state goes back; only where that fails too is the folder left half-saved.
+    if (rollBack(steps_, std::vector<bool>(steps_.size(), false))) journalWritten_ = false;
+    failedName_ = failed;
+    throw;
+  }
+  try {
+    finish(steps_);
   } catch (...) {
     failedName_ = kJournalName;
     throw;
-  }
-  // Everything is in place; a journal left over would only be found complete next time.
-  posix::unlink(path(kJournalName).c_str());
-  try {
-    syncFolder(folder_);
-  } catch (const FileError&) {
   }
 }

@@ -5,8 +5,14 @@
 #include <string>
 #include <vector>
 
+#include <optional>
+#include <utility>
+
 #include "file_error.h"
 #include "file_services.h"
+#include "folder_journal.h"
+#include "text.h"
+#include "folder_lock.h"
 
 // Where a save puts the files of one data folder: the transaction that writes them, or a preview
 // that only notes them.
@@ -49,74 +55,91 @@ class FolderPreview : public FolderWrites {
   std::vector<Step> steps_;
 };
 
-// Another program run holds the folder's lock.
-class FolderLocked : public FileError {
+// A folder that an interrupted save left half-done and that cannot be settled now: file names
+// the file that stands in the way.
+class FolderHalfSaved : public FileError {
  public:
-  using FileError::FileError;
+  FolderHalfSaved(std::string file, Text reason) : FileError(std::move(reason)), file_(std::move(file)) {}
+  const std::string& file() const { return file_; }
+
+ private:
+  std::string file_;
 };
 
-// Every write into a data folder, as one transaction, so that a failure or a killed process
-// never leaves the folder mixed:
-// - the folder is locked (a lock file inside it, held by the kernel, so that a killed run
-//   releases it; removed again when the transaction ends);
+// What became of an interrupted run's save that a transaction found.
+struct EarlierSave {
+  enum class End { None, Completed, RolledBack };
+  End end = End::None;
+  // Rolled back: the files that were changed after the interruption, by someone else, and stay
+  // as they are.
+  std::vector<std::string> changedSince;
+  // Completed: the files whose backup copy the interrupted run made.
+  std::vector<std::string> backedUp;
+};
+
+// Every write into a data folder, as one transaction, so that neither a failure, a killed
+// process nor company in the folder leaves it mixed:
+// - the folder is locked exclusively (FolderLock);
 // - every new file and every backup copy is written to a synced temporary file in the folder;
-// - on commit a small journal naming the renames is written and synced, the renames are done
-//   (copies first), the folder is synced and the journal removed.
-// A transaction that finds a journal completes it before anything else; temporary files that no
-// journal names are removed. Until the journal is written, a failure leaves every file of the
-// folder as it was.
+// - on commit every name to be replaced or removed is checked to be replaceable and gets a
+//   second name of ours (a hard link, or a copy where the file system has none), a journal
+//   naming the renames and what each replaced file was is written and synced, the renames are
+//   done (copies first), the folder is synced, the journal removed, then the second names.
+// Until the journal is written, a failure leaves every file of the folder as it was. A rename
+// that fails after it is tried again for a while; then the old state is put back.
+// A transaction that finds a journal completes it only where no file changed since; otherwise it
+// puts the old state back where it can and leaves every changed file alone. Temporary files of
+// ours that no journal names are removed; nobody else's.
 class FolderTransaction : public FolderWrites {
  public:
-  // Locks the folder and tidies up after an interrupted run. Throws FolderLocked, or FileError.
+  // Locks the folder and settles an interrupted run. Throws FolderLocked, FolderHalfSaved or
+  // FileError.
   explicit FolderTransaction(std::string folder);
   ~FolderTransaction();
   FolderTransaction(const FolderTransaction&) = delete;
   FolderTransaction& operator=(const FolderTransaction&) = delete;
 
   const std::string& folder() const { return folder_; }
-  // The files (names in the folder) whose backup copy an interrupted run's journal made, now
-  // that the journal is complete.
-  const std::vector<std::string>& backedUpByJournal() const { return backedUpByJournal_; }
-  // Whether an interrupted run's journal was completed.
-  bool completedJournal() const { return completedJournal_; }
+  const EarlierSave& earlierSave() const { return earlier_; }
 
   void stageFile(const std::string& name, const void* data, std::size_t size) override;
   void stageCopy(const std::string& name, const std::string& copyName) override;
   void stageRemoval(const std::string& name) override;
+  // The commit fails, with nothing changed, unless the file is still as it was seen then.
+  void expectUnchanged(const std::string& name, const std::optional<FileStamp>& seen);
 
   // Throws FileError. failedName() then names the file that failed; journalWritten() tells
-  // whether the transaction is already bound to complete (by the next transaction, if not by
-  // this one).
+  // whether the folder is left half-saved for the next transaction to settle.
   void commit();
   bool journalWritten() const { return journalWritten_; }
   const std::string& failedName() const { return failedName_; }
 
-  static const char* const kLockName;
   static const char* const kJournalName;
 
  private:
-  struct Step {
-    std::string temp;      // name in the folder; empty for a removal
-    std::string target;    // name in the folder
-    std::string copyOf;    // for a copy: the file copied
-    std::string identity;  // for a removal: the file meant, as device:inode
-  };
   std::string path(const std::string& name) const { return pathIn(folder_, name); }
-  void lock();
-  void unlock() noexcept;
-  void completeJournal();
+  void settleEarlierSave();
   void removeStrayTemporaries();
   void checkTarget(const std::string& name, bool mustBeRegular) const;
+  void checkExpectations();
+  void prepareReplacements();
   void writeJournal();
-  // Does the renames and removals; true when any of them was still to do.
-  bool apply(const std::vector<Step>& steps, bool recovering);
+  // Renames what is staged and removes what is to go; pendingFound_ tells whether anything was
+  // still to do.
+  void renameSteps(const std::vector<JournalStep>& steps, bool recovering);
+  // Puts the old state back, except for the steps to leave; false (failedName_, failedReason_)
+  // when that cannot be done, and the journal stays.
+  bool rollBack(const std::vector<JournalStep>& steps, const std::vector<bool>& leave);
+  void finish(const std::vector<JournalStep>& steps);
 
   std::string folder_;
-  int lockFd_ = -1;
-  std::vector<Step> steps_;
+  FolderLock lock_;
+  std::vector<JournalStep> steps_;
   std::vector<std::unique_ptr<TempFile>> temps_;
-  std::vector<std::string> backedUpByJournal_;
-  bool completedJournal_ = false;
+  std::vector<std::pair<std::string, std::optional<FileStamp>>> expected_;
+  EarlierSave earlier_;
   bool journalWritten_ = false;
+  bool pendingFound_ = false;
   std::string failedName_;
+  Text failedReason_;
 };

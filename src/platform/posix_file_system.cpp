@@ -1,6 +1,10 @@
 // The system's own file system on POSIX systems: the calls themselves.
 #include <dirent.h>
 #include <fcntl.h>
+#ifdef __linux__
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -33,6 +37,11 @@ Status statusOf(const struct stat& st) {
   s.device = static_cast<std::uint64_t>(st.st_dev);
   s.inode = static_cast<std::uint64_t>(st.st_ino);
   s.permissions = st.st_mode & 07777;
+  const auto ns = [](const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+  };
+  s.modifyTime = ns(st.st_mtim);
+  s.changeTime = ns(st.st_ctim);
   return s;
 }
 
@@ -79,6 +88,28 @@ class RealFileSystem final : public FileSystem {
     // flock belongs to the open file description and goes with the last descriptor of it,
     // which the kernel closes when the process dies.
     return retry([&] { return ::flock(fd, LOCK_EX | LOCK_NB); });
+  }
+  int lockShared(int fd) override {
+    return retry([&] { return ::flock(fd, LOCK_SH | LOCK_NB); });
+  }
+  int link(const char* from, const char* to) override { return ::link(from, to); }
+  int replaceBlocked(const char* path) override {
+#ifdef __linux__
+    // The flags are asked of the file itself; a name that cannot be opened so (a FIFO, a file
+    // we may not read, a file system without the flags) says nothing against replacing it.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    int flags = 0;
+    const int r = ::ioctl(fd, FS_IOC_GETFLAGS, &flags);
+    ::close(fd);
+    if (r == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0) {
+      errno = EPERM;
+      return -1;
+    }
+#else
+    (void)path;
+#endif
+    return 0;
   }
   bool setDirect(int fd, bool on) override {
     const int flags = ::fcntl(fd, F_GETFL);

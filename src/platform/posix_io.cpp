@@ -108,6 +108,24 @@ int lockExclusive(int fd) {
   return fs().lockExclusive(fd);
 }
 
+int lockShared(int fd) {
+  if (fileseam::shouldFail(FileOp::Lock, pathOf(fd))) return -1;
+  return fs().lockShared(fd);
+}
+
+int lockExclusiveQuietly(int fd) {
+  return fs().lockExclusive(fd);
+}
+
+int link(const char* from, const char* to) {
+  if (fileseam::shouldFail(FileOp::Link, from)) return -1;
+  return fs().link(from, to);
+}
+
+int replaceBlocked(const char* path) {
+  return fs().replaceBlocked(path);
+}
+
 int fstat(int fd, Status& st) {
   return fs().fstat(fd, st);
 }

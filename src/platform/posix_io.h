@@ -23,6 +23,11 @@ struct Status {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   mode_t permissions = 0;  // the bits 07777
+  // Nanoseconds since the epoch: the last change of the content, and of the content or the
+  // file's attributes (a rename or a new link included). Together with the identity and the size
+  // they tell whether a file was touched meanwhile.
+  std::int64_t modifyTime = 0;
+  std::int64_t changeTime = 0;
 };
 
 // The calls below, as a file system provides them.
@@ -46,6 +51,16 @@ class FileSystem {
   // An exclusive lock on the open file that the system drops when the process ends; -1 with
   // EWOULDBLOCK when another open file description holds it.
   virtual int lockExclusive(int fd) = 0;
+  // A shared lock, as readers take it: held by any number of open files at once, excluded by an
+  // exclusive one; -1 with EWOULDBLOCK while another open file holds the exclusive lock.
+  virtual int lockShared(int fd) = 0;
+  // A second name for a regular file; -1 with errno where the file system has no such links.
+  virtual int link(const char* from, const char* to) = 0;
+  // Whether the system forbids replacing or removing the file under that name whatever the
+  // permissions say: 0 when nothing is known to stand in the way, otherwise -1 with errno EPERM
+  // (a file marked immutable or append-only), EBUSY (another program holds it open and does not
+  // share its removal) or EROFS (a read-only file attribute).
+  virtual int replaceBlocked(const char* path) = 0;
   // Writes past the page cache; false where the file system does not take them.
   virtual bool setDirect(int fd, bool on) = 0;
   virtual int listFolder(const char* path, std::vector<std::string>& names) = 0;
@@ -71,6 +86,11 @@ int unlink(const char* path);
 void unlinkQuietly(const char* path);
 int mkdir(const char* path, mode_t mode);
 int lockExclusive(int fd);
+int lockShared(int fd);
+// Tries an exclusive lock on the way out (a reader that may tidy up): no seam.
+int lockExclusiveQuietly(int fd);
+int link(const char* from, const char* to);
+int replaceBlocked(const char* path);
 // Metadata, outside the seam's count.
 int fstat(int fd, Status& st);
 int stat(const char* path, Status& st);

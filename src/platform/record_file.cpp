@@ -19,6 +19,7 @@ RecordReader::RecordReader(const std::string& path, std::size_t recordSize)
   const OpenedInput in = openInput(path);
   fd_ = in.fd;
   length_ = in.length;
+  opened_ = in.stamp;
 }
 
 void RecordReader::realign() noexcept {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "file_services.h"
+
 // Reads a file of fixed-size records. The end is reached when the byte position is at or
 // beyond the file length; a record that the file holds only in part is a short read, an error.
 // readMany reads in large blocks, but errors still surface at the record where they occur; after a
@@ -18,6 +20,10 @@ class RecordReader {
   RecordReader& operator=(const RecordReader&) = delete;
 
   std::uint64_t fileLength() const { return length_; }
+  // Whether the name still leads to the file as it was opened: nobody wrote, replaced or renamed
+  // it meanwhile, so that what was read is one state of it.
+  bool unchangedSinceOpen(const std::string& path) const { return fileStamp(path) == opened_; }
+  const FileStamp& openedStamp() const { return opened_; }
   // Number of whole records the file holds.
   std::uint64_t wholeRecords() const { return length_ / recordSize_; }
 
@@ -40,4 +46,5 @@ class RecordReader {
   std::size_t recordSize_;
   std::uint64_t length_ = 0;
   std::uint64_t position_ = 0;
+  FileStamp opened_;
 };

@@ -27,6 +27,13 @@ int statusOfHandle(HANDLE h, Status& out, bool linksAsSuch) {
   s.inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
   const bool readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
   s.permissions = s.type == Status::Type::Folder ? 0777 : readOnly ? 0444 : 0666;
+  // Windows counts in 100 ns steps from 1601; only differences matter here.
+  const auto ns = [](LARGE_INTEGER t) { return static_cast<std::int64_t>(t.QuadPart) * 100; };
+  FILE_BASIC_INFO basic;
+  if (GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic)) {
+    s.modifyTime = ns(basic.LastWriteTime);
+    s.changeTime = ns(basic.ChangeTime);
+  }
   out = s;
   return 0;
 }

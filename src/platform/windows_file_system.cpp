@@ -243,6 +243,47 @@ class WindowsFileSystem final : public FileSystem {
     return -1;
   }
 
+  int lockShared(int fd) override {
+    Open* o = descriptors().find(fd);
+    if (o == nullptr) return -1;
+    OVERLAPPED at{};
+    if (LockFileEx(o->handle, LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &at)) return 0;
+    const DWORD error = GetLastError();
+    errno = error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? EWOULDBLOCK
+                                                                       : errnoFromWindows(error);
+    return -1;
+  }
+
+  int link(const char* from, const char* to) override {
+    return CreateHardLinkW(widen(to).c_str(), widen(from).c_str(), nullptr) ? 0
+                                                                             : failOnPath(to);
+  }
+
+  int replaceBlocked(const char* path) override {
+    const std::wstring name = widen(path);
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+      errno = EROFS;
+      return -1;
+    }
+    // Another program of the suite, or a virus scanner, may hold the file open without letting
+    // anyone remove it: opening it for removal as the rename would tells.
+    const HANDLE h =
+        CreateFileW(name.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      CloseHandle(h);
+      return 0;
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
+      errno = EBUSY;
+      return -1;
+    }
+    return 0;
+  }
+
   // Unbuffered writes on Windows are chosen when a file is opened, not afterwards.
   bool setDirect(int, bool) override { return false; }
 

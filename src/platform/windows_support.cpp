@@ -38,8 +38,10 @@ int errnoFromWindows(DWORD error) {
     // A name Windows does not allow cannot be there.
     case ERROR_INVALID_NAME:
       return ENOENT;
-    case ERROR_ACCESS_DENIED:
+    // Another program holds the file open and does not share it.
     case ERROR_SHARING_VIOLATION:
+      return EBUSY;
+    case ERROR_ACCESS_DENIED:
     case ERROR_PRIVILEGE_NOT_HELD:
     case ERROR_CANNOT_MAKE:
       return EACCES;

@@ -330,7 +330,7 @@ TEST_F(CliTest, CheckEndsWithStatus3WhenTheCorrectionsCannotBeSaved) {
   EXPECT_EQ(linesOf(o.err).back(), "Fehler: Der Ordner " + q1 +
                                        " wird gerade von einem anderen Programmlauf beschrieben.");
   auto now = snapshot(q1);
-  now.erase(FolderTransaction::kLockName);
+  now.erase(FolderLock::kLockName);
   EXPECT_EQ(now, before);
 }
 

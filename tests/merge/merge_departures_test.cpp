@@ -8,6 +8,7 @@
 
 #include "cp1252.h"
 #include "file_seam.h"
+#include "folder_journal.h"
 #include "folder_transaction.h"
 #include "merge_fixture.h"
 
@@ -111,7 +112,7 @@ TEST_P(MergeWriteFailureTest, NamesTheFileAndLeavesTheTargetAsItWas) {
   writeBytes(file(ziel, "Verpaech.dat"), patternBytes(175, 9));
   const Snapshot before = snapshot(ziel);
   ui.answerOk();
-  fileseam::arm({FileOp::Write, 1, true, false, std::string(".") + c.file});
+  fileseam::arm({FileOp::Write, 1, true, false, std::string("-") + c.file + ".tmp"});
 
   const MergeResult r = merge();
   fileseam::disarm();
@@ -135,55 +136,86 @@ INSTANTIATE_TEST_SUITE_P(Cases, MergeWriteFailureTest,
                                            WriteFailureCase{"FLUR2009.DAT"},
                                            WriteFailureCase{"Verpaech.dat"}));
 
-// A rename that fails after the journal is written leaves the target to the next run, which
-// completes it first; the backups then hold the state from before the interrupted run.
-TEST_F(MergeTest, AnInterruptedCommitIsCompletedByTheNextRun) {
+// A rename that still fails after the journal is written (a file another program holds) puts
+// the old state back: the target is as it was, and the next run writes it as usual.
+TEST_F(MergeTest, ARenameThatFailsAfterTheJournalPutsTheOldStateBack) {
   writeSource(q1, {{field(1, 0, "A", 1)}, {work(1)}, {part(1)}, patternBytes(175, 1)});
   writeSource(q2, {{field(1, 0, "B", 2)}, {work(1)}, {part(1)}});
   const SourceData old{{field(7, 0, "Alt", 9)}, {work(7)}, {part(7)}, patternBytes(175, 9)};
   writeSource(ziel, old);
+  writeBytes(file(ziel, "SCHL2009.bak"), patternBytes(509, 3));
+  const Snapshot before = snapshot(ziel);
   ui.answer(BoxResult::Yes).answerOk();
-  fileseam::arm({FileOp::Rename, 1, false, false, ".ARB2009.DAT"});
+  // The backups and the field file are renamed by then.
+  fileseam::arm({FileOp::Rename, 1, false, false, "-ARB2009.DAT.tmp"});
   EXPECT_EQ(merge().end, MergeEnd::SaveFailed);
   fileseam::disarm();
   EXPECT_EQ(protocol[protocol.size() - 3], "!!! Fehler beim Speichern von ARB2009.DAT !!!");
-  EXPECT_EQ(protocol.back(),
-            "!!! Speichern unterbrochen: der nächste Lauf in diesen Zielordner vervollständigt "
-            "es !!!");
-  const Bytes merged = readBytes(file(ziel, "SCHL2009.DAT"));
+  EXPECT_EQ(protocol.back(), "!!! Nichts gespeichert: der Zielordner ist unverändert !!!");
+  EXPECT_EQ(snapshot(ziel), before);
 
-  // The next program run.
   program = std::make_unique<ProgramRun>(root / "prog", ui, RegionalSettings{});
   protocol.clear();
   ui.answer(BoxResult::Yes);
   ASSERT_EQ(merge().end, MergeEnd::Written);
-  EXPECT_EQ(protocol[protocol.size() - 2],
-            "Unterbrochenes Speichern im Zielordner vervollständigt");
-  EXPECT_EQ(readBytes(file(ziel, "SCHL2009.DAT")), merged);
   EXPECT_EQ(readBytes(file(ziel, "SCHL2009.bak")), concat(old.fields));
-  EXPECT_EQ(readBytes(file(ziel, "ARB2009.bak")), concat(old.works));
-  EXPECT_EQ(readBytes(file(ziel, "FLUR2009.bak")), concat(old.parts));
   EXPECT_EQ(readBytes(file(ziel, "Verpaech.bak")), *old.lease);
   for (const auto& name : listFolder(ziel)) EXPECT_NE(name[0], '.') << name;
 }
 
-// A source whose save a killed run left half done (its journal and a staged field file still
-// there) is completed before it is read, so that it is never merged half old and half new.
-TEST_F(MergeTest, ASourceLeftHalfSavedIsCompletedBeforeItIsRead) {
-  writeSource(q1, {{field(1, 0, "Alt", 1)}});
-  writeSource(q2, {{field(1, 0, "B", 2)}});
-  const Bytes staged = field(1, 0, "Neu", 1);
-  writeBytes(file(q1, ".SCHL2009.DAT.tmp-abc123"), staged);
-  writeBytes(file(q1, ".SCHL2009.bak.tmp-def456"), readBytes(file(q1, "SCHL2009.DAT")));
-  const std::string journal =
-      "C\t.SCHL2009.bak.tmp-def456\tSCHL2009.bak\tSCHL2009.DAT\n"
-      "R\t.SCHL2009.DAT.tmp-abc123\tSCHL2009.DAT\nEND\n";
-  writeBytes(file(q1, FolderTransaction::kJournalName), Bytes(journal.begin(), journal.end()));
+// A source that a killed run left half-saved (its journal, a staged field file and the old
+// file's second name still there) is settled before it is read: completed where nothing changed
+// since, taken back where another program edited the file after the interruption, so that the
+// edit survives. Either way the protocol says that the source folder was written.
+TEST_F(MergeTest, ASourceLeftHalfSavedIsSettledBeforeItIsRead) {
+  struct Case {
+    const char* name;
+    bool editedSince;
+    std::vector<std::string> lines;  // protocol lines from the second on
+  };
+  const Case cases[] = {
+      {"unchanged since",
+       false,
+       {"Unterbrochenes Speichern in Quelle 1 vervollständigt",
+        "Aus Quelle1 1 Schläge gelesen", "Schlag Neu in neuen Datensatz übernommen"}},
+      {"edited since",
+       true,
+       {"Unterbrochenes Speichern in Quelle 1 zurückgenommen",
+        "  SCHL2009.DAT wurde seither von einem anderen Programm geändert und bleibt so",
+        "Aus Quelle1 2 Schläge gelesen"}},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& folder : {q1, ziel}) {
+      std::filesystem::remove_all(folder);
+      std::filesystem::create_directories(folder);
+    }
+    writeSource(q1, {{field(1, 0, "Alt", 1)}});
+    writeSource(q2, {{field(1, 0, "B", 2)}});
+    const Bytes staged = field(1, 0, "Neu", 1);
+    const std::string temp = ".schlagmerge-SCHL2009.DAT.tmp-abc123";
+    const std::string keep = ".schlagmerge-SCHL2009.DAT.alt";
+    writeBytes(file(q1, temp), staged);
+    std::filesystem::create_hard_link(file(q1, "SCHL2009.DAT"), file(q1, keep));
+    JournalStep step{JournalStep::Kind::Replace, "SCHL2009.DAT", temp, {}, keep,
+                     nameStamp(file(q1, "SCHL2009.DAT")), nameStamp(file(q1, temp))};
+    const std::string journal = formatJournal({step});
+    writeBytes(file(q1, FolderTransaction::kJournalName), Bytes(journal.begin(), journal.end()));
+    Bytes edited = readBytes(file(q1, "SCHL2009.DAT"));
+    if (c.editedSince) {
+      const Bytes more = field(2, 0, "Dazu", 2);
+      edited.insert(edited.end(), more.begin(), more.end());
+      writeBytes(file(q1, "SCHL2009.DAT"), edited);
+    }
+    program = std::make_unique<ProgramRun>(root / "prog", ui, RegionalSettings{});
+    protocol.clear();
 
-  ASSERT_EQ(merge().end, MergeEnd::Written);
-  EXPECT_EQ(protocol[2], "Schlag Neu in neuen Datensatz übernommen");
-  EXPECT_EQ(readBytes(file(q1, "SCHL2009.DAT")), staged);
-  EXPECT_EQ(listFolder(q1), (Lines{"SCHL2009.DAT", "SCHL2009.bak"}));
+    ASSERT_EQ(merge().end, MergeEnd::Written) << c.name;
+    ASSERT_GE(protocol.size(), 1 + c.lines.size()) << c.name;
+    EXPECT_EQ(Lines(protocol.begin() + 1, protocol.begin() + 1 + c.lines.size()), c.lines)
+        << c.name;
+    EXPECT_EQ(readBytes(file(q1, "SCHL2009.DAT")), c.editedSince ? edited : staged) << c.name;
+    EXPECT_EQ(listFolder(q1), Lines{"SCHL2009.DAT"}) << c.name;
+  }
 }
 
 TEST_F(MergeTest, ATargetLockedByAnotherRunIsNotWritten) {
@@ -277,11 +309,9 @@ TEST_P(MergeLeaseReadFailureTest, EndsTheRunBeforeAnythingIsWritten) {
       q1,
       {{field(1, 0, "A", 1), field(2, 0, "Letzter", 2)}, {}, {}, patternBytes(175 * c.records, 1)});
   writeSource(q2, {{field(1, 0, "B", 3)}, {}, {}, patternBytes(175, 2)});
-  // Source 1's lease file is the next file read after its last field line.
-  onLine = [&c](const std::string& line) {
-    if (line == "Schlag Letzter in neuen Datensatz übernommen")
-      fileseam::arm({.kind = FileOp::Read, .nth = c.failingRead});
-  };
+  // Source 1's lease file is read with its year files and told after its field lines.
+  fileseam::arm(
+      {.kind = FileOp::Read, .nth = c.failingRead, .pathContains = pathIn(q1, "Verpaech.dat")});
   ui.answerOk();
 
   const MergeResult r = merge();

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "file_services.h"
+
+// One name a transaction replaces or removes, as its journal records it.
+struct JournalStep {
+  enum class Kind { Replace, Copy, Remove };
+  Kind kind = Kind::Replace;
+  std::string target;  // the name in the folder
+  std::string temp;    // the staged new file (not for a removal)
+  std::string copyOf;  // for a copy: the file copied
+  // The transaction's own second name for the file it replaces ("" when there was none), so that
+  // the old state can be put back.
+  std::string keep;
+  // The replaced file as it was when the journal was written; none when the name was free.
+  std::optional<FileStamp> old;
+  // The staged file: once renamed, the name leads to it (not for a removal). Its change time
+  // moves with the rename and does not count.
+  std::optional<FileStamp> staged;
+  // Written by an earlier version: of a replaced file nothing is known, of a removed one only
+  // its identity.
+  bool earlier = false;
+};
+
+// Journal text: a first line naming the format, one line a step, a last line that says it was
+// written whole. Names that cannot stand in it are refused when staged.
+std::string formatJournal(const std::vector<JournalStep>& steps);
+// The steps of a journal text; nothing when it is not one written whole. A journal of the
+// program's earlier versions (without stamps and second names) is read too.
+std::optional<std::vector<JournalStep>> parseJournal(const std::string& text);
+// Whether a name can stand in a journal and in the folder itself.
+bool journalName(const std::string& name);

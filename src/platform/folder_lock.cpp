@@ -1,0 +1,101 @@
+#include "folder_lock.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <thread>
+
+#include "file_services.h"
+#include "posix_io.h"
+#include "text.h"
+
+const char* const FolderLock::kLockName = ".schlagmerge.lock";
+
+namespace {
+constexpr std::chrono::milliseconds kPoll{20};
+
+bool sameFile(int fd, const std::string& path) {
+  posix::Status held, named;
+  return posix::fstat(fd, held) == 0 && posix::stat(path.c_str(), named) == 0 &&
+         held.device == named.device && held.inode == named.inode;
+}
+}  // namespace
+
+Text folderLockedText(const std::string& folder) {
+  return "Der Ordner " + pathText(folder) + " wird gerade von einem anderen Programmlauf beschrieben.";
+}
+
+FolderLock::FolderLock(std::string folder, Kind kind, std::chrono::milliseconds wait)
+    : path_(pathIn(folder, kLockName)), kind_(kind) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    switch (tryOnce()) {
+      case Attempt::Held:
+      case Attempt::Unavailable:
+        return;
+      case Attempt::BusyWriter:
+        if (kind_ == Kind::Exclusive) throw FolderLocked(folderLockedText(folder));
+        break;
+      case Attempt::Busy:
+        break;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) throw FolderLocked(folderLockedText(folder));
+    std::this_thread::sleep_for(kPoll);
+  }
+}
+
+FolderLock::~FolderLock() {
+  release();
+}
+
+FolderLock::Attempt FolderLock::tryOnce() {
+  // The lock file goes when its last holder is done, so a lock may have been won on a file that
+  // was already removed; only a lock on the file that the name still leads to counts.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const int flags = O_NONBLOCK | O_NOFOLLOW;
+    int fd = posix::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | flags, 0666);
+    const bool created = fd >= 0;
+    if (fd < 0 && errno == EEXIST) {
+      fd = posix::open(path_.c_str(), O_RDWR | flags);
+      // Someone else's lock file may be ours to read only; the lock works on it all the same.
+      if (fd < 0 && errno == EACCES) fd = posix::open(path_.c_str(), O_RDONLY | flags);
+      if (fd < 0 && errno == ENOENT) continue;  // its holder removed it just now
+    }
+    if (fd < 0) {
+      const int err = errno;
+      if (kind_ == Kind::Shared && (err == EACCES || err == EPERM || err == EROFS))
+        return Attempt::Unavailable;
+      throw FileError(errnoText(err));
+    }
+    const int locked =
+        kind_ == Kind::Exclusive ? posix::lockExclusive(fd) : posix::lockShared(fd);
+    if (locked != 0) {
+      const int err = errno;
+      // Readers only, or a writer? A shared lock tells: a writer's excludes it.
+      const bool writer =
+          err == EWOULDBLOCK && kind_ == Kind::Exclusive && posix::lockShared(fd) != 0;
+      posix::closeQuietly(fd);
+      if (err == EWOULDBLOCK) return writer || kind_ == Kind::Shared ? Attempt::BusyWriter
+                                                                     : Attempt::Busy;
+      // A lock file we made and could not lock would only stand in the way.
+      if (created) posix::unlinkQuietly(path_.c_str());
+      throw FileError(errnoText(err));
+    }
+    if (sameFile(fd, path_)) {
+      fd_ = fd;
+      return Attempt::Held;
+    }
+    posix::closeQuietly(fd);
+  }
+  return Attempt::Busy;
+}
+
+void FolderLock::release() noexcept {
+  if (fd_ < 0) return;
+  // Removed while held exclusively, so that nobody can take a lock on it that no longer counts;
+  // a reader removes it only when no other reader holds it.
+  if (kind_ == Kind::Exclusive || posix::lockExclusiveQuietly(fd_) == 0)
+    posix::unlinkQuietly(path_.c_str());
+  posix::closeQuietly(fd_);
+  fd_ = -1;
+}

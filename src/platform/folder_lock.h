@@ -1,0 +1,49 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "file_error.h"
+
+// Another program run holds the folder's lock.
+class FolderLocked : public FileError {
+ public:
+  using FileError::FileError;
+};
+
+// The lock of a data folder, on a lock file inside it that the kernel releases when the process
+// dies. Writers hold it exclusively, readers share it, so that a reader never sees a writer's
+// half-done work. Programs of the suite do not take it; readers check their files for that.
+class FolderLock {
+ public:
+  enum class Kind { Shared, Exclusive };
+  // How long a run waits for another one: long enough for the saves of everyday data, short
+  // enough that a user is not left waiting without a word.
+  static constexpr std::chrono::milliseconds kDefaultWait{10000};
+
+  // Takes the lock. A writer waits while others only read; a writer that meets another writer
+  // gives up at once (the folder would be written twice). A reader waits for a writer. Throws
+  // FolderLocked once the wait is over, FileError when the lock cannot be taken at all. A reader
+  // in a folder where it may not make the lock file (a read-only medium, another user's folder)
+  // goes without the lock: no run of ours can write there either, or only one that made the file.
+  FolderLock(std::string folder, Kind kind, std::chrono::milliseconds wait = kDefaultWait);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  bool held() const { return fd_ >= 0; }
+
+  static const char* const kLockName;
+
+ private:
+  enum class Attempt { Held, Busy, BusyWriter, Unavailable };
+  Attempt tryOnce();
+  void release() noexcept;
+
+  std::string path_;
+  Kind kind_;
+  int fd_ = -1;
+};
+
+// The text that tells the user a folder is held by another run.
+Text folderLockedText(const std::string& folder);
