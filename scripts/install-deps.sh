@@ -8,7 +8,7 @@ packages=(
   build-essential g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev xvfb xauth fonts-dejavu-core fonts-liberation2
-  clang libclang-rt-14-dev time
+  clang libclang-rt-14-dev time strace e2fsprogs
 )
 case "${1:-}" in
   "") ;;

@@ -1,5 +1,7 @@
 #include "cli_run.h"
 
+#include "folder_lock.h"
+
 #include <istream>
 #include <ostream>
 
@@ -76,6 +78,10 @@ int checkCommand(ProgramRun& run, const CliArguments& a) {
   const auto year = static_cast<std::uint16_t>(*a.year);
   const bool read = store.LoadYear(year) == 0;
   const LoadOutcome& load = store.lastLoad();
+  if (load.lockedOut) {
+    run.ui().messageBox(BoxKind::Error, folderLockedText(a.folders[0]), BoxButtons::Ok, 0);
+    return kExitNotDone;
+  }
   if (!load.unreadFiles.empty()) {
     run.ui().messageBox(
         BoxKind::Error,

@@ -320,13 +320,14 @@ TEST_F(CliTest, CheckSavesTheCorrectedYearOnYes) {
 
 // Corrections that cannot be saved (another run holds the folder) leave the folder as it was and
 // end the check with status 3.
-TEST_F(CliTest, CheckEndsWithStatus3WhenTheCorrectionsCannotBeSaved) {
+// Another run writing the folder is waited for a while; then nothing is read or written.
+TEST_F(CliTest, CheckOfAFolderLockedByAnotherRunEndsWithStatus1) {
   const Bytes field = makeSchlag({.index = 1, .name = "Acker", .betrNr = 11});
   writeYear(q1, 2009, {field, field});
   const auto before = snapshot(q1);
   FolderTransaction other(q1);
   const ProcessOutcome o = run({"check", q1, "--year", "2009", "--yes"});
-  EXPECT_EQ(o.status, 3);
+  EXPECT_EQ(o.status, 1);
   EXPECT_EQ(linesOf(o.err).back(), "Fehler: Der Ordner " + q1 +
                                        " wird gerade von einem anderen Programmlauf beschrieben.");
   auto now = snapshot(q1);

@@ -176,7 +176,7 @@ for ((try = 0; try < 20 && kills < 20; try++)); do
   kill_and_check "kill at $((delay / 1000)) ms"
 done
 # As soon as something appears: the first temporary file, later ones.
-for pattern in '.*.tmp-*' '.*.tmp-*' '.ARB2009.DAT.tmp-*' '.Verpaech.dat.tmp-*'; do
+for pattern in '.*.tmp-*' '.*.tmp-*' '.schlagmerge-ARB2009.DAT.tmp-*' '.schlagmerge-Verpaech.dat.tmp-*'; do
   start_merge
   wait_for "$pattern"
   kill_and_check "kill once $pattern is there"
@@ -186,7 +186,7 @@ done
 for ((try = 0; try < 16 && (${phases["after the journal"]:-0} < 2 ||
   ${phases["(next run backs up new files)"]:-0} < 1); try++)); do
   start_merge
-  wait_for '..schlagmerge.journal.tmp-*'
+  wait_for '.schlagmerge.journal.tmp-*'
   until=$((${EPOCHREALTIME/./} + try * 300))
   while ((${EPOCHREALTIME/./} < until)); do :; done
   kill_and_check "kill $((try * 300)) us after the journal's temporary file appeared"
