@@ -107,8 +107,8 @@ SettledFolder settleInterruptedSave(FieldDataState& st, ULogging& log) {
   SettledFolder settled;
   if (!nameExists(pathIn(folder, FolderTransaction::kJournalName))) return settled;
   const auto blocked = [&](const std::string& file, const Text& reason) {
-    const Text text = Text("unvollständig gespeichert von einem unterbrochenen Programmlauf: ") +
-                      reason;
+    const Text text =
+        Text("unvollständig gespeichert von einem unterbrochenen Programmlauf: ") + reason;
     log.LogError(pathText(st.DataPath + file) + " " + text);
     settled.blocked = UnreadFile{st.DataPath + file, text};
     return settled;

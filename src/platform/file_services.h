@@ -81,8 +81,8 @@ std::string pathIn(const std::string& folder, const std::string& name);
 
 // A new file with a unique hidden name that only this program makes (".schlagmerge-" + the final
 // name + ".tmp-" + six characters; a final name that starts with ".schlagmerge" keeps its
-// own) in the folder of the final name, to be written, synced and then moved over the final name. Every
-// write is checked for short writes. Discarded (closed and removed) unless released.
+// own) in the folder of the final name, to be written, synced and then moved over the final name.
+// Every write is checked for short writes. Discarded (closed and removed) unless released.
 class TempFile {
  public:
   // permissionsFrom: a regular file whose permission bits the new file takes; otherwise it gets

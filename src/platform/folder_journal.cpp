@@ -101,8 +101,8 @@ bool parseLine(const std::vector<std::string>& f, JournalStep& step) {
 }  // namespace
 
 bool journalName(const std::string& name) {
-  return !name.empty() && name != "-" && lastSeparator(name) == std::string::npos &&
-         name != "." && name != ".." && name.find_first_of("\t\n\r") == std::string::npos;
+  return !name.empty() && name != "-" && lastSeparator(name) == std::string::npos && name != "." &&
+         name != ".." && name.find_first_of("\t\n\r") == std::string::npos;
 }
 
 std::string formatJournal(const std::vector<JournalStep>& steps) {

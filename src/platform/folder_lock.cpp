@@ -22,7 +22,8 @@ bool sameFile(int fd, const std::string& path) {
 }  // namespace
 
 Text folderLockedText(const std::string& folder) {
-  return "Der Ordner " + pathText(folder) + " wird gerade von einem anderen Programmlauf beschrieben.";
+  return "Der Ordner " + pathText(folder) +
+         " wird gerade von einem anderen Programmlauf beschrieben.";
 }
 
 FolderLock::FolderLock(std::string folder, Kind kind, std::chrono::milliseconds wait)
@@ -67,16 +68,15 @@ FolderLock::Attempt FolderLock::tryOnce() {
         return Attempt::Unavailable;
       throw FileError(errnoText(err));
     }
-    const int locked =
-        kind_ == Kind::Exclusive ? posix::lockExclusive(fd) : posix::lockShared(fd);
+    const int locked = kind_ == Kind::Exclusive ? posix::lockExclusive(fd) : posix::lockShared(fd);
     if (locked != 0) {
       const int err = errno;
       // Readers only, or a writer? A shared lock tells: a writer's excludes it.
       const bool writer =
           err == EWOULDBLOCK && kind_ == Kind::Exclusive && posix::lockShared(fd) != 0;
       posix::closeQuietly(fd);
-      if (err == EWOULDBLOCK) return writer || kind_ == Kind::Shared ? Attempt::BusyWriter
-                                                                     : Attempt::Busy;
+      if (err == EWOULDBLOCK)
+        return writer || kind_ == Kind::Shared ? Attempt::BusyWriter : Attempt::Busy;
       // A lock file we made and could not lock would only stand in the way.
       if (created) posix::unlinkQuietly(path_.c_str());
       throw FileError(errnoText(err));

@@ -164,8 +164,8 @@ void FolderTransaction::stageFile(const std::string& name, const void* data, std
   auto temp = std::make_unique<TempFile>(path(name), path(name));
   temp->write(data, size);
   temp->finish();
-  steps_.push_back({Kind::Replace, name, fileNameOf(temp->path()), {}, {}, {},
-                    nameStamp(temp->path())});
+  steps_.push_back(
+      {Kind::Replace, name, fileNameOf(temp->path()), {}, {}, {}, nameStamp(temp->path())});
   temps_.push_back(std::move(temp));
 }
 
@@ -177,8 +177,8 @@ void FolderTransaction::stageCopy(const std::string& name, const std::string& co
     auto temp = std::make_unique<TempFile>(path(copyName), path(name));
     copyInto(in.fd, in.length, *temp);
     temp->finish();
-    steps_.push_back({Kind::Copy, copyName, fileNameOf(temp->path()), name, {}, {},
-                      nameStamp(temp->path())});
+    steps_.push_back(
+        {Kind::Copy, copyName, fileNameOf(temp->path()), name, {}, {}, nameStamp(temp->path())});
     temps_.push_back(std::move(temp));
   } catch (...) {
     posix::closeQuietly(in.fd);

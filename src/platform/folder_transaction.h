@@ -11,8 +11,8 @@
 #include "file_error.h"
 #include "file_services.h"
 #include "folder_journal.h"
-#include "text.h"
 #include "folder_lock.h"
+#include "text.h"
 
 // Where a save puts the files of one data folder: the transaction that writes them, or a preview
 // that only notes them.
@@ -59,7 +59,8 @@ class FolderPreview : public FolderWrites {
 // the file that stands in the way.
 class FolderHalfSaved : public FileError {
  public:
-  FolderHalfSaved(std::string file, Text reason) : FileError(std::move(reason)), file_(std::move(file)) {}
+  FolderHalfSaved(std::string file, Text reason)
+      : FileError(std::move(reason)), file_(std::move(file)) {}
   const std::string& file() const { return file_; }
 
  private:

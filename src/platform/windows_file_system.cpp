@@ -255,8 +255,7 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   int link(const char* from, const char* to) override {
-    return CreateHardLinkW(widen(to).c_str(), widen(from).c_str(), nullptr) ? 0
-                                                                             : failOnPath(to);
+    return CreateHardLinkW(widen(to).c_str(), widen(from).c_str(), nullptr) ? 0 : failOnPath(to);
   }
 
   int replaceBlocked(const char* path) override {

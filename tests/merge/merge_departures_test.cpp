@@ -176,8 +176,8 @@ TEST_F(MergeTest, ASourceLeftHalfSavedIsSettledBeforeItIsRead) {
   const Case cases[] = {
       {"unchanged since",
        false,
-       {"Unterbrochenes Speichern in Quelle 1 vervollständigt",
-        "Aus Quelle1 1 Schläge gelesen", "Schlag Neu in neuen Datensatz übernommen"}},
+       {"Unterbrochenes Speichern in Quelle 1 vervollständigt", "Aus Quelle1 1 Schläge gelesen",
+        "Schlag Neu in neuen Datensatz übernommen"}},
       {"edited since",
        true,
        {"Unterbrochenes Speichern in Quelle 1 zurückgenommen",
@@ -196,7 +196,7 @@ TEST_F(MergeTest, ASourceLeftHalfSavedIsSettledBeforeItIsRead) {
     const std::string keep = ".schlagmerge-SCHL2009.DAT.alt";
     writeBytes(file(q1, temp), staged);
     std::filesystem::create_hard_link(file(q1, "SCHL2009.DAT"), file(q1, keep));
-    JournalStep step{JournalStep::Kind::Replace, "SCHL2009.DAT", temp, {}, keep,
+    JournalStep step{JournalStep::Kind::Replace,          "SCHL2009.DAT",           temp, {}, keep,
                      nameStamp(file(q1, "SCHL2009.DAT")), nameStamp(file(q1, temp))};
     const std::string journal = formatJournal({step});
     writeBytes(file(q1, FolderTransaction::kJournalName), Bytes(journal.begin(), journal.end()));
