@@ -39,8 +39,7 @@ void loadWithChecks(benchmark::State& bs, bool colliding) {
   std::size_t records = 0;
   for (auto _ : bs) {
     FieldDataState state;
-    state.DataPath = folder + "/";
-    TOSchlaege store({state, log, user, '.'});
+    TOSchlaege store({state, log, user, '.'}, DataFolder(folder));
     store.LoadYear(2009);
     records =
         store.data.SchlagList.size() + store.data.ArbeitList.size() + store.data.FlurList.size();

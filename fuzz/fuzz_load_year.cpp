@@ -66,8 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ULogging log(placesBesideProgram("/prog/schlagmerge"), RegionalSettings{});
     log.LogLevel = 15;
     FieldDataState state;
-    state.DataPath = folder + "/";
-    TOSchlaege store({state, log, user, ','});
+    TOSchlaege store({state, log, user, ','}, DataFolder(folder));
     try {
       store.LoadYear(2009);
     } catch (const RealOverflow&) {

@@ -24,7 +24,7 @@ std::string versionText() {
 
 // What a preview would write, on err, one line a file.
 void tellPreview(const MergeResult& result, const std::string& target, std::ostream& err) {
-  const std::string dataPath = dataPathFromFolder(target);
+  const std::string dataPath = DataFolder(target).dataPath();
   if (!result.folderToCreate.empty())
     err << "Vorschau: Ordner " << result.folderToCreate << " würde angelegt\n";
   for (const FolderPreview::Step& step : result.preview) {
@@ -73,8 +73,7 @@ int mergeCommand(ProgramRun& run, const CliArguments& a, std::ostream& out, std:
 }
 
 int checkCommand(ProgramRun& run, const CliArguments& a) {
-  run.fieldData().DataPath = dataPathFromFolder(a.folders[0]);
-  TOSchlaege store(run.storeContext());
+  TOSchlaege store(run.storeContext(), DataFolder(a.folders[0]));
   const auto year = static_cast<std::uint16_t>(*a.year);
   const bool read = store.LoadYear(year) == 0;
   const LoadOutcome& load = store.lastLoad();

@@ -13,7 +13,7 @@ std::int32_t TOSchlaege::LoadYear(std::uint16_t year, const std::function<void()
   // A load that gives up leaves the default cursor.
   ScopedCursor cursor(ctx_.ui, CursorShape::Busy, CursorShape::Default);
   lastLoad_ = {};
-  const SettledFolder settled = settleInterruptedSave(st, ctx_.log);
+  const SettledFolder settled = settleInterruptedSave(folder_, st, ctx_.log);
   lastLoad_.earlierRun = settled.earlierRun;
   const auto giveUp = [&](const UnreadFile& file) {
     data.clearLists();
@@ -22,7 +22,7 @@ std::int32_t TOSchlaege::LoadYear(std::uint16_t year, const std::function<void()
     return 1;
   };
   if (settled.blocked) return giveUp(*settled.blocked);
-  const std::string folder = folderOfDataPath(st.DataPath);
+  const std::string folder = folder_.path();
   std::optional<FolderLock> reading;
   try {
     // A preview makes no lock file either; it relies on the files' own checks.
@@ -36,17 +36,16 @@ std::int32_t TOSchlaege::LoadYear(std::uint16_t year, const std::function<void()
     return giveUp({pathIn(folder, FolderLock::kLockName), e.text()});
   }
   // Between the settling and the lock another run may have been cut off in its save.
-  if (nameExists(pathIn(folder, FolderTransaction::kJournalName)))
+  if (nameStamp(pathIn(folder, FolderTransaction::kJournalName)))
     return giveUp({pathIn(folder, FolderTransaction::kJournalName),
                    Text("unvollständig gespeichert von einem unterbrochenen Programmlauf")});
   const auto tellReadError = [this](const std::string& name) {
     ctx_.ui.messageBox(BoxKind::Error, "Fehler beim Lesen der Datei " + pathText(name),
                        BoxButtons::Ok, 0);
   };
-  static_cast<YearLoad&>(lastLoad_) =
-      loadYearFiles(data, year, {st.DataPath, ctx_.log, ctx_.decimalSeparator}, tellReadError);
+  static_cast<YearLoad&>(lastLoad_) = loadYearFiles(
+      data, year, {folder_.dataPath(), ctx_.log, ctx_.decimalSeparator}, tellReadError);
   lastLoad_.earlierRun = settled.earlierRun;
-  lastLoad_.dataPath = st.DataPath;
   if (!lastLoad_.fieldFileRead) return 1;
   if (whileHeld) whileHeld();
   // The checks ask the user and may save: the folder is not held while they do.
@@ -78,9 +77,8 @@ SaveOutcome TOSchlaege::SaveYear(const ExtraStaging& extra) {
   std::optional<ScopedCursor> busy;
   if (!data.SchlagList.empty()) busy.emplace(ctx_.ui, CursorShape::Busy, CursorShape::Arrow);
   // A store that read its folder replaces its files only as they were read.
-  const bool readHere = lastLoad_.fieldFileRead && lastLoad_.dataPath == ctx_.state.DataPath;
-  const ReadStamps* seen = readHere ? &lastLoad_.seen : nullptr;
-  const SaveOutcome out = saveYearFiles(data, ctx_.state, ctx_.log, extra, seen);
+  const ReadStamps* seen = lastLoad_.fieldFileRead ? &lastLoad_.seen : nullptr;
+  const SaveOutcome out = saveYearFiles(data, folder_, ctx_.state, ctx_.log, extra, seen);
   tellSaveFailure(out);
   if (!busy && out.end != SaveOutcome::End::Locked) ctx_.ui.setCursor(CursorShape::Arrow);
   return out;
@@ -95,7 +93,7 @@ void TOSchlaege::tellSaveFailure(const SaveOutcome& out) {
     case SaveOutcome::End::Written:
       return;
     case SaveOutcome::End::Locked: {
-      const Text text = folderLockedText(folderOfDataPath(ctx_.state.DataPath));
+      const Text text = folderLockedText(folder_.path());
       tell(text, text);
       return;
     }

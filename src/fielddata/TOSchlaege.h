@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ULogging.h"
+#include "data_folder.h"
 #include "field_data_state.h"
 #include "interaction.h"
 #include "year_data.h"
@@ -28,8 +29,6 @@ struct LoadOutcome : YearLoad {
   EarlierSave earlierRun;
   // Another run was writing the folder and did not finish in time: nothing was read.
   bool lockedOut = false;
-  // The folder read (as DataPath was then).
-  std::string dataPath;
 };
 
 // A year of one data folder as the program run uses it: the records (data), loaded with the
@@ -38,17 +37,20 @@ struct LoadOutcome : YearLoad {
 // year_load.h, year_checks.h and year_save.h.
 class TOSchlaege {
  public:
-  explicit TOSchlaege(StoreContext context) : ctx_(context) {}
+  TOSchlaege(StoreContext context, DataFolder folder) : ctx_(context), folder_(std::move(folder)) {}
 
-  // Reads the year's three files from DataPath, holding the folder still meanwhile (no run of
-  // ours writes it; whileHeld reads further files of the folder in the same state); the first
-  // load of a program run that reads every file runs the checks. 0: the field file was read (a
-  // partial last record aside); 1: it is missing or could not be opened, read or closed.
+  // The folder the store reads and writes.
+  const DataFolder& folder() const { return folder_; }
+
+  // Reads the year's three files from the store's folder, holding the folder still meanwhile (no
+  // run of ours writes it; whileHeld reads further files of the folder in the same state); the
+  // first load of a program run that reads every file runs the checks. 0: the field file was read
+  // (a partial last record aside); 1: it is missing or could not be opened, read or closed.
   // lastLoad() tells the rest.
   std::int32_t LoadYear(std::uint16_t year, const std::function<void()>& whileHeld = {});
   const LoadOutcome& lastLoad() const { return lastLoad_; }
 
-  // Writes the year (data.Erntejahr) into DataPath as one transaction, with backups, and
+  // Writes the year (data.Erntejahr) into the store's folder as one transaction, with backups, and
   // tells a failure (box, log).
   SaveOutcome SaveYear(const ExtraStaging& extra = {});
   // Stages a copy of the file to its ".bak" name, once per program run, into a save's staging
@@ -62,5 +64,6 @@ class TOSchlaege {
   void tellSaveFailure(const SaveOutcome& out);
 
   StoreContext ctx_;
+  DataFolder folder_;
   LoadOutcome lastLoad_;
 };

@@ -8,8 +8,8 @@
 #include "file_services.h"
 #include "path_rules.h"
 
-// What the field data keep for a whole program run: the current data folder, the switches and
-// the register of files already copied to ".bak". One instance per program run.
+// What the field data keep for a whole program run: the switches and the register of files already
+// copied to ".bak". One instance per program run.
 class BackedUpFileRegister {
  public:
   // A file counts by what the file system says is the same file, however its path is spelled.
@@ -31,7 +31,6 @@ class BackedUpFileRegister {
 };
 
 struct FieldDataState {
-  std::string DataPath;  // ends with the folder separator once set
   bool CheckOnLoad = true;
   bool FlurCheckEnabled = true;
   bool BackupEnabled = true;
@@ -39,12 +38,3 @@ struct FieldDataState {
   bool Preview = false;
   BackedUpFileRegister BackedUpFiles;
 };
-
-// A folder text as DataPath: one separator appended unless the text already ends in one.
-inline std::string dataPathFromFolder(const std::string& folder) {
-  return endsWithSeparator(folder) ? folder : folder + kPathSeparator;
-}
-// The folder of a DataPath, as the user named it (without the separator the run appended).
-inline std::string folderOfDataPath(const std::string& dataPath) {
-  return dataPath.empty() ? std::string(".") : withoutTrailingSeparators(dataPath);
-}

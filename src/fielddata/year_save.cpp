@@ -11,41 +11,44 @@
 namespace {
 
 // The interrupted run's backups hold the state from before it; they stay this run's.
-EarlierSave noteEarlierSave(const FolderTransaction& tx, FieldDataState& st, ULogging& log) {
+EarlierSave noteEarlierSave(const FolderTransaction& tx, const DataFolder& folder,
+                            FieldDataState& st, ULogging& log) {
   const EarlierSave& earlier = tx.earlierSave();
   switch (earlier.end) {
     case EarlierSave::End::None:
       break;
     case EarlierSave::End::Completed:
       log.LogIO(Text("Unterbrochenes Speichern vervollständigt in ") + pathText(tx.folder()));
-      for (const std::string& name : earlier.backedUp) st.BackedUpFiles.add(st.DataPath + name);
+      for (const std::string& name : earlier.backedUp)
+        st.BackedUpFiles.add(folder.dataPath() + name);
       break;
     case EarlierSave::End::RolledBack:
       log.LogIO(Text("Unterbrochenes Speichern zurückgenommen in ") + pathText(tx.folder()));
       for (const std::string& name : earlier.changedSince)
-        log.LogError(pathText(st.DataPath + name) + Text(" wurde seither geändert und bleibt so"));
+        log.LogError(pathText(folder.dataPath() + name) +
+                     Text(" wurde seither geändert und bleibt so"));
       break;
   }
   return earlier;
 }
 
-void stageFlur(const YearData& data, SaveStaging& staging, const FieldDataState& st,
+void stageFlur(const YearData& data, SaveStaging& staging, const DataFolder& folder,
                ULogging& log) {
   log.LogCall("FlurDaten speichern");
   if (data.FlurList.empty()) return;
   const std::string flurName = FlurFileName(data.year());
-  const std::string flurPath = st.DataPath + flurName;
+  const std::string flurPath = folder.dataPath() + flurName;
   staging.backup(flurPath);
   log.LogIO("Speichern" + pathText(flurPath));
   staging.write(flurName, data.FlurList,
                 "Flurdaten speichern EJ " + numberText(data.Erntejahr) + " : ");
 }
 
-void stageYear(const YearData& data, SaveStaging& staging, const FieldDataState& st,
+void stageYear(const YearData& data, SaveStaging& staging, const DataFolder& folder,
                ULogging& log) {
   const Text y = numberText(data.Erntejahr);
   const std::string schlagName = SchlagFileName(data.year());
-  const std::string schlagPath = st.DataPath + schlagName;
+  const std::string schlagPath = folder.dataPath() + schlagName;
   staging.backup(schlagPath);
   if (data.SchlagList.empty()) {
     if (nameExists(schlagPath)) staging.remove(schlagName);
@@ -55,18 +58,18 @@ void stageYear(const YearData& data, SaveStaging& staging, const FieldDataState&
   staging.write(schlagName, data.SchlagList, "Schlag speichern EJ " + y + " : ");
 
   const std::string arbeitName = ArbeitFileName(data.year());
-  staging.backup(st.DataPath + arbeitName);
+  staging.backup(folder.dataPath() + arbeitName);
   if (!data.ArbeitList.empty()) {
-    log.LogIO("Speichern" + pathText(st.DataPath + arbeitName));
+    log.LogIO("Speichern" + pathText(folder.dataPath() + arbeitName));
     staging.write(arbeitName, data.ArbeitList, "Arbeitsdaten speichern EJ " + y + " : ");
   }
-  stageFlur(data, staging, st, log);
+  stageFlur(data, staging, folder, log);
 }
 
 // Stages the year's files, then the caller's beside a field file.
-void stageAll(const YearData& data, SaveStaging& staging, const FieldDataState& st, ULogging& log,
+void stageAll(const YearData& data, SaveStaging& staging, const DataFolder& folder, ULogging& log,
               const ExtraStaging& extra) {
-  stageYear(data, staging, st, log);
+  stageYear(data, staging, folder, log);
   if (extra && !data.SchlagList.empty()) extra(staging);
 }
 }  // namespace
@@ -102,15 +105,18 @@ void SaveStaging::backup(const std::string& file) {
   }
 }
 
-SettledFolder settleInterruptedSave(FieldDataState& st, ULogging& log) {
-  const std::string folder = folderOfDataPath(st.DataPath);
+SettledFolder settleInterruptedSave(const DataFolder& dataFolder, FieldDataState& st,
+                                    ULogging& log) {
+  const std::string folder = dataFolder.path();
   SettledFolder settled;
-  if (!nameExists(pathIn(folder, FolderTransaction::kJournalName))) return settled;
+  // Only a journal that is certainly there counts: in a folder we may not look into, the files
+  // themselves fail to be read and are named.
+  if (!nameStamp(pathIn(folder, FolderTransaction::kJournalName))) return settled;
   const auto blocked = [&](const std::string& file, const Text& reason) {
     const Text text =
         Text("unvollständig gespeichert von einem unterbrochenen Programmlauf: ") + reason;
-    log.LogError(pathText(st.DataPath + file) + " " + text);
-    settled.blocked = UnreadFile{st.DataPath + file, text};
+    log.LogError(pathText(dataFolder.file(file)) + " " + text);
+    settled.blocked = UnreadFile{dataFolder.file(file), text};
     return settled;
   };
   // A preview writes nothing, so it cannot settle the folder either; it must not read it so.
@@ -118,7 +124,7 @@ SettledFolder settleInterruptedSave(FieldDataState& st, ULogging& log) {
     return blocked(FolderTransaction::kJournalName, Text("wird erst beim Speichern bereinigt"));
   try {
     FolderTransaction tx(folder);
-    settled.earlierRun = noteEarlierSave(tx, st, log);
+    settled.earlierRun = noteEarlierSave(tx, dataFolder, st, log);
   } catch (const FolderLocked&) {
     // Another run is at it; the reader's lock waits for that run to end.
   } catch (const FolderHalfSaved& e) {
@@ -141,9 +147,9 @@ std::vector<Text> earlierSaveLines(const EarlierSave& earlier, const Text& where
   return lines;
 }
 
-SaveOutcome saveYearFiles(const YearData& data, FieldDataState& st, ULogging& log,
-                          const ExtraStaging& extra, const ReadStamps* seen) {
-  const std::string folder = folderOfDataPath(st.DataPath);
+SaveOutcome saveYearFiles(const YearData& data, const DataFolder& dataFolder, FieldDataState& st,
+                          ULogging& log, const ExtraStaging& extra, const ReadStamps* seen) {
+  const std::string folder = dataFolder.path();
   log.LogCall("Schlagliste " + numberText(data.Erntejahr) + " speichern");
   SaveOutcome out;
   const auto fail = [&](const std::string& file, const Text& reason, bool completesNextTime) {
@@ -157,7 +163,7 @@ SaveOutcome saveYearFiles(const YearData& data, FieldDataState& st, ULogging& lo
   if (st.Preview) {
     FolderPreview preview(folder);
     SaveStaging staging(preview, st, log);
-    stageAll(data, staging, st, log, extra);
+    stageAll(data, staging, dataFolder, log, extra);
     out.preview = preview.steps();
     return out;
   }
@@ -169,32 +175,34 @@ SaveOutcome saveYearFiles(const YearData& data, FieldDataState& st, ULogging& lo
     out.end = SaveOutcome::End::Locked;
     return out;
   } catch (const FolderHalfSaved& e) {
-    log.LogError(pathText(st.DataPath + e.file()) + " " + e.text());
+    log.LogError(pathText(dataFolder.dataPath() + e.file()) + " " + e.text());
     return fail(e.file(), e.text(), true);
   } catch (const FileError& e) {
     log.LogError(pathText(folder) + " " + e.text());
     return fail(SchlagFileName(data.year()), e.text(), false);
   }
-  out.earlierRun = noteEarlierSave(*tx, st, log);
+  out.earlierRun = noteEarlierSave(*tx, dataFolder, st, log);
   if (seen)
     for (const auto& [name, stamp] : *seen) tx->expectUnchanged(name, stamp);
 
   SaveStaging staging(*tx, st, log);
   try {
-    stageAll(data, staging, st, log, extra);
+    stageAll(data, staging, dataFolder, log, extra);
   } catch (const StageFailure& f) {
-    if (f.backup) out.backupFailedFor = st.DataPath + f.file;
+    if (f.backup) out.backupFailedFor = dataFolder.dataPath() + f.file;
     return fail(f.file, f.reason, false);
   }
   // Backups count once the journal binds the transaction to complete.
   const auto registerBackups = [&] {
-    for (const std::string& name : staging.backups()) st.BackedUpFiles.add(st.DataPath + name);
-    for (const std::string& name : staging.copiedBefore()) st.BackedUpFiles.add(st.DataPath + name);
+    for (const std::string& name : staging.backups())
+      st.BackedUpFiles.add(dataFolder.dataPath() + name);
+    for (const std::string& name : staging.copiedBefore())
+      st.BackedUpFiles.add(dataFolder.dataPath() + name);
   };
   try {
     tx->commit();
   } catch (const FileError& e) {
-    log.LogError(pathText(st.DataPath + tx->failedName()) + " " + e.text());
+    log.LogError(pathText(dataFolder.dataPath() + tx->failedName()) + " " + e.text());
     if (tx->journalWritten()) registerBackups();
     return fail(tx->failedName(), e.text(), tx->journalWritten());
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ULogging.h"
+#include "data_folder.h"
 #include "field_data_state.h"
 #include "folder_transaction.h"
 #include "year_data.h"
@@ -64,12 +65,13 @@ class SaveStaging {
 // Further files a caller puts into the same transaction as the year's files.
 using ExtraStaging = std::function<void(SaveStaging&)>;
 
-// Writes the year (under Erntejahr) into the state's data folder as one transaction, with
+// Writes the year (under Erntejahr) into the data folder as one transaction, with
 // backups: either every file is replaced or, before the commit, none. In a preview run it only
 // lists what it would do. Logs what it does; telling the user is the caller's.
 // seen: the files as a load read them; the save then replaces them only as they were read.
-SaveOutcome saveYearFiles(const YearData& data, FieldDataState& state, ULogging& log,
-                          const ExtraStaging& extra = {}, const ReadStamps* seen = nullptr);
+SaveOutcome saveYearFiles(const YearData& data, const DataFolder& folder, FieldDataState& state,
+                          ULogging& log, const ExtraStaging& extra = {},
+                          const ReadStamps* seen = nullptr);
 
 // How a folder was found before it was read.
 struct SettledFolder {
@@ -81,7 +83,7 @@ struct SettledFolder {
 // A save into the data folder that a killed run left unfinished is settled (completed, or
 // taken back where files changed since), so that what is read next is not half old and half
 // new.
-SettledFolder settleInterruptedSave(FieldDataState& state, ULogging& log);
+SettledFolder settleInterruptedSave(const DataFolder& folder, FieldDataState& state, ULogging& log);
 // The protocol's lines for an earlier run's save settled in a folder (where: "im Zielordner",
 // "in Quelle 1", ...).
 std::vector<Text> earlierSaveLines(const EarlierSave& earlier, const Text& where);

@@ -59,8 +59,8 @@ bool MergeRun::sameSources() {
 // source 1 fills its front and source 2 the room behind, and the target then takes the records
 // over in place. A file that grew meanwhile simply makes its list move out and be copied over.
 void MergeRun::prepareTarget() {
-  const std::string path1 = dataPathFromFolder(in_.folder1),
-                    path2 = dataPathFromFolder(in_.folder2);
+  const std::string& path1 = quelle1_.folder().dataPath();
+  const std::string& path2 = quelle2_.folder().dataPath();
   const auto both = [&](const std::string& name, std::size_t size) {
     return std::pair{recordsIn(path1, name, size), recordsIn(path2, name, size)};
   };
@@ -93,12 +93,13 @@ void MergeRun::tellUnreadable(const std::string& path, const Text& reason) {
 }
 
 bool MergeRun::readSource(TOSchlaege& source, const std::string& folder, const char* which) {
-  setDataPath(folder);
   // The lease file is read while the folder is held, so that it belongs to the same save as the
   // year's files.
-  const std::string dataPath = run_.fieldData().DataPath;
   leaseRead_.reset();
-  const auto readLeases = [&] { leaseRead_ = readLeaseFile(dataPath, verpaechList_); };
+  leaseFile_ = source.folder().file(kLeaseFileName);
+  const auto readLeases = [&] {
+    leaseRead_ = readLeaseFile(source.folder().dataPath(), verpaechList_);
+  };
   // A field file that could not be read through (not closed) leaves the source incomplete.
   const bool read = source.LoadYear(loadYear(), readLeases) == 0;
   for (const Text& line :
@@ -120,13 +121,13 @@ bool MergeRun::readSource(TOSchlaege& source, const std::string& folder, const c
   return false;
 }
 
+// Read with the source's year files; told after its fields.
 bool MergeRun::readLeases() {
-  const std::string& dataPath = run_.fieldData().DataPath;
-  const LeaseReadResult r = leaseRead_ ? *leaseRead_ : readLeaseFile(dataPath, verpaechList_);
+  const LeaseReadResult r = leaseRead_.value_or(LeaseReadResult{});
   leaseRead_.reset();
   if (r.failed) {
-    run_.log().LogError(pathText(dataPath + kLeaseFileName) + " " + r.error);
-    tellUnreadable(dataPath + kLeaseFileName, r.error);
+    run_.log().LogError(pathText(leaseFile_) + " " + r.error);
+    tellUnreadable(leaseFile_, r.error);
   }
   return !r.failed;
 }

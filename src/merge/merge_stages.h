@@ -18,9 +18,9 @@ class MergeRun {
       : run_(run),
         in_(in),
         line_(protocol),
-        quelle1_(run.storeContext()),
-        quelle2_(run.storeContext()),
-        ziel_(run.storeContext()) {}
+        quelle1_(run.storeContext(), DataFolder(in.folder1)),
+        quelle2_(run.storeContext(), DataFolder(in.folder2)),
+        ziel_(run.storeContext(), DataFolder(in.target)) {}
 
   MergeResult execute();
   int year() const { return year_; }
@@ -28,9 +28,6 @@ class MergeRun {
  private:
   BoxResult box(BoxKind kind, const Text& text, BoxButtons buttons = BoxButtons::Ok) {
     return run_.ui().messageBox(kind, text, buttons, 0);
-  }
-  void setDataPath(const std::string& folder) {
-    run_.fieldData().DataPath = dataPathFromFolder(folder);
   }
   std::uint16_t loadYear() const { return static_cast<std::uint16_t>(year_); }
 
@@ -62,6 +59,7 @@ class MergeRun {
   RecordList verpaechList_{kVerpaechRecSize};
   // The lease file of the source just read, read in the same state of its folder.
   std::optional<LeaseReadResult> leaseRead_;
+  std::string leaseFile_;
   // How a source that could not be read ends the run.
   MergeEnd sourceEnd_ = MergeEnd::Refused;
   long offset_ = 0;

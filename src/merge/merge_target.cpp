@@ -8,9 +8,8 @@
 // A target that is not there is made after a question; one that holds the year already is
 // overwritten only after a question.
 std::optional<MergeEnd> MergeRun::targetRefused() {
-  setDataPath(in_.target);
   ziel_.data.Erntejahr = year_;
-  const std::string targetField = run_.fieldData().DataPath + SchlagFileName(loadYear());
+  const std::string targetField = ziel_.folder().file(SchlagFileName(loadYear()));
   if (!folderExists(in_.target)) {
     if (box(BoxKind::Confirmation,
             "Der Zielordner " + pathText(in_.target) + Text(" ist nicht vorhanden. Anlegen?"),
@@ -37,7 +36,7 @@ void MergeRun::createTarget() {
 }
 
 void MergeRun::emptyStaleFile(const std::string& name, SaveStaging& staging) {
-  const std::string path = run_.fieldData().DataPath + name;
+  const std::string path = ziel_.folder().file(name);
   if (!nameExists(path)) return;
   ziel_.MakeBackup(path, staging);
   staging.write(name, RecordList(1), pathText(path) + " ");
@@ -46,7 +45,7 @@ void MergeRun::emptyStaleFile(const std::string& name, SaveStaging& staging) {
 // The year's files, the emptied stale files and the lease file go into the target as one
 // transaction.
 SaveOutcome MergeRun::writeTarget() {
-  const std::string dataPath = run_.fieldData().DataPath;
+  const std::string& dataPath = ziel_.folder().dataPath();
   return ziel_.SaveYear([&](SaveStaging& staging) {
     // SaveYear leaves a year file alone when its list is empty. Beside the merged field file, an
     // old work or parcel file of the target would hand its records to the wrong fields.

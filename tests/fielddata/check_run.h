@@ -15,11 +15,8 @@ struct CheckRunBase {
   Ui ui;
   ULogging log{placesBesideProgram(tmp / "prog"), RegionalSettings{}, [] { return std::tm{}; }};
   FieldDataState state;
-  TOSchlaege store{{state, log, ui, '.'}};
   std::string folder = tmp / "data";
+  TOSchlaege store{{state, log, ui, '.'}, DataFolder(folder)};
 
-  CheckRunBase() {
-    std::filesystem::create_directory(folder);
-    state.DataPath = folder + "/";
-  }
+  CheckRunBase() { std::filesystem::create_directory(folder); }
 };

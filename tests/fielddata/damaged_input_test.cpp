@@ -157,7 +157,7 @@ TEST_F(DamagedInput, BrokenFilesLoadWithTheirReports) {
     Damaged t;
     t.state.CheckOnLoad = false;
     c.make(t);
-    TOSchlaege store(t.ctx());
+    TOSchlaege store(t.ctx(), t.folder());
     EXPECT_EQ(store.LoadYear(2005), c.result) << c.name;
     EXPECT_EQ(store.data.SchlagList.size(), c.fields) << c.name;
     EXPECT_EQ(store.data.ArbeitList.size(), c.work) << c.name;
@@ -199,7 +199,7 @@ TEST_F(DamagedInput, OutOfRangeFieldsAreReadAtTheirDeclaredSize) {
   writeRecords(file("ARB2005.DAT"), work);
   writeRecords(file("FLUR2005.DAT"), parts);
 
-  TOSchlaege store(ctx());
+  TOSchlaege store(ctx(), folder());
   EXPECT_EQ(store.LoadYear(2005), 0);
   EXPECT_EQ(store.data.SchlagList[0].Schlagname().cp1252(), std::string(15, 'N'));
   EXPECT_EQ(store.data.SchlagList[0].Schlagflaeche(), 0.0L);
@@ -228,7 +228,7 @@ TEST_F(DamagedInput, AreaSumBeyondTheRealRangeStopsTheLoadWithItsError) {
       makeFlur({.index = 1, .gesamt = std::ldexp(1.0L, 126), .teilflaeche = std::ldexp(1.0L, 126)});
   writeRecords(file("SCHL2005.DAT"), {makeSchlag({.index = 1})});
   writeRecords(file("FLUR2005.DAT"), {huge, huge});
-  TOSchlaege store(ctx());
+  TOSchlaege store(ctx(), folder());
   EXPECT_THROW(store.LoadYear(2005), RealOverflow);
   EXPECT_TRUE(state.CheckOnLoad);
 }

@@ -147,11 +147,12 @@ TEST(Records, LoadAndSaveKeepsEveryByte) {
   writeRecords(f.file("SCHL2005.DAT"), fields);
   writeRecords(f.file("ARB2005.DAT"), work);
   writeRecords(f.file("FLUR2005.DAT"), parts);
-  TOSchlaege store(f.context());
+  TOSchlaege store(f.context(), f.folder());
   ASSERT_EQ(store.LoadYear(2005), 0);
   f.state.BackupEnabled = false;
-  f.state.DataPath = f.tmp.path() + "/";
-  ASSERT_EQ(store.SaveYear().end, SaveOutcome::End::Written);
+  TOSchlaege elsewhere(f.context(), DataFolder(f.tmp.path()));
+  elsewhere.data = std::move(store.data);
+  ASSERT_EQ(elsewhere.SaveYear().end, SaveOutcome::End::Written);
   EXPECT_EQ(readBytes(f.tmp / "SCHL2005.DAT"), concat(fields));
   EXPECT_EQ(readBytes(f.tmp / "ARB2005.DAT"), concat(work));
   EXPECT_EQ(readBytes(f.tmp / "FLUR2005.DAT"), concat(parts));

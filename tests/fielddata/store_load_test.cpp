@@ -14,7 +14,7 @@ using ::testing::ElementsAre;
 class StoreLoad : public ::testing::Test, public StoreFixture {
  protected:
   StoreLoad() { state.CheckOnLoad = false; }
-  TOSchlaege store{context()};
+  TOSchlaege store{context(), folder()};
 };
 
 TEST_F(StoreLoad, FieldRecordsGetTheYearAndAnOperationalNumber) {
@@ -284,7 +284,7 @@ TEST_F(StoreLoad, OnlyTheFirstLoadThatFindsItsFieldFileRunsTheChecks) {
   EXPECT_FALSE(state.CheckOnLoad);
   EXPECT_EQ(checkLines(), 1);
 
-  TOSchlaege other(context());
+  TOSchlaege other(context(), folder());
   other.LoadYear(2005);
   EXPECT_EQ(checkLines(), 1);
 }

@@ -40,7 +40,7 @@ class StoreSave : public ::testing::Test, public StoreFixture {
   }
   std::vector<std::string> files() const { return listFolder(data); }
 
-  TOSchlaege store{context()};
+  TOSchlaege store{context(), folder()};
   const Bytes oldSchlag = makeSchlag({.index = 1, .name = "Alt"});
   const Bytes oldArbeit = makeArbeit({.seed = 20});
   const Bytes oldFlur = makeFlur({.seed = 30});
@@ -107,8 +107,7 @@ TEST_F(StoreSave, EachFileIsBackedUpOncePerProgramRun) {
 
   // A new program run makes a new copy.
   FieldDataState fresh;
-  fresh.DataPath = data + "/";
-  TOSchlaege later({fresh, log, ui, ','});
+  TOSchlaege later({fresh, log, ui, ','}, folder());
   later.data.Erntejahr = 2005;
   later.data.SchlagList.append(newSchlag.data(), 1);
   later.SaveYear();
@@ -122,10 +121,11 @@ TEST_F(StoreSave, EachFileIsBackedUpOncePerProgramRun) {
 TEST_F(StoreSave, BackupRegisterKnowsFilesByIdentity) {
   createFolder(tmp / "Data2");
   writeBytes(tmp / "Data2/SCHL2005.DAT", oldSchlag);
-  store.data.SchlagList.append(newSchlag.data(), 1);
   for (const char* f : {"Data2\\", "DATA2/"}) {
-    state.DataPath = tmp / f;
-    ASSERT_EQ(store.SaveYear().end, End::Written) << f;
+    TOSchlaege s(context(), DataFolder(tmp / f));
+    s.data.Erntejahr = 2005;
+    s.data.SchlagList.append(newSchlag.data(), 1);
+    ASSERT_EQ(s.SaveYear().end, End::Written) << f;
   }
   EXPECT_EQ(readBytes(tmp / "Data2/SCHL2005.bak"), oldSchlag);
   EXPECT_EQ(listFolder(tmp / "data2"), (std::vector<std::string>{"SCHL2005.DAT", "SCHL2005.bak"}));
@@ -140,10 +140,11 @@ TEST_F(StoreSave, BackupRegisterKnowsFilesByIdentity) {
     writeBytes(tmp / f + "/SCHL2005.DAT", oldSchlag);
   }
   ASSERT_EQ(::symlink((tmp / "Data2").c_str(), (tmp / "Alias").c_str()), 0);
-  store.data.SchlagList.append(newSchlag.data(), 1);
   for (const char* f : {"Data2", "Alias", "data2"}) {
-    state.DataPath = tmp / f + "/";
-    ASSERT_EQ(store.SaveYear().end, End::Written) << f;
+    TOSchlaege s(context(), DataFolder(tmp / f));
+    s.data.Erntejahr = 2005;
+    s.data.SchlagList.append(newSchlag.data(), 1);
+    ASSERT_EQ(s.SaveYear().end, End::Written) << f;
   }
   EXPECT_EQ(readBytes(tmp / "Data2/SCHL2005.bak"), oldSchlag);
   EXPECT_EQ(readBytes(tmp / "data2/SCHL2005.bak"), oldSchlag);
@@ -203,7 +204,7 @@ TEST_F(StoreSave, AFailedFileLeavesTheFolderAsItWas) {
     writeOldFiles(f);
     const auto before = listFolder(f.data);
     f.ui.answerOk(2);
-    TOSchlaege s(f.context());
+    TOSchlaege s(f.context(), f.folder());
     fillNewRecords(s);
     fileseam::arm(c.fault);
     const SaveOutcome out = s.SaveYear();
@@ -280,7 +281,7 @@ TEST_F(StoreSave, ANameThatIsNoFileFailsTheSave) {
     c.place(f.data);
     const auto before = listFolder(f.data);
     f.ui.answerOk(2);
-    TOSchlaege s(f.context());
+    TOSchlaege s(f.context(), f.folder());
     fillNewRecords(s);
     const SaveOutcome out = s.SaveYear();
     EXPECT_EQ(out.end, End::Failed) << c.name;
@@ -319,7 +320,7 @@ TEST_F(StoreSave, AFailureAtAnyStepLeavesTheFolderAllOldOrAllNew) {
       StoreFixture f;
       writeOldFiles(f);
       f.ui.answerOk(10);
-      TOSchlaege s(f.context());
+      TOSchlaege s(f.context(), f.folder());
       fillNewRecords(s);
       fileseam::arm({std::nullopt, n, persistent, false, f.data});
       const SaveOutcome out = s.SaveYear();

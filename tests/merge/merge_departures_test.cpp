@@ -37,7 +37,6 @@ TEST_F(MergeTest, AnEmptyFolderTextIsRefusedBeforeAnythingIsRead) {
     ASSERT_EQ(ui.texts(), Lines{c.box});
     EXPECT_EQ(ui.boxes[0].kind, BoxKind::Error);
     EXPECT_TRUE(protocol.empty());
-    EXPECT_TRUE(program->fieldData().DataPath.empty());
     EXPECT_TRUE(listFolder(ziel).empty());
   }
 }

@@ -48,7 +48,6 @@ TEST_F(MergeTest, CompleteMergeWritesBothSourcesWithShiftedIndicesAndLeavesSourc
             (Lines{"ARB2009.DAT", "FLUR2009.DAT", "SCHL2009.DAT", "Verpaech.dat"}));
   EXPECT_EQ(snapshot(q1), before1);
   EXPECT_EQ(snapshot(q2), before2);
-  EXPECT_EQ(program->fieldData().DataPath, ziel + kPathSeparator);
 }
 
 // The target's lists are sized from the files' lengths before anything is read; files that grow
@@ -276,14 +275,11 @@ TEST_F(MergeTest, AFolderTextEndingInTheSeparatorGetsNoSecondOne) {
   in.folder1 += "/";
   in.folder2 += "/";
   in.target += "/";
-  std::vector<std::string> paths;
-  onLine = [&](const std::string&) { paths.push_back(program->fieldData().DataPath); };
-
   ASSERT_EQ(merge(in).end, MergeEnd::Written);
 
-  EXPECT_EQ(paths[1], q1 + "/");  // while source 1 is read
-  EXPECT_EQ(paths[5], q2 + "/");  // while source 2 is read
-  EXPECT_EQ(program->fieldData().DataPath, ziel + "/");
+  EXPECT_NE(logText().find("Datei einlesen " + q1 + "/SCHL2009.DAT"), std::string::npos);
+  EXPECT_NE(logText().find("Datei einlesen " + q2 + "/SCHL2009.DAT"), std::string::npos);
+  EXPECT_NE(logText().find("Speichern" + ziel + "/SCHL2009.DAT"), std::string::npos);
   EXPECT_EQ(logText().find("//"), std::string::npos);
 }
 
@@ -296,7 +292,6 @@ TEST_F(MergeTest, NoYearEndsTheRunBeforeAnythingIsRead) {
   EXPECT_EQ(ui.texts(), Lines{"Eine Jahreseingabe fehlt oder es stehen keine Daten zur Verfügung"});
   EXPECT_EQ(ui.boxes[0].kind, BoxKind::Error);
   EXPECT_TRUE(protocol.empty());
-  EXPECT_TRUE(program->fieldData().DataPath.empty());
 }
 
 }  // namespace

@@ -113,4 +113,38 @@ done
 hidden=("$S"/.schlagmerge*)
 [ -e "${hidden[0]}" ] && fail "left in S: ${hidden[*]}"
 echo "journal and a later edit: the edit survives, the other files are old, the user is told"
+
+# 4. Another program of the suite (which takes no lock) appends to S's field file while a merge
+# reads it, held up by the kernel at each read: once, and the file is read again; all the time,
+# and the run ends naming the file.
+read_slowly() { # read_slowly T OUT: a merge of S and X whose reads of the field file are slow
+  strace -f -qq -o /dev/null -P "$S/SCHL2009.DAT" -e trace=read \
+    -e inject=read:delay_enter=700000 \
+    "$cli" merge "$S" "$X" "$1" --year 2009 --yes >"$2.out" 2>"$2.err" &
+  reader=$!
+  bg_pids=("$reader")
+}
+fresh_s
+read_slowly "$work/T-once" "$work/once"
+sleep 0.3
+cat "$work/record" >>"$S/SCHL2009.DAT"
+wait "$reader"
+rc=$?
+[ $rc -eq 0 ] || fail "changed once while read: exit $rc: $(cat "$work/once.err")"
+has_line "$work/once.out" "Aus Quelle1 $(($(stat -c %s "$S/SCHL2009.DAT") / 509)) Schläge gelesen" ||
+  fail "changed once while read: the target does not hold the changed file: $(head -3 "$work/once.out")"
+fresh_s
+read_slowly "$work/T-always" "$work/always"
+(while kill -0 "$reader" 2>/dev/null; do
+  printf x >>"$S/SCHL2009.DAT"
+  sleep 0.2
+done) &
+bg_pids+=($!)
+wait "$reader"
+rc=$?
+[ $rc -eq 1 ] || fail "changed all the time while read: exit $rc"
+has_line "$work/always.err" "Fehler: Die Datei $S/SCHL2009.DAT konnte nicht gelesen werden: Die Datei wurde während des Lesens von einem anderen Programm verändert" ||
+  fail "changed all the time while read: $(cat "$work/always.err")"
+[ -e "$work/T-always" ] && fail "changed all the time while read: a target was written"
+echo "a file changed while read: read again once; changing all the time, the run ends naming it"
 finish

@@ -24,7 +24,6 @@ StoreFixture::StoreFixture()
     : data(tmp / "data"), log(placesBesideProgram(tmp / "prog"), germanFormats(), fixedTime) {
   createFolder(data);
   log.LogLevel = 15;
-  state.DataPath = data + "/";
 }
 
 std::vector<std::string> StoreFixture::logLines() const {
