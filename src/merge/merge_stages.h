@@ -42,6 +42,7 @@ class MergeRun {
   void tellUnreadable(const std::string& path, const Text& reason);
   void takeSource1();
   void lendTargetToSource2();
+  void keepSourcesApart();
   bool source2Fits();
   void takeSource2();
   void reportRepeatedNumbers();
@@ -60,6 +61,7 @@ class MergeRun {
   std::array<std::size_t, 3> source2Room_{};
   RecordList verpaechList_{kVerpaechRecSize};
   long offset_ = 0;
+  long largestIndex1_ = -32768;  // source 1's largest field index, below 0 as well
   int year_ = 0;
 };
 
