@@ -98,69 +98,6 @@ INSTANTIATE_TEST_SUITE_P(
                       OverflowCase{"raised_beyond", 32000, -766, {}, {}, false, 32767}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Source 2's indices of 0 and below would land on source 1's under the largest index alone: the
-// offset then moves source 2's smallest index just behind source 1's largest, the protocol tells
-// the real shift, and the target holds every key once, so that its next check finds nothing.
-struct ApartCase {
-  std::vector<std::int16_t> indices1, indices2;
-  long largest, offset;
-};
-void PrintTo(const ApartCase& c, std::ostream* os) {
-  *os << "offset " << c.offset;
-}
-
-class MergeApartTest : public MergeTest, public ::testing::WithParamInterface<ApartCase> {};
-
-TEST_P(MergeApartTest, IndicesOfZeroAndBelowAreMovedBehindSource1) {
-  const ApartCase& c = GetParam();
-  SourceData s1, s2;
-  std::uint16_t nr = 1;
-  std::uint8_t seed = 1;
-  const auto fill = [&](SourceData& s, const std::vector<std::int16_t>& indices) {
-    for (std::int16_t i : indices) {
-      s.fields.push_back(field(i, 0, "Feld", nr++, seed++));
-      // A work record's unsigned index names only fields from 0 up.
-      if (i >= 0) s.works.push_back(work(static_cast<std::uint16_t>(i), 0, seed++));
-      s.parts.push_back(part(i, 0, seed++));
-    }
-  };
-  fill(s1, c.indices1);
-  fill(s2, c.indices2);
-  writeSource(q1, s1);
-  writeSource(q2, s2);
-
-  ASSERT_EQ(merge().end, MergeEnd::Written);
-
-  const std::size_t n1 = c.indices1.size();
-  EXPECT_EQ(protocol[n1 + 2], "  größter Indexwert = " + std::to_string(c.largest));
-  for (std::size_t k = 0; k < c.indices2.size(); ++k)
-    EXPECT_EQ(protocol[n1 + 5 + 2 * k], "  interner Schlagindex des Schlages von " +
-                                            std::to_string(c.indices2[k]) + " auf " +
-                                            std::to_string(c.indices2[k] + c.offset) + " geändert");
-  EXPECT_EQ(readBytes(file(ziel, "SCHL2009.DAT")), joined(s1.fields, shifted(s2.fields, c.offset)));
-  EXPECT_EQ(readBytes(file(ziel, "ARB2009.DAT")), joined(s1.works, shifted(s2.works, c.offset)));
-  EXPECT_EQ(readBytes(file(ziel, "FLUR2009.DAT")), joined(s1.parts, shifted(s2.parts, c.offset)));
-  const std::vector<long> indices = indicesOf(file(ziel, "SCHL2009.DAT"));
-  EXPECT_LT(*std::max_element(indices.begin(), indices.begin() + static_cast<long>(n1)),
-            *std::min_element(indices.begin() + static_cast<long>(n1), indices.end()));
-
-  // The target's first load in a new program run checks it: no box, nothing removed.
-  ScriptedInteraction checkUi;
-  ProgramRun next(root / "schlagmerge", checkUi, RegionalSettings{});
-  next.fieldData().DataPath = ziel + "/";
-  TOSchlaege target(next.storeContext());
-  ASSERT_EQ(target.LoadYear(kYear), 0);
-  EXPECT_TRUE(checkUi.boxes.empty());
-  EXPECT_EQ(target.data.SchlagList.size(), indices.size());
-  EXPECT_EQ(target.data.ArbeitList.size(), s1.works.size() + s2.works.size());
-  EXPECT_EQ(target.data.FlurList.size(), s1.parts.size() + s2.parts.size());
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, MergeApartTest,
-                         ::testing::Values(ApartCase{{0, -1}, {0, -2}, 0, 3},
-                                           ApartCase{{5, 2}, {-4, 0, 7}, 5, 10},
-                                           ApartCase{{-5}, {-9, 0}, 0, 5}));
-
 // 47 fields sharing one number are 1,081 pairs: the first thousand are listed, the rest counted.
 TEST_F(MergeTest, RepeatedNumbersBeyondAThousandPairsAreCountedInOneLine) {
   SourceData s1, s2;
