@@ -161,12 +161,18 @@ void checkMergedFiles(const FolderStates& before, const FolderStates& after) {
                     fields2 = records(before, 1, "SCHL2009.DAT", 509);
   const std::size_t head = split(fields, records(before, 0, "SCHL2009.DAT", 509), fields2, 509);
   require(head > 0);
-  long offset = 0;
+  // Source 1's largest index (never below 0), raised where needed for source 2's smallest to
+  // follow source 1's largest.
+  long offset = 0, largest1 = -32768, smallest2 = 32767;
   for (std::size_t i = 0; i < fields.size() / 509; ++i) {
     const char* r = fields.data() + i * 509;
     require(u16(r + 3) == 2009);
     if (i < head) offset = std::max<long>(offset, i16(r));
+    if (i < head) largest1 = std::max<long>(largest1, i16(r));
   }
+  for (std::size_t i = 0; i < fields2.size() / 509; ++i)
+    smallest2 = std::min<long>(smallest2, i16(fields2.data() + i * 509));
+  if (!fields2.empty()) offset = std::max(offset, largest1 - smallest2 + 1);
   for (std::size_t i = 0; i < fields2.size() / 509; ++i) {
     const char *r = fields.data() + (head + i) * 509, *q = fields2.data() + i * 509;
     require(i16(r) == static_cast<std::int16_t>(i16(q) + offset));

@@ -88,11 +88,20 @@ int checkCommand(ProgramRun& run, const CliArguments& a) {
         BoxButtons::Ok, 0);
     return kExitNotDone;
   }
-  // Corrections the user wanted saved that could not be: told by the store's box.
-  if (read)
-    return load.correctionsSaved && load.correctionsSaved->end != SaveOutcome::End::Written
-               ? kExitWriteFailure
-               : kExitOk;
+  // Corrections the user wanted saved that could not be: told by the store's box. A folder
+  // another run holds was not written at all, as a merge into it.
+  if (read) {
+    if (!load.correctionsSaved) return kExitOk;
+    switch (load.correctionsSaved->end) {
+      case SaveOutcome::End::Written:
+        return kExitOk;
+      case SaveOutcome::End::Locked:
+        return kExitNotDone;
+      case SaveOutcome::End::Failed:
+        break;
+    }
+    return kExitWriteFailure;
+  }
   // The store tells a missing field file only in the log.
   run.ui().messageBox(BoxKind::Information,
                       "In " + pathText(a.folders[0]) + " sind keine Daten zum Jahr " +

@@ -12,15 +12,25 @@ std::tm localLogClock() {
 LogLineFormat::LogLineFormat(RegionalSettings regional, LogClock clock)
     : regional_(std::move(regional)), clock_(std::move(clock)) {}
 
+namespace {
+std::string inFileEncoding(const Text& text) {
+#ifdef _WIN32
+  return text.cp1252();
+#else
+  return toUtf8(text);
+#endif
+}
+}  // namespace
+
 std::string LogLineFormat::header() {
-  return "Glebaro Version : " + GetVersionString() + "\r\n";
+  return "Glebaro Version : " + GetVersionString() + kLogLineEnd;
 }
 
 std::string LogLineFormat::line(const Text& text) const {
   const std::tm date = clock_();
   const std::tm time = clock_();
-  return regional_.formatDate(date) + "  " + regional_.formatTime(time) + "   " + text.cp1252() +
-         "\r\n";
+  return regional_.formatDate(date) + "  " + regional_.formatTime(time) + "   " +
+         inFileEncoding(text) + kLogLineEnd;
 }
 
 std::string formatVersion(const ProductVersion& v) {

@@ -13,22 +13,30 @@ using LogClock = std::function<std::tm()>;
 // The local time now.
 std::tm localLogClock();
 
-// How a log file's lines look: single-byte text ending in CR LF, the first line of a file the
-// version header, every other one time-stamped in the user's regional formats.
+// How a log file's lines look: the first line of a file the version header, every other one
+// time-stamped in the user's regional formats. On Windows the file is Windows-1252 with CR LF,
+// as the suite's files are; elsewhere it is UTF-8 with LF, so that the system's tools show it.
 class LogLineFormat {
  public:
   LogLineFormat(RegionalSettings regional, LogClock clock);
 
   // "Glebaro Version : " and the version text.
   static std::string header();
-  // Date, two blanks, time, three blanks, then text unchanged. Date and time are two readings
-  // of the clock, so a line written at midnight may carry the old day with the new time.
+  // Date, two blanks, time, three blanks, then text in the file's encoding. Date and time are two
+  // readings of the clock, so a line written at midnight may carry the old day with the new time.
   std::string line(const Text& text) const;
 
  private:
   RegionalSettings regional_;
   LogClock clock_;
 };
+
+// A line's end in the log file.
+#ifdef _WIN32
+inline constexpr const char* kLogLineEnd = "\r\n";
+#else
+inline constexpr const char* kLogLineEnd = "\n";
+#endif
 
 // The product version of the running program as "%2d.%d.%d.%d", or "" when unknown.
 std::string GetVersionString();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "program_places.h"
@@ -16,6 +17,10 @@ class LogPaths {
   std::string current(const std::string& extension) const;
   // Rotated generation i; 1 is the newest, e.g. "Log/prog_1.log".
   std::string generation(int i, const std::string& extension) const;
+  // The i whose generation the file name in the log folder is (as generation() spells it; on
+  // Windows in any case), or nothing.
+  std::optional<int> generationNumber(const std::string& fileName,
+                                      const std::string& extension) const;
 
  private:
   std::string folder_;

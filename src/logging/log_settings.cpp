@@ -1,11 +1,21 @@
 #include "log_settings.h"
 
+#include <algorithm>
+
 #include "file_error.h"
 #include "file_services.h"
 #include "ini_file.h"
+#include "posix_io.h"
 
 namespace {
 const char* const kSection = "Logging";
+
+// Written back, a link would either lead the write elsewhere or be replaced by a file of ours;
+// the user who made it wants neither.
+bool isSymlink(const std::string& path) {
+  posix::Status st;
+  return posix::lstat(path.c_str(), st) == 0 && st.type == posix::Status::Type::Symlink;
+}
 }  // namespace
 
 LogSettings loadLogSettings(const std::string& iniPath, bool makeFolder) {
@@ -16,10 +26,12 @@ LogSettings loadLogSettings(const std::string& iniPath, bool makeFolder) {
   kept.level = static_cast<std::uint16_t>(ini.readInteger(kSection, "Level", defaults.level));
   kept.fileSize = ini.readInteger(kSection, "Filesize", defaults.fileSize);
   kept.fileCount =
-      static_cast<std::uint16_t>(ini.readInteger(kSection, "Count", defaults.fileCount));
+      std::min(static_cast<std::uint16_t>(ini.readInteger(kSection, "Count", defaults.fileCount)),
+               kMaxLogFileCount);
   ini.writeInteger(kSection, "Level", kept.level);
   ini.writeInteger(kSection, "Filesize", kept.fileSize);
   ini.writeInteger(kSection, "Count", kept.fileCount);
+  if (isSymlink(iniPath)) return kept;
   try {
     if (makeFolder) createFolders(folderOf(iniPath));
     ini.save();

@@ -2,6 +2,10 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "file_error.h"
 #include "file_services.h"
 #include "posix_io.h"
@@ -28,11 +32,22 @@ void deleteQuietly(const std::string& path) {
   } catch (const FileError&) {
   }
 }
-void renameQuietly(const std::string& from, const std::string& to) {
+bool renamedQuietly(const std::string& from, const std::string& to) {
   try {
     renameFile(from, to);
+    return true;
   } catch (const FileError&) {
+    return false;
   }
+}
+
+// What a log file's name holds. Anything but a plain file (a link above all, which Windows opens
+// as such despite O_NOFOLLOW) is left alone.
+enum class Holds { Nothing, PlainFile, Other };
+Holds whatIsAt(const std::string& path) {
+  posix::Status st;
+  if (posix::lstat(path.c_str(), st) != 0) return Holds::Nothing;
+  return st.type == posix::Status::Type::Regular ? Holds::PlainFile : Holds::Other;
 }
 }  // namespace
 
@@ -51,24 +66,31 @@ void RotatingFileSink::write(const Text& text, const std::string& extension, Rot
 
 void RotatingFileSink::rotate(const std::string& extension, RotationLimits limits, bool force) {
   const std::string current = paths_.current(extension);
-  if (!fileExists(current)) return;
+  if (whatIsAt(current) != Holds::PlainFile) return;
   // Measured through an open, as every other file access, so that the seam sees it.
-  const int fd = posix::open(current.c_str(), O_RDONLY | O_NONBLOCK);
+  const int fd = posix::open(current.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
   if (fd < 0) return;
-  std::uint64_t size = 0;
+  posix::Status st;
+  const bool measured = posix::fstat(fd, st) == 0;
+  if (posix::close(fd) != 0 || !measured || !limits.due(st.size, force)) return;
+  // Each generation there is moves up one, from the oldest down; the oldest kept is dropped, and
+  // so is one that cannot move (the one below would take its name). Only the generations that
+  // are there are touched: trying every name up to the count would cost that many calls a line.
+  std::vector<int> present;
   try {
-    size = fileSize(current);
+    for (const std::string& name : listFolderNames(paths_.folder()))
+      if (const auto i = paths_.generationNumber(name, extension); i && *i <= limits.fileCount)
+        present.push_back(*i);
   } catch (const FileError&) {
-    posix::close(fd);
     return;
   }
-  if (posix::close(fd) != 0) return;
-  if (!limits.due(size, force)) return;
-  for (int i = limits.fileCount; i >= 1; --i) {
+  std::sort(present.begin(), present.end(), std::greater<>());
+  for (const int i : present) {
     const std::string gen = paths_.generation(i, extension);
-    if (fileExists(gen)) deleteQuietly(gen);
-    renameQuietly(i > 1 ? paths_.generation(i - 1, extension) : current, gen);
+    if (i == limits.fileCount || !renamedQuietly(gen, paths_.generation(i + 1, extension)))
+      deleteQuietly(gen);
   }
+  renamedQuietly(current, paths_.generation(1, extension));
 }
 
 void RotatingFileSink::append(const Text& text, const std::string& extension) {
@@ -78,11 +100,17 @@ void RotatingFileSink::append(const Text& text, const std::string& extension) {
     return;
   }
   const std::string current = paths_.current(extension);
-  const bool fresh = !fileExists(current);
+  // A link under the log's name is never followed: the line would grow a file elsewhere (made
+  // there by whoever may write the log folder). The line is lost instead, as any line that
+  // cannot be written.
+  const Holds before = whatIsAt(current);
+  if (before == Holds::Other) return;
+  const bool fresh = before == Holds::Nothing;
   std::string out = fresh ? LogLineFormat::header() : std::string();
   out += format_.line(text);
   // Not waiting: a FIFO of that name without a reader must not hold the program up.
-  const int fd = posix::open(current.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK, 0666);
+  const int fd =
+      posix::open(current.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOFOLLOW, 0666);
   if (fd < 0) return;
   // Header and line go out together. A new file that did not get them is removed again, so that
   // the next line begins it afresh with its header.

@@ -1,4 +1,5 @@
 // The merge's sources: checked, read straight into the target's lists and taken over.
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -137,6 +138,7 @@ void MergeRun::takeSource1() {
   for (std::size_t i = 0; i < fields.size(); ++i) {
     line_("Schlag " + fields[i].Schlagname() + Text(" in neuen Datensatz übernommen"));
     if (fields[i].SchlagIndex() > offset_) offset_ = fields[i].SchlagIndex();
+    largestIndex1_ = std::max<long>(largestIndex1_, fields[i].SchlagIndex());
   }
   // Source 1's records go into the target unchanged and are not looked at again, so the target
   // takes them over where they are instead of copying them.
@@ -148,8 +150,21 @@ void MergeRun::takeSource1() {
   take(ziel_.data.FlurList, quelle1_.data.FlurList);
 }
 
+// The offset puts source 2 behind source 1 as long as source 2's indices start at 1 or above.
+// An index of 0 or below would land on one of source 1's (two fields under one key, which the
+// next check takes for duplicates), so the offset is raised just enough for source 2's smallest
+// index to follow source 1's largest.
+void MergeRun::keepSourcesApart() {
+  const SchlagRecordList& fields = quelle2_.data.SchlagList;
+  long smallest = 32767;
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    smallest = std::min<long>(smallest, fields[i].SchlagIndex());
+  offset_ = std::max(offset_, largestIndex1_ - smallest + 1);
+}
+
 // Whether every record of source 2 still fits its index field after the shift.
 bool MergeRun::source2Fits() {
+  keepSourcesApart();
   const YearData& source = quelle2_.data;
   const auto fits = [&] {
     for (std::size_t i = 0; i < source.SchlagList.size(); ++i)
@@ -197,8 +212,16 @@ void MergeRun::takeSource2() {
     parts[i].setSchlagIndex(shift16(parts[i].SchlagIndex()));
 }
 
+// One line per pair floods the protocol when many fields share a number (20,000 fields give
+// 200 million pairs): the first ones are listed, the rest counted in one line.
 void MergeRun::reportRepeatedNumbers() {
-  forEachRepeatedNumber(ziel_.data.SchlagList, [this](std::uint16_t number) {
-    line_("!!! Die betriebliche Schlagnummer " + num(number) + " wurde mehrfach vergeben !!!");
-  });
+  constexpr std::size_t kListedPairs = 1000;
+  const std::uint64_t more =
+      forEachRepeatedNumber(ziel_.data.SchlagList, kListedPairs, [this](std::uint16_t number) {
+        line_("!!! Die betriebliche Schlagnummer " + num(number) + " wurde mehrfach vergeben !!!");
+      });
+  if (more > 0)
+    line_(Text("!!! Weitere Paare mit mehrfach vergebener betrieblicher Schlagnummer, nicht "
+               "einzeln aufgeführt: ") +
+          num(static_cast<long long>(more)) + " !!!");
 }

@@ -40,6 +40,7 @@ class MergeRun {
   void tellUnreadable(const std::string& path, const Text& reason);
   void takeSource1();
   void lendTargetToSource2();
+  void keepSourcesApart();
   bool source2Fits();
   void takeSource2();
   void reportRepeatedNumbers();
@@ -63,6 +64,7 @@ class MergeRun {
   // How a source that could not be read ends the run.
   MergeEnd sourceEnd_ = MergeEnd::Refused;
   long offset_ = 0;
+  long largestIndex1_ = -32768;  // source 1's largest field index, below 0 as well
   int year_ = 0;
 };
 

@@ -4,18 +4,44 @@
 
 #include "key_groups.h"
 
-void forEachRepeatedNumber(const SchlagRecordList& list,
-                           const std::function<void(std::uint16_t)>& report) {
+namespace {
+
+// How many pairs p < q of the members b .. e-1 of a group have different indices: each member
+// pairs with every later one, less the later ones of its own index. laterOfIndex comes and goes
+// all zero.
+std::uint64_t pairsIn(std::uint32_t b, std::uint32_t e, const std::vector<std::int16_t>& index,
+                      std::vector<std::uint32_t>& laterOfIndex) {
+  std::uint64_t pairs = 0;
+  for (std::uint32_t p = e; p-- > b;) {
+    std::uint32_t& same = laterOfIndex[static_cast<std::uint16_t>(index[p])];
+    pairs += (e - p - 1) - same;
+    ++same;
+  }
+  for (std::uint32_t p = b; p < e; ++p) laterOfIndex[static_cast<std::uint16_t>(index[p])] = 0;
+  return pairs;
+}
+
+}  // namespace
+
+std::uint64_t forEachRepeatedNumber(const SchlagRecordList& list, std::size_t limit,
+                                    const std::function<void(std::uint16_t)>& report) {
   const std::size_t n = list.size();
   const KeyGroups groups =
       groupByKey<std::uint16_t>(n, [&](std::size_t i) { return list[i].BetrSchlagNr(); });
   const std::vector<std::uint32_t>& members = groups.members;
 
+  std::vector<std::int16_t> index(n);
+  for (std::size_t p = 0; p < n; ++p) index[p] = list[members[p]].SchlagIndex();
+  std::uint64_t pairs = 0;
+  {
+    std::vector<std::uint32_t> laterOfIndex(std::size_t{1} << 16, 0);
+    for (std::size_t g = 0; g < groups.count(); ++g)
+      pairs += pairsIn(groups.start[g], groups.start[g + 1], index, laterOfIndex);
+  }
+
   // Within a group, nextOther[p] is the first later member whose index differs from member p's,
   // so a run of members sharing i's index is passed over in one step.
   std::vector<std::uint32_t> nextOther(n);
-  std::vector<std::int16_t> index(n);
-  for (std::size_t p = 0; p < n; ++p) index[p] = list[members[p]].SchlagIndex();
   for (std::size_t g = 0; g < groups.count(); ++g) {
     const std::uint32_t b = groups.start[g], e = groups.start[g + 1];
     for (std::uint32_t p = e; p-- > b;)
@@ -25,16 +51,19 @@ void forEachRepeatedNumber(const SchlagRecordList& list,
 
   std::vector<std::uint32_t> positionOf(n);
   for (std::size_t p = 0; p < n; ++p) positionOf[members[p]] = static_cast<std::uint32_t>(p);
-  for (std::size_t i = 0; i < n; ++i) {
+  std::uint64_t reported = 0;
+  for (std::size_t i = 0; i < n && reported < limit; ++i) {
     const std::uint32_t p = positionOf[i], e = groups.start[groups.groupOf[i] + 1];
     std::uint32_t q = p + 1;
-    while (q < e) {
+    while (q < e && reported < limit) {
       if (index[q] == index[p]) {
         q = nextOther[q];
         continue;
       }
       report(list[i].BetrSchlagNr());
+      ++reported;
       ++q;
     }
   }
+  return pairs - reported;
 }

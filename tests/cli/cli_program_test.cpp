@@ -92,6 +92,22 @@ TEST_F(CliTest, MergeWritesTheProtocolInUtf8AndKeepsItsFilesBesideTheProgram) {
   EXPECT_TRUE(fs::exists(root / "Log/schlagmerge-cli.log"));
 }
 
+// A link under the log file's name, to a file elsewhere, does not make that file grow: the
+// merge goes on without its log.
+TEST_F(CliTest, ALinkedLogFileLeavesWhatItLeadsToAlone) {
+  fs::create_directory(root / "Log");
+  writeBytes(root / "fremd.txt", {'x'});
+  try {
+    fs::create_symlink(root / "fremd.txt", root / "Log/schlagmerge-cli.log");
+  } catch (const fs::filesystem_error& e) {
+    GTEST_SKIP() << "no symbolic links here: " << e.what();
+  }
+  EXPECT_EQ(run({"merge", q1, q2, ziel, "--year", "2009"}).status, 0);
+  EXPECT_EQ(readBytes(root / "fremd.txt"), Bytes{'x'});
+  EXPECT_TRUE(fs::is_symlink(root / "Log/schlagmerge-cli.log"));
+  EXPECT_EQ(listFolder(root / "Log"), Lines{"schlagmerge-cli.log"});
+}
+
 // Each row: the command line after the three folders, what stdin holds, whether the target
 // already holds the year, and what the user sees.
 struct MergeCase {
@@ -318,21 +334,29 @@ TEST_F(CliTest, CheckSavesTheCorrectedYearOnYes) {
   EXPECT_EQ(readBytes(q1 + "/SCHL2009.bak").size(), 2 * SchlagLayout::Size);
 }
 
-// Corrections that cannot be saved (another run holds the folder) leave the folder as it was and
-// end the check with status 3.
-// Another run writing the folder is waited for a while; then nothing is read or written.
-TEST_F(CliTest, CheckOfAFolderLockedByAnotherRunEndsWithStatus1) {
+// A folder another run writes is waited for a while; then nothing is read or written (status
+// 1, as for a merge into it). Corrections whose save fails end the check with status 3.
+TEST_F(CliTest, CheckWhoseCorrectionsCannotBeSavedTellsWhy) {
   const Bytes field = makeSchlag({.index = 1, .name = "Acker", .betrNr = 11});
   writeYear(q1, 2009, {field, field});
   const auto before = snapshot(q1);
-  FolderTransaction other(q1);
+  {
+    FolderTransaction other(q1);
+    const ProcessOutcome o = run({"check", q1, "--year", "2009", "--yes"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(
+        linesOf(o.err).back(),
+        "Fehler: Der Ordner " + q1 + " wird gerade von einem anderen Programmlauf beschrieben.");
+    auto now = snapshot(q1);
+    now.erase(FolderLock::kLockName);
+    EXPECT_EQ(now, before);
+  }
+  // A folder where the backup belongs cannot be replaced by it.
+  fs::create_directory(q1 + "/SCHL2009.bak");
   const ProcessOutcome o = run({"check", q1, "--year", "2009", "--yes"});
-  EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(linesOf(o.err).back(), "Fehler: Der Ordner " + q1 +
-                                       " wird gerade von einem anderen Programmlauf beschrieben.");
-  auto now = snapshot(q1);
-  now.erase(FolderLock::kLockName);
-  EXPECT_EQ(now, before);
+  EXPECT_EQ(o.status, 3);
+  EXPECT_EQ(linesOf(o.err).back(), "Fehler: Schlagdaten konnten nicht gespeichert werden!");
+  EXPECT_EQ(readBytes(q1 + "/SCHL2009.DAT"), concat({field, field}));
 }
 
 TEST_F(CliTest, YearsListsEveryYearWithAFieldFile) {

@@ -5,13 +5,12 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "check_run.h"
-#include "cp1252.h"
 #include "fixture_records.h"
+#include "log_file.h"
 #include "scripted_interaction.h"
 #include "temp_folder.h"
 #include "year_checks.h"
@@ -66,12 +65,10 @@ struct CheckRun : CheckRunBase<WatchingInteraction> {
   std::vector<std::string> logLines() const {
     std::vector<std::string> out;
     if (!std::filesystem::exists(tmp / "Log/prog.log")) return out;
-    std::istringstream in(readText(tmp / "Log/prog.log"));
-    for (std::string line; std::getline(in, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (const std::string& line : logLinesOf(readText(tmp / "Log/prog.log"))) {
       const std::size_t at = line.find("   ");  // date, time, then three blanks
       if (at != std::string::npos && line.rfind("Glebaro", 0) != 0)
-        out.push_back(cp1252ToUtf8(line.substr(at + 3)));
+        out.push_back(line.substr(at + 3));
     }
     return out;
   }

@@ -8,6 +8,7 @@
 
 #include "ULogging.h"
 #include "calendar.h"
+#include "log_file.h"
 #include "regional.h"
 #include "temp_folder.h"
 
@@ -20,10 +21,10 @@ inline RegionalSettings germanRegional() {
   return {"%d.%m.%Y", "%H:%M:%S", ','};
 }
 inline std::string logHeader() {
-  return "Glebaro Version : " + GetVersionString() + "\r\n";
+  return "Glebaro Version : " + GetVersionString() + kLogEol;
 }
 inline std::string logLine(const std::string& text) {
-  return "07.03.2024  09:05:03   " + text + "\r\n";
+  return "07.03.2024  09:05:03   " + text + kLogEol;
 }
 // A log file's expected content: the header and one line per text.
 inline std::string logged(const std::vector<std::string>& texts) {

@@ -55,13 +55,23 @@ TEST_F(LogFixture, DisabledLevelTouchesNoFile) {
   EXPECT_TRUE(log.detailEnabled());
 }
 
-TEST_F(LogFixture, LineIsDateTwoBlanksTimeThreeBlanksTagAndTextInWindows1252) {
+// Windows keeps the suite's Windows-1252 and CR LF; elsewhere the log is UTF-8 with LF, so that
+// the system's tools show it as it is meant.
+TEST_F(LogFixture, LineIsDateTwoBlanksTimeThreeBlanksTagAndTextInTheSystemsEncoding) {
   log.LogIO(Text("Lese Datei /tmp/Äcker/SCHL2005.DAT"));
   log.LogError(Text("Fehler: Übergröße €"));
+#ifdef _WIN32
   const std::string expected =
       std::string("Glebaro Version : ") + GetVersionString() + "\r\n" +
       "07.03.2024  09:05:03   IO     Lese Datei /tmp/\xC4" + "cker/SCHL2005.DAT\r\n" +
       "07.03.2024  09:05:03   ERROR  Fehler: \xDC" + "bergr\xF6\xDF" + "e \x80\r\n";
+#else
+  const std::string expected = std::string("Glebaro Version : ") + GetVersionString() + "\n" +
+                               "07.03.2024  09:05:03   IO     Lese Datei /tmp/\xC3\x84" +
+                               "cker/SCHL2005.DAT\n" +
+                               "07.03.2024  09:05:03   ERROR  Fehler: \xC3\x9C" +
+                               "bergr\xC3\xB6\xC3\x9F" + "e \xE2\x82\xAC\n";
+#endif
   EXPECT_EQ(readText(current()), expected);
 }
 
@@ -72,7 +82,7 @@ TEST_F(LogFixture, DateAndTimeComeFromTwoClockReadings) {
                     [&] { return readings.at(next++); });
   midnight.LogError("x");
   EXPECT_EQ(next, 2u);
-  EXPECT_EQ(readText(current()), header() + "31.12.2024  00:00:00   ERROR  x\r\n");
+  EXPECT_EQ(readText(current()), header() + "31.12.2024  00:00:00   ERROR  x" + kLogEol);
 }
 
 TEST_F(LogFixture, WriteLogWritesTheTextAsGivenIntoTheFileOfTheExtension) {
@@ -86,8 +96,9 @@ TEST(LogFolder, MissingFoldersAboveTheLogFolderAreCreatedToo) {
   ULogging log(placesBesideProgram(tmp / "sub/dir/prog.exe"), RegionalSettings{},
                [] { return at(2024, 3, 7, 9, 5, 3); });
   log.LogError("x");
-  EXPECT_EQ(readText(tmp / "sub/dir/Log/prog.log"),
-            "Glebaro Version : " + GetVersionString() + "\r\n03/07/24  09:05:03   ERROR  x\r\n");
+  EXPECT_EQ(readText(tmp / "sub/dir/Log/prog.log"), "Glebaro Version : " + GetVersionString() +
+                                                        kLogEol + "03/07/24  09:05:03   ERROR  x" +
+                                                        kLogEol);
   EXPECT_EQ(log.iniPath(), tmp / "sub/dir/prog.INI");
 }
 
@@ -172,18 +183,18 @@ TEST_F(LogFixture, ShortWritesStillGiveWholeLines) {
   EXPECT_EQ(readText(current()), file({"ERROR  eine etwas laengere Zeile", "ERROR  zwei"}));
 }
 
-// Splits a log file into its lines; each must end in CR LF.
+// Splits a log file into its lines; each must end in the system's line end.
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < text.size()) {
-    const auto end = text.find("\r\n", start);
+    const auto end = text.find(kLogEol, start);
     if (end == std::string::npos) {
       ADD_FAILURE() << "unfinished line: " << text.substr(start);
       break;
     }
     lines.push_back(text.substr(start, end - start));
-    start = end + 2;
+    start = end + kLogEol.size();
   }
   return lines;
 }
@@ -209,7 +220,7 @@ TEST_F(LogFixture, FaultAtEachOperationLeavesOnlyWholeFiles) {
     for (const std::string& name : listFolder(tmp / "Log")) {
       const std::vector<std::string> lines = linesOf(readText(tmp / ("Log/" + name)));
       ASSERT_FALSE(lines.empty()) << name;
-      EXPECT_EQ(lines.front() + "\r\n", header()) << name;
+      EXPECT_EQ(lines.front() + kLogEol, header()) << name;
       for (std::size_t i = 1; i < lines.size(); ++i)
         EXPECT_EQ(lines[i].substr(0, 30), "07.03.2024  09:05:03   ERROR  ") << name;
     }

@@ -9,6 +9,7 @@
 #include "ULogging.h"
 #include "calendar.h"
 #include "file_services.h"
+#include "log_file.h"
 #include "program_places.h"
 #include "temp_folder.h"
 
@@ -53,7 +54,8 @@ TEST(LogPlaces, AnInstalledProgramKeepsSettingsAndLogInTheUsersFolders) {
     EXPECT_EQ(log.LogLevel, c.level) << c.name;
     EXPECT_EQ(readText(ini), c.iniAfter) << c.name;
     EXPECT_EQ(readText(home / ".local/state/schlagmerge/Log/prog.log"),
-              "Glebaro Version : " + GetVersionString() + "\r\n03/07/24  09:05:03   ERROR  x\r\n")
+              "Glebaro Version : " + GetVersionString() + kLogEol +
+                  "03/07/24  09:05:03   ERROR  x" + kLogEol)
         << c.name;
     EXPECT_EQ(listFolder(home / "bin"), std::vector<std::string>{}) << c.name;
   }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -133,6 +135,24 @@ INSTANTIATE_TEST_SUITE_P(
                       RotationCase{"LimitZero", {}, {0, 4}, kThreeLines, kOneLineEach},
                       RotationCase{"LimitMinusOne", {}, {-1, 4}, kThreeLines, kOneLineEach},
                       RotationCase{"LimitSmallest", {}, {INT_MIN, 4}, kThreeLines, kOneLineEach},
+                      // Only names generation() spells are generations; those beyond the
+                      // count stay, as they would under a count lowered since they were made.
+                      RotationCase{"OtherNamesAndGenerationsBeyondTheCountStay",
+                                   {{"prog.log", "current"},
+                                    {"prog_01.log", "a"},
+                                    {"prog_2a.log", "b"},
+                                    {"prog_1.txt", "c"},
+                                    {"prog_3.log", "generation 3"},
+                                    {"prog_5.log", "generation 5"}},
+                                   {0, 4},
+                                   {{"neu"}},
+                                   {{"prog.log", logged({"neu"})},
+                                    {"prog_01.log", "a"},
+                                    {"prog_1.log", "current"},
+                                    {"prog_1.txt", "c"},
+                                    {"prog_2a.log", "b"},
+                                    {"prog_4.log", "generation 3"},
+                                    {"prog_5.log", "generation 5"}}},
                       RotationCase{"EachExtensionRotatesItsOwnFiles",
                                    {},
                                    {0, 4},
@@ -180,5 +200,45 @@ TEST_F(LogFixture, FailedRotationStillWritesTheLine) {
   EXPECT_EQ(readText(current()), file({"ERROR  1", "ERROR  2"}));
   log.LogError("3");
   EXPECT_EQ(readText(generation(1)), file({"ERROR  1", "ERROR  2"}));
+}
+// A rotation moves the generations there are, not every one the count allows: with the largest
+// count and a file per line, hundreds of lines end within seconds and each generation holds its
+// line.
+TEST_F(LogFixture, RotationCostsTheGenerationsThereNotTheCount) {
+  log.LogFileSize = 0;
+  log.LogFileCount = 65535;
+  const auto start = std::chrono::steady_clock::now();
+  for (int k = 1; k <= 300; ++k) log.LogError(Text::fromUtf8(std::to_string(k)));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(logFiles().size(), 300u);
+  EXPECT_EQ(readText(current()), file({"ERROR  300"}));
+  for (int i : {1, 150, 299})
+    EXPECT_EQ(readText(generation(i)), file({"ERROR  " + std::to_string(300 - i)})) << i;
+}
+
+// A link under the log file's name (made by whoever may write the log folder) is never
+// followed: what it leads to does not grow, is not made, and is not rotated; the lines are lost.
+TEST_F(LogFixture, ALinkAtTheLogFilesNameIsNeverFollowed) {
+  createFolder(tmp / "Log");
+  put(tmp / "fremd.txt", "fremd");
+  for (const char* target : {"fremd.txt", "neu.txt"}) {
+    SCOPED_TRACE(target);
+    try {
+      std::filesystem::create_symlink(tmp / target, current());
+    } catch (const std::filesystem::filesystem_error& e) {
+      GTEST_SKIP() << "no symbolic links here: " << e.what();
+    }
+    log.LogError("1");
+    log.LogFileSize = 0;
+    log.LogError("2");
+    log.LogFileSize = 50000;
+    EXPECT_EQ(readText(tmp / "fremd.txt"), "fremd");
+    EXPECT_FALSE(std::filesystem::exists(tmp / "neu.txt"));
+    EXPECT_TRUE(std::filesystem::is_symlink(current()));
+    EXPECT_EQ(logFiles(), (std::vector<std::string>{"prog.log"}));
+    std::filesystem::remove(current());
+  }
+  log.LogError("3");
+  EXPECT_EQ(readText(current()), file({"ERROR  3"}));
 }
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -50,14 +51,19 @@ INSTANTIATE_TEST_SUITE_P(
     Values, LogSettings,
     ::testing::Values(SettingsCase{"LevelMinusOne", "-1", "50000", "4", 65535, 50000, 4,
                                    "Level=65535\r\nFilesize=50000\r\nCount=4\r\n"},
-                      SettingsCase{"Count70000", "3", "50000", "70000", 3, 50000, 4464,
-                                   "Level=3\r\nFilesize=50000\r\nCount=4464\r\n"},
+                      // 70000 is 4464 in 16 bits, and more generations than are kept.
+                      SettingsCase{"Count70000", "3", "50000", "70000", 3, 50000, 100,
+                                   "Level=3\r\nFilesize=50000\r\nCount=100\r\n"},
+                      SettingsCase{"CountAtTheCap", "3", "50000", "100", 3, 50000, 100,
+                                   "Level=3\r\nFilesize=50000\r\nCount=100\r\n"},
+                      SettingsCase{"CountBeyondTheCap", "3", "50000", "101", 3, 50000, 100,
+                                   "Level=3\r\nFilesize=50000\r\nCount=100\r\n"},
                       SettingsCase{"NotNumbers", "abc", "x", "", 3, 50000, 4,
                                    "Level=3\r\nFilesize=50000\r\nCount=4\r\n"},
                       SettingsCase{"Hexadecimal", "0x0F", "0x10", "0", 15, 16, 0,
                                    "Level=15\r\nFilesize=16\r\nCount=0\r\n"},
-                      SettingsCase{"BeyondSixteenBits", "65536", "-5", "-2", 0, -5, 65534,
-                                   "Level=0\r\nFilesize=-5\r\nCount=65534\r\n"},
+                      SettingsCase{"BeyondSixteenBits", "65536", "-5", "-2", 0, -5, 100,
+                                   "Level=0\r\nFilesize=-5\r\nCount=100\r\n"},
                       SettingsCase{"Largest", "15", "2147483647", "1", 15, 2147483647, 1,
                                    "Level=15\r\nFilesize=2147483647\r\nCount=1\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -123,5 +129,22 @@ TEST_F(LogFixture, UnwritableIniStillGivesTheSettingsRead) {
   EXPECT_EQ(log.LogLevel, 65535);
   EXPECT_EQ(readText(tmp / "prog.INI"), "[Logging]\r\nLevel=-1\r\n");
   EXPECT_EQ(listFolder(tmp.path()), (std::vector<std::string>{"prog.INI"}));
+}
+
+// An INI file that is a link is read through it but never written: neither the link nor the file
+// it leads to changes.
+TEST_F(LogFixture, ALinkedIniIsReadButNotWritten) {
+  const std::string elsewhere = "[Logging]\r\nLevel=15\r\n";
+  put(tmp / "anderswo.INI", elsewhere);
+  try {
+    std::filesystem::create_symlink(tmp / "anderswo.INI", tmp / "prog.INI");
+  } catch (const std::filesystem::filesystem_error& e) {
+    GTEST_SKIP() << "no symbolic links here: " << e.what();
+  }
+  log.LoadLogSettings();
+  EXPECT_EQ(log.LogLevel, 15);
+  EXPECT_EQ(readText(tmp / "anderswo.INI"), elsewhere);
+  EXPECT_TRUE(std::filesystem::is_symlink(tmp / "prog.INI"));
+  EXPECT_EQ(listFolder(tmp.path()), (std::vector<std::string>{"anderswo.INI", "prog.INI"}));
 }
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "cp1252.h"
@@ -41,8 +42,9 @@ TEST_F(MergeTest, AnEmptyFolderTextIsRefusedBeforeAnythingIsRead) {
   }
 }
 
-// Source 1's largest index is the offset; any record of source 2 whose index would leave its
-// field's range stops the run before the target is touched.
+// Source 1's largest index is the offset (raised where source 2 holds indices of 0 and below);
+// any record of source 2 whose index would leave its field's range stops the run before the
+// target is touched.
 struct OverflowCase {
   const char* name;
   std::int16_t largest1;
@@ -50,6 +52,7 @@ struct OverflowCase {
   std::optional<std::uint16_t> work2;
   std::optional<std::int16_t> part2;
   bool fits;
+  long offset;
 };
 void PrintTo(const OverflowCase& c, std::ostream* os) {
   *os << c.name;
@@ -60,7 +63,7 @@ class MergeOverflowTest : public MergeTest, public ::testing::WithParamInterface
 TEST_P(MergeOverflowTest, RefusesIndicesThatLeaveTheirRangeAfterTheShift) {
   const OverflowCase& c = GetParam();
   writeSource(q1, {{field(1, 0, "A", 1), field(c.largest1, 0, "B", 2)}});
-  SourceData s2{{field(-7, 0, "C", 3), field(c.field2, 0, "D", 4)}};
+  SourceData s2{{field(1, 0, "C", 3), field(c.field2, 0, "D", 4)}};
   if (c.work2) s2.works.push_back(work(*c.work2));
   if (c.part2) s2.parts.push_back(part(*c.part2));
   writeSource(q2, s2);
@@ -72,12 +75,12 @@ TEST_P(MergeOverflowTest, RefusesIndicesThatLeaveTheirRangeAfterTheShift) {
 
   if (c.fits) {
     EXPECT_EQ(r.end, MergeEnd::Written);
-    EXPECT_EQ(indicesOf(file(ziel, "SCHL2009.DAT")).back(), c.field2 + c.largest1);
+    EXPECT_EQ(indicesOf(file(ziel, "SCHL2009.DAT")).back(), c.field2 + c.offset);
     return;
   }
   EXPECT_EQ(r.end, MergeEnd::Refused);
   EXPECT_EQ(ui.texts(), Lines{"Die Schlagindizes von Quelle 2 passen nach der Verschiebung um " +
-                              std::to_string(c.largest1) + " nicht in den gültigen Bereich."});
+                              std::to_string(c.offset) + " nicht in den gültigen Bereich."});
   EXPECT_EQ(ui.boxes[0].kind, BoxKind::Error);
   EXPECT_EQ(protocol.back(), "Aus Quelle2 2 Schlaege gelesen");
   EXPECT_EQ(snapshot(ziel), before);
@@ -85,12 +88,61 @@ TEST_P(MergeOverflowTest, RefusesIndicesThatLeaveTheirRangeAfterTheShift) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MergeOverflowTest,
-    ::testing::Values(OverflowCase{"field_at_limit", 32000, 767, 33535, 767, true},
-                      OverflowCase{"field_beyond", 32000, 768, {}, {}, false},
-                      OverflowCase{"largest_index_plus_one", 32767, 1, {}, {}, false},
-                      OverflowCase{"part_beyond", 32000, 1, {}, 768, false},
-                      OverflowCase{"work_beyond", 32000, 1, 33536, {}, false}),
+    ::testing::Values(OverflowCase{"field_at_limit", 32000, 767, 33535, 767, true, 32000},
+                      OverflowCase{"field_beyond", 32000, 768, {}, {}, false, 32000},
+                      OverflowCase{"largest_index_plus_one", 32767, 1, {}, {}, false, 32767},
+                      OverflowCase{"part_beyond", 32000, 1, {}, 768, false, 32000},
+                      OverflowCase{"work_beyond", 32000, 1, 33536, {}, false, 32000},
+                      // Raised to keep -765 behind 32000, which moves field 1 to 32767.
+                      OverflowCase{"raised_at_limit", 32000, -765, {}, -765, true, 32766},
+                      OverflowCase{"raised_beyond", 32000, -766, {}, {}, false, 32767}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// 47 fields sharing one number are 1,081 pairs: the first thousand are listed, the rest counted.
+TEST_F(MergeTest, RepeatedNumbersBeyondAThousandPairsAreCountedInOneLine) {
+  SourceData s1, s2;
+  for (std::int16_t i = 1; i <= 30; ++i) s1.fields.push_back(field(i, 0, "A", 7));
+  for (std::int16_t i = 1; i <= 17; ++i) s2.fields.push_back(field(i, 0, "B", 7));
+  writeSource(q1, s1);
+  writeSource(q2, s2);
+
+  ASSERT_EQ(merge().end, MergeEnd::Written);
+
+  const auto first = std::find_if(protocol.begin(), protocol.end(),
+                                  [](const std::string& l) { return l.rfind("!!!", 0) == 0; });
+  ASSERT_EQ(protocol.end() - first, 1002);
+  EXPECT_EQ(Lines(first, first + 1000),
+            Lines(1000, "!!! Die betriebliche Schlagnummer 7 wurde mehrfach vergeben !!!"));
+  EXPECT_EQ(first[1000],
+            "!!! Weitere Paare mit mehrfach vergebener betrieblicher Schlagnummer, nicht einzeln "
+            "aufgeführt: 81 !!!");
+  EXPECT_EQ(protocol.back(), "Zusammengeführte Schlagliste abgespeichert");
+}
+
+// The largest count with a file per log line: every rotation moves only the generations there
+// are, at most the hundred kept, so a merge of 1,000 parcels logged in detail ends within
+// seconds.
+TEST_F(MergeTest, AMergeLoggingAFilePerLineWithTheLargestCountEndsWithinSeconds) {
+  const std::string ini = "[Logging]\r\nLevel=15\r\nFilesize=0\r\nCount=65535\r\n";
+  writeBytes(root / "schlagmerge.INI", Bytes(ini.begin(), ini.end()));
+  program = std::make_unique<ProgramRun>(root / "schlagmerge", ui);
+  ASSERT_EQ(program->log().LogFileCount, 100);
+  SourceData s1, s2;
+  for (std::int16_t i = 1; i <= 500; ++i) {
+    const auto seed = static_cast<std::uint8_t>(i);
+    s1.fields.push_back(field(i, 0, "A", static_cast<std::uint16_t>(i), seed));
+    s1.parts.push_back(part(i, 0, seed));
+    s2.fields.push_back(field(i, 0, "B", static_cast<std::uint16_t>(1000 + i), seed));
+    s2.parts.push_back(part(i, 0, seed));
+  }
+  writeSource(q1, s1);
+  writeSource(q2, s2);
+
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(merge().end, MergeEnd::Written);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_EQ(listFolder(root / "Log").size(), 101u);
+}
 
 // Whichever of the target's files cannot be written, nothing of the merge reaches the target:
 // the protocol names the file and the reason and says so, and the run does not claim success.

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "file_seam.h"
+#include "log_file.h"
 
 Bytes field(std::int16_t index, std::uint8_t teil, const Text& name, std::uint16_t betrNr,
             std::uint8_t seed) {
@@ -99,7 +100,7 @@ MergeResult MergeTest::merge(const MergeInput& in) {
 }
 
 std::string MergeTest::logText() const {
-  return cp1252ToUtf8(readText(root / "Log/schlagmerge.log"));
+  return logTextAsUtf8(readText(root / "Log/schlagmerge.log"));
 }
 
 Bytes joined(const std::vector<Bytes>& a, const std::vector<Bytes>& b) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "cp1252.h"
@@ -79,9 +80,13 @@ TEST_F(MergeTest, FilesThatGrowDuringTheRunAreMergedWhole) {
 }
 
 // The offset is the largest field index of source 1 (never below 0); it moves every field,
-// work and parcel-part record of source 2.
+// work and parcel-part record of source 2. Where source 2 holds indices of 0 and below, which
+// would land on source 1's, it is raised just enough for source 2's smallest index to follow
+// source 1's largest; the protocol tells the real shift. Either way the target holds every key
+// once, so that its next check finds nothing to remove.
 struct OffsetCase {
   std::vector<std::int16_t> indices1, indices2;
+  long largest;  // as the protocol tells it
   long offset;
 };
 void PrintTo(const OffsetCase& c, std::ostream* os) {
@@ -90,44 +95,59 @@ void PrintTo(const OffsetCase& c, std::ostream* os) {
 
 class MergeOffsetTest : public MergeTest, public ::testing::WithParamInterface<OffsetCase> {};
 
-TEST_P(MergeOffsetTest, ShiftsEveryRecordOfSource2ByTheLargestIndexOfSource1) {
+TEST_P(MergeOffsetTest, ShiftsEveryRecordOfSource2BehindTheLargestIndexOfSource1) {
   const OffsetCase& c = GetParam();
   SourceData s1, s2;
   std::uint16_t nr = 1;
-  for (std::int16_t i : c.indices1) s1.fields.push_back(field(i, 0, "Eins", nr++));
-  for (std::int16_t i : c.indices2) {
-    s2.fields.push_back(field(i, 0, "Zwei", nr++));
-    s2.works.push_back(work(static_cast<std::uint16_t>(i)));
-    s2.parts.push_back(part(i));
-  }
+  std::uint8_t seed = 1;
+  const auto fill = [&](SourceData& s, const std::vector<std::int16_t>& indices, const Text& name) {
+    for (std::int16_t i : indices) {
+      s.fields.push_back(field(i, 0, name, nr++, seed++));
+      // A work record's unsigned index names only fields from 0 up.
+      if (i >= 0) s.works.push_back(work(static_cast<std::uint16_t>(i), 0, seed++));
+      s.parts.push_back(part(i, 0, seed++));
+    }
+  };
+  fill(s1, c.indices1, "Eins");
+  fill(s2, c.indices2, "Zwei");
   writeSource(q1, s1);
   writeSource(q2, s2);
 
   ASSERT_EQ(merge().end, MergeEnd::Written);
 
   const std::size_t n1 = c.indices1.size();
-  EXPECT_EQ(protocol[n1 + 2], "  größter Indexwert = " + std::to_string(c.offset));
-  std::vector<long> expectedFields(c.indices1.begin(), c.indices1.end()), expectedOthers;
-  for (std::size_t k = 0; k < c.indices2.size(); ++k) {
-    const long old = c.indices2[k];
+  EXPECT_EQ(protocol[n1 + 2], "  größter Indexwert = " + std::to_string(c.largest));
+  for (std::size_t k = 0; k < c.indices2.size(); ++k)
     EXPECT_EQ(protocol[n1 + 5 + 2 * k], "  interner Schlagindex des Schlages von " +
-                                            std::to_string(old) + " auf " +
-                                            std::to_string(old + c.offset) + " geändert");
-    expectedFields.push_back(old + c.offset);
-    expectedOthers.push_back(old + c.offset);
-  }
-  EXPECT_EQ(indicesOf(file(ziel, "SCHL2009.DAT")), expectedFields);
-  EXPECT_EQ(indicesOf(file(ziel, "FLUR2009.DAT")), expectedOthers);
-  std::vector<long> works;
-  for (long i : expectedOthers) works.push_back(static_cast<std::uint16_t>(i));
-  EXPECT_EQ(indicesOf(file(ziel, "ARB2009.DAT")), works);
+                                            std::to_string(c.indices2[k]) + " auf " +
+                                            std::to_string(c.indices2[k] + c.offset) + " geändert");
+  EXPECT_EQ(readBytes(file(ziel, "SCHL2009.DAT")), joined(s1.fields, shifted(s2.fields, c.offset)));
+  EXPECT_EQ(readBytes(file(ziel, "ARB2009.DAT")), joined(s1.works, shifted(s2.works, c.offset)));
+  EXPECT_EQ(readBytes(file(ziel, "FLUR2009.DAT")), joined(s1.parts, shifted(s2.parts, c.offset)));
+  const std::vector<long> indices = indicesOf(file(ziel, "SCHL2009.DAT"));
+  const auto split = indices.begin() + static_cast<long>(n1);
+  EXPECT_LT(*std::max_element(indices.begin(), split), *std::min_element(split, indices.end()));
+
+  // The target's first load in a new program run checks it: no box, nothing removed.
+  ScriptedInteraction checkUi;
+  ProgramRun next(root / "schlagmerge", checkUi, RegionalSettings{});
+  next.fieldData().DataPath = ziel + kPathSeparator;
+  TOSchlaege target(next.storeContext());
+  ASSERT_EQ(target.LoadYear(kYear), 0);
+  EXPECT_TRUE(checkUi.boxes.empty());
+  EXPECT_EQ(target.data.SchlagList.size(), indices.size());
+  EXPECT_EQ(target.data.ArbeitList.size(), s1.works.size() + s2.works.size());
+  EXPECT_EQ(target.data.FlurList.size(), s1.parts.size() + s2.parts.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MergeOffsetTest,
-    ::testing::Values(OffsetCase{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {1, 2, 3, 4, 5}, 12},
-                      OffsetCase{{7, 12, 3}, {5, 1}, 12}, OffsetCase{{0, -3, -1}, {1, 2}, 0},
-                      OffsetCase{{-5}, {0, -2}, 0}));
+    ::testing::Values(OffsetCase{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {1, 2, 3, 4, 5}, 12, 12},
+                      OffsetCase{{7, 12, 3}, {5, 1}, 12, 12}, OffsetCase{{0, -3, -1}, {1, 2}, 0, 0},
+                      OffsetCase{{-5}, {0, -2}, 0, 0},
+                      // Raised: source 2 would land on source 1's keys under the largest index.
+                      OffsetCase{{0, -1}, {0, -2}, 0, 3}, OffsetCase{{5, 2}, {-4, 0, 7}, 5, 10},
+                      OffsetCase{{-5}, {-9, 0}, 0, 5}));
 
 TEST_F(MergeTest, ReportsEachPairOfFieldsSharingAnOperationalNumberInListOrder) {
   // Source 1: two parts of field 1 share 7 (no line between them); source 2's field stored with

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "calendar.h"
-#include "cp1252.h"
 #include "file_services.h"
+#include "log_file.h"
 
 namespace {
 std::tm fixedTime() {
@@ -27,23 +27,12 @@ StoreFixture::StoreFixture()
 }
 
 std::vector<std::string> StoreFixture::logLines() const {
-  std::vector<std::string> lines;
   const std::string path = log.logFile(".log");
-  if (!fileExists(path)) return lines;
-  const std::string text = readText(path);
-  std::size_t pos = 0;
-  bool header = true;
-  while (pos < text.size()) {
-    const std::size_t end = text.find("\r\n", pos);
-    const std::string line = text.substr(pos, end - pos);
-    pos = end == std::string::npos ? text.size() : end + 2;
-    if (header) {
-      header = false;
-      continue;
-    }
-    // "16.12.2026  09:05:07   " is 23 characters.
-    lines.push_back(cp1252ToUtf8(line.substr(23)));
-  }
+  if (!fileExists(path)) return {};
+  std::vector<std::string> lines = logLinesOf(readText(path));
+  lines.erase(lines.begin());  // the header
+  // "16.12.2026  09:05:07   " is 23 characters.
+  for (std::string& line : lines) line.erase(0, 23);
   return lines;
 }
 
