@@ -9,6 +9,7 @@
 #include <string>
 
 #include "TOSchlaege.h"
+#include "merge_endings.h"
 #include "merge_run.h"
 
 class MergeRun {
@@ -23,6 +24,8 @@ class MergeRun {
 
   MergeResult execute();
   int year() const { return year_; }
+  // A failure that no stage handled ends the run: its closing line, before it goes on up.
+  void tellFailure(const Text& reason);
 
  private:
   BoxResult box(BoxKind kind, const Text& text, BoxButtons buttons = BoxButtons::Ok) {
@@ -33,9 +36,13 @@ class MergeRun {
   }
   std::uint16_t loadYear() const { return static_cast<std::uint16_t>(year_); }
 
+  // The closing protocol line, also logged.
+  void tellEnd(const Text& closing);
+  MergeResult stopped(MergeStop why);
+
   // Sources (merge_sources.cpp).
-  bool refusedFolders();
-  bool sameSources();
+  std::optional<MergeStop> refusedFolders();
+  std::optional<MergeStop> sameFolders();
   void prepareTarget();
   bool readSource(TOSchlaege& source, const std::string& folder, const char* which);
   bool readLeases();
@@ -47,7 +54,7 @@ class MergeRun {
   void reportRepeatedNumbers();
 
   // Target (merge_target.cpp).
-  std::optional<MergeEnd> targetRefused();
+  std::optional<MergeStop> targetRefused();
   void createTarget();
   SaveOutcome writeTarget();
   void emptyStaleFile(const std::string& name, SaveStaging& staging);
@@ -61,6 +68,7 @@ class MergeRun {
   RecordList verpaechList_{kVerpaechRecSize};
   long offset_ = 0;
   int year_ = 0;
+  bool writingTarget_ = false;
 };
 
 inline Text num(long long v) {

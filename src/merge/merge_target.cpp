@@ -7,7 +7,7 @@
 
 // A target that is not there is made after a question; one that holds the year already is
 // overwritten only after a question.
-std::optional<MergeEnd> MergeRun::targetRefused() {
+std::optional<MergeStop> MergeRun::targetRefused() {
   setDataPath(in_.target);
   ziel_.data.Erntejahr = year_;
   const std::string targetField = run_.fieldData().DataPath + SchlagFileName(loadYear());
@@ -15,14 +15,14 @@ std::optional<MergeEnd> MergeRun::targetRefused() {
     if (box(BoxKind::Confirmation,
             "Der Zielordner " + pathText(in_.target) + Text(" ist nicht vorhanden. Anlegen?"),
             BoxButtons::YesNo) != BoxResult::Yes)
-      return MergeEnd::Refused;
+      return MergeStop::CreateDeclined;
     if (!run_.fieldData().Preview) createTarget();
   } else if (fileExists(targetField) &&
              box(BoxKind::Confirmation,
                  "Schlagdaten zu " + num(year_) +
                      Text(" sind bereits im Zielverzeichnis enthalten. Überschreiben?"),
                  BoxButtons::YesNo) != BoxResult::Yes) {
-    return MergeEnd::OverwriteDeclined;
+    return MergeStop::OverwriteDeclined;
   }
   return std::nullopt;
 }
@@ -60,6 +60,7 @@ SaveOutcome MergeRun::writeTarget() {
 
 MergeResult MergeRun::tellSaved(const SaveOutcome& saved, const MergedCounts& counts) {
   if (run_.fieldData().Preview) {
+    run_.log().LogAblauf(previewEndingLogText());
     MergeResult r{MergeEnd::Written, 0, counts};
     if (!folderExists(in_.target)) r.folderToCreate = in_.target;
     r.preview = saved.preview;
@@ -69,18 +70,14 @@ MergeResult MergeRun::tellSaved(const SaveOutcome& saved, const MergedCounts& co
     line_(Text("Unterbrochenes Speichern im Zielordner vervollständigt"));
   switch (saved.end) {
     case SaveOutcome::End::Written:
-      line_(Text("Zusammengeführte Schlagliste abgespeichert"));
+      tellEnd(writtenLine());
       return {MergeEnd::Written, 0, counts};
     case SaveOutcome::End::Locked:
-      return {MergeEnd::Locked};
+      return stopped(MergeStop::Locked);
     case SaveOutcome::End::Failed:
       break;
   }
   line_("!!! Fehler beim Speichern von " + pathText(saved.failedFile) + " !!!");
   line_("    " + saved.reason);
-  line_(saved.completesNextTime
-            ? Text("!!! Speichern unterbrochen: der nächste Lauf in diesen "
-                   "Zielordner vervollständigt es !!!")
-            : Text("!!! Nichts gespeichert: der Zielordner ist unverändert !!!"));
-  return {MergeEnd::SaveFailed};
+  return stopped(saved.completesNextTime ? MergeStop::SaveInterrupted : MergeStop::SaveFailed);
 }

@@ -226,7 +226,9 @@ TEST_P(MergeOverwriteTest, AsksBeforeReplacingTheYearAndChangesNothingOnNo) {
     EXPECT_EQ(readBytes(file(ziel, "Verpaech.dat")), patternBytes(175, 61));
   } else {
     EXPECT_EQ(r.end, MergeEnd::OverwriteDeclined);
-    EXPECT_EQ(protocol.back(), "  interner Schlagindex des Schlages von 1 auf 2 geändert");
+    EXPECT_EQ(Lines(protocol.end() - 2, protocol.end()),
+              (Lines{"  interner Schlagindex des Schlages von 1 auf 2 geändert",
+                     "Zielordner nicht geschrieben: Überschreiben abgelehnt"}));
     EXPECT_EQ(snapshot(ziel), before);
   }
 }
@@ -239,9 +241,12 @@ TEST_F(MergeTest, ASourceWithoutTheYearEndsTheRunBeforeAnythingIsWritten) {
     bool source1Present;
     const char* box;
     std::size_t lines;
+    const char* closing;
   };
-  for (const Case& c : {Case{false, "In Quelle 1 sind keine Daten zum Jahr 2009 vorhanden.", 1},
-                        Case{true, "In Quelle 2 sind keine Daten zum Jahr 2009 vorhanden.", 4}}) {
+  for (const Case& c : {Case{false, "In Quelle 1 sind keine Daten zum Jahr 2009 vorhanden.", 2,
+                             "Zielordner nicht geschrieben: keine Daten in Quelle 1"},
+                        Case{true, "In Quelle 2 sind keine Daten zum Jahr 2009 vorhanden.", 5,
+                             "Zielordner nicht geschrieben: keine Daten in Quelle 2"}}) {
     TempFolder folders;
     MergeInput in = input();
     in.folder1 = folders / "Q1";
@@ -265,6 +270,7 @@ TEST_F(MergeTest, ASourceWithoutTheYearEndsTheRunBeforeAnythingIsWritten) {
     EXPECT_EQ(ui.boxes[0].kind, BoxKind::Information);
     EXPECT_EQ(ui.texts()[0], c.box);
     EXPECT_EQ(protocol.size(), c.lines);
+    EXPECT_EQ(protocol.back(), c.closing);
     EXPECT_EQ(snapshot(ziel), before);
   }
 }
@@ -295,7 +301,7 @@ TEST_F(MergeTest, NoYearEndsTheRunBeforeAnythingIsRead) {
   EXPECT_EQ(merge(in).end, MergeEnd::Refused);
   EXPECT_EQ(ui.texts(), Lines{"Eine Jahreseingabe fehlt oder es stehen keine Daten zur Verfügung"});
   EXPECT_EQ(ui.boxes[0].kind, BoxKind::Error);
-  EXPECT_TRUE(protocol.empty());
+  EXPECT_EQ(protocol, Lines{"Zielordner nicht geschrieben: kein Erntejahr"});
   EXPECT_TRUE(program->fieldData().DataPath.empty());
 }
 
