@@ -41,9 +41,8 @@ const char* const kHelp =
     "              nicht geschrieben (abgelehnt, verneint, keine Daten, nicht lesbar, belegt)\n"
     "              oder keine Daten gelesen; 2 fehlerhafter Aufruf; 3 Schlagdaten konnten nicht\n"
     "              gespeichert werden. Die letzte Zeile des Protokolls sagt, wie merge endete.\n"
-    "Korrekturen, die beim Einlesen auf Ja sofort in eine Quelle gespeichert wurden, bleiben "
-    "dort,\n"
-    "welchen Rückgabewert merge auch hat.\n";
+    "Korrekturen, die beim Einlesen auf Ja sofort in eine Quelle gespeichert wurden, bleiben\n"
+    "dort, welchen Rückgabewert merge auch hat.\n";
 
 std::string placesHelp(const ProgramPlaces& places) {
   const std::string logFolder = withoutTrailingSeparators(places.logFolder);

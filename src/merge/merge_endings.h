@@ -32,6 +32,6 @@ Text writtenLine();
 // A failure no stage handled; targetTouched: it came while the target was being written.
 Text failureLine(const Text& reason, bool targetTouched);
 
-// The log's account of how a run ended, from its closing line (none for a preview).
+// The log's account of how a run ended: from its closing line, or for a preview, which has none.
 Text endingLogText(const Text& closing);
 Text previewEndingLogText();
