@@ -354,6 +354,21 @@ TEST_F(CliTest, CheckSavesTheCorrectedYearOnYes) {
   EXPECT_EQ(readBytes(q1 + "/SCHL2009.bak").size(), 2 * SchlagLayout::Size);
 }
 
+// The exit status tells about the target only: corrections the user saved into a source stay
+// there when the target is then not written.
+TEST_F(CliTest, CorrectionsSavedIntoASourceStayWhenTheTargetIsNotWritten) {
+  const Bytes field = makeSchlag({.index = 1, .name = "Acker", .betrNr = 11});
+  writeYear(q1, 2009, {field, field});
+  writeYear(ziel, 2009, {makeSchlag({7, 0, "Ziel", 0, 7, 9})});
+  const auto before = snapshot(ziel);
+  const ProcessOutcome o = run({"merge", q1, q2, ziel, "--year", "2009"}, "j\nj\nn\n");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(linesOf(o.out).back(), kDeclined);
+  EXPECT_EQ(readBytes(q1 + "/SCHL2009.DAT").size(), SchlagLayout::Size);
+  EXPECT_EQ(readBytes(q1 + "/SCHL2009.bak"), concat({field, field}));
+  EXPECT_EQ(snapshot(ziel), before);
+}
+
 // Corrections that cannot be saved (another run holds the folder) leave the folder as it was and
 // end the check with status 3.
 TEST_F(CliTest, CheckEndsWithStatus3WhenTheCorrectionsCannotBeSaved) {
