@@ -32,11 +32,17 @@ const char* const kHelp =
     "  --no         jede Frage mit Nein beantworten (ohne von der Standardeingabe zu lesen)\n"
     "  --dry-run    (merge) alles bis zum Schreiben tun und dann zeigen, was geschrieben\n"
     "               würde; in keinen Datenordner wird etwas geschrieben\n"
-    "  Sonst wartet jede Frage auf eine Zeile der Standardeingabe: j oder y heißt Ja, alles\n"
-    "  andere und das Ende der Eingabe Nein.\n"
+    "  Sonst wartet jede Frage auf eine Zeile der Standardeingabe: j, ja, y oder yes heißt Ja,\n"
+    "  n, nein oder no heißt Nein (groß oder klein, Leerzeichen davor und danach zählen nicht).\n"
+    "  Eine andere Antwort wird bis zu dreimal erfragt und gilt dann als Nein; das Ende der\n"
+    "  Eingabe heißt Nein.\n"
     "\n"
-    "Rückgabewert: 0 erledigt; 1 nichts geschrieben oder keine Daten gelesen; 2 fehlerhafter\n"
-    "              Aufruf; 3 Schlagdaten konnten nicht gespeichert werden.\n";
+    "Rückgabewert: 0 erledigt (merge: der Zielordner wurde geschrieben); 1 der Zielordner wurde\n"
+    "              nicht geschrieben (abgelehnt, verneint, keine Daten, nicht lesbar, belegt)\n"
+    "              oder keine Daten gelesen; 2 fehlerhafter Aufruf; 3 Schlagdaten konnten nicht\n"
+    "              gespeichert werden. Die letzte Zeile des Protokolls sagt, wie merge endete.\n"
+    "Korrekturen, die beim Einlesen auf Ja sofort in eine Quelle gespeichert wurden, bleiben\n"
+    "dort, welchen Rückgabewert merge auch hat.\n";
 
 std::string placesHelp(const ProgramPlaces& places) {
   const std::string logFolder = withoutTrailingSeparators(places.logFolder);

@@ -1,7 +1,9 @@
 #include "terminal_interaction.h"
 
 #include <istream>
+#include <optional>
 #include <ostream>
+#include <string_view>
 
 std::string terminalText(const Text& text) {
   const std::string utf8 = toUtf8(text);
@@ -25,19 +27,46 @@ BoxResult TerminalInteraction::messageBox(BoxKind kind, const Text& text, BoxBut
   return ask();
 }
 
+namespace {
+
+constexpr int kTries = 3;
+
+// The answer a line gives, if it is one: a word of either language, in any case, blanks around
+// it (and the carriage return of a Windows line end) ignored.
+std::optional<BoxResult> answerOf(std::string_view line) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (!line.empty() && blank(line.front())) line.remove_prefix(1);
+  while (!line.empty() && blank(line.back())) line.remove_suffix(1);
+  std::string word(line);
+  for (char& c : word)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (word == "j" || word == "ja" || word == "y" || word == "yes") return BoxResult::Yes;
+  if (word == "n" || word == "nein" || word == "no") return BoxResult::No;
+  return std::nullopt;
+}
+
+}  // namespace
+
 BoxResult TerminalInteraction::ask() {
   if (mode_ != AnswerMode::Ask) {
     const bool yes = mode_ == AnswerMode::AllYes;
     err_ << (yes ? "j" : "n") << '\n';
     return yes ? BoxResult::Yes : BoxResult::No;
   }
-  err_.flush();
-  std::string line;
-  if (!std::getline(in_, line)) {
-    // Nobody there to answer: the cautious answer.
-    err_ << '\n';
-    return BoxResult::No;
+  for (int tries = 1;; ++tries) {
+    err_.flush();
+    std::string line;
+    if (!std::getline(in_, line)) {
+      // Nobody there to answer: the cautious answer.
+      err_ << '\n';
+      return BoxResult::No;
+    }
+    if (const auto answer = answerOf(line)) return *answer;
+    // A slip of the finger is asked again, not taken for either answer.
+    if (tries == kTries) {
+      err_ << "Nicht verstanden: Nein\n";
+      return BoxResult::No;
+    }
+    err_ << "Bitte j oder n eingeben [j/n] ";
   }
-  const char c = line.empty() ? '\0' : line[0];
-  return c == 'j' || c == 'J' || c == 'y' || c == 'Y' ? BoxResult::Yes : BoxResult::No;
 }

@@ -33,27 +33,36 @@ std::size_t recordsIn(const std::string& dataPath, const std::string& name, std:
 }  // namespace
 
 // Folders first: a source folder that is not there is the reason there is no year to choose.
-bool MergeRun::refusedFolders() {
+std::optional<MergeStop> MergeRun::refusedFolders() {
   if (const auto missing = missingFolder(in_)) {
     box(BoxKind::Error, *missing);
-    return true;
+    return MergeStop::NoFolder;
   }
   for (const auto& [folder, which] : {std::pair{&in_.folder1, '1'}, {&in_.folder2, '2'}}) {
     if (folderExists(*folder)) continue;
     // Told as what it is, not as a source without data.
     box(BoxKind::Error,
         "Der Ordner " + pathText(*folder) + " (Quelle " + which + ") ist nicht vorhanden.");
-    return true;
+    return MergeStop::MissingSource;
   }
-  return false;
+  return sameFolders();
 }
 
-// Merged with itself, every field of the folder would be there twice.
-bool MergeRun::sameSources() {
-  const auto one = fileIdentity(in_.folder1), two = fileIdentity(in_.folder2);
-  if (!one || !two || !(*one == *two)) return false;
-  box(BoxKind::Error, "Quelle 1 und Quelle 2 sind derselbe Ordner.");
-  return true;
+// Merged with itself, every field of the folder would be there twice; merged into a source, the
+// source's own data would be replaced by the merge and each further run would add the other
+// source again. A target that is not there yet is no source.
+std::optional<MergeStop> MergeRun::sameFolders() {
+  const auto one = fileIdentity(in_.folder1), two = fileIdentity(in_.folder2),
+             target = fileIdentity(in_.target);
+  if (one && one == two) {
+    box(BoxKind::Error, "Quelle 1 und Quelle 2 sind derselbe Ordner.");
+    return MergeStop::SameSources;
+  }
+  if (!target || (target != one && target != two)) return std::nullopt;
+  const bool first = target == one;
+  box(BoxKind::Error,
+      "Der Zielordner ist derselbe Ordner wie Quelle " + Text(first ? "1" : "2") + ".");
+  return first ? MergeStop::TargetIsSource1 : MergeStop::TargetIsSource2;
 }
 
 // Both sources are read straight into the target's lists: each list is sized once for both,
@@ -108,7 +117,6 @@ bool MergeRun::readSource(TOSchlaege& source, const std::string& folder, const c
     line_(line);
   if (source.lastLoad().lockedOut) {
     box(BoxKind::Error, folderLockedText(folder));
-    sourceEnd_ = MergeEnd::Locked;
     return false;
   }
   const std::vector<UnreadFile>& unread = source.lastLoad().unreadFiles;

@@ -10,6 +10,7 @@
 
 #include "TOSchlaege.h"
 #include "lease_file.h"
+#include "merge_endings.h"
 #include "merge_run.h"
 
 class MergeRun {
@@ -24,6 +25,8 @@ class MergeRun {
 
   MergeResult execute();
   int year() const { return year_; }
+  // A failure that no stage handled ends the run: its closing line, before it goes on up.
+  void tellFailure(const Text& reason);
 
  private:
   BoxResult box(BoxKind kind, const Text& text, BoxButtons buttons = BoxButtons::Ok) {
@@ -31,9 +34,13 @@ class MergeRun {
   }
   std::uint16_t loadYear() const { return static_cast<std::uint16_t>(year_); }
 
+  // The closing protocol line, also logged.
+  void tellEnd(const Text& closing);
+  MergeResult stopped(MergeStop why);
+
   // Sources (merge_sources.cpp).
-  bool refusedFolders();
-  bool sameSources();
+  std::optional<MergeStop> refusedFolders();
+  std::optional<MergeStop> sameFolders();
   void prepareTarget();
   bool readSource(TOSchlaege& source, const std::string& folder, const char* which);
   bool readLeases();
@@ -46,7 +53,7 @@ class MergeRun {
   void reportRepeatedNumbers();
 
   // Target (merge_target.cpp).
-  std::optional<MergeEnd> targetRefused();
+  std::optional<MergeStop> targetRefused();
   void createTarget();
   SaveOutcome writeTarget();
   void emptyStaleFile(const std::string& name, SaveStaging& staging);
@@ -61,11 +68,10 @@ class MergeRun {
   // The lease file of the source just read, read in the same state of its folder.
   std::optional<LeaseReadResult> leaseRead_;
   std::string leaseFile_;
-  // How a source that could not be read ends the run.
-  MergeEnd sourceEnd_ = MergeEnd::Refused;
   long offset_ = 0;
   long largestIndex1_ = -32768;  // source 1's largest field index, below 0 as well
   int year_ = 0;
+  bool writingTarget_ = false;
 };
 
 inline Text num(long long v) {

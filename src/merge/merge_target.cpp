@@ -7,21 +7,21 @@
 
 // A target that is not there is made after a question; one that holds the year already is
 // overwritten only after a question.
-std::optional<MergeEnd> MergeRun::targetRefused() {
+std::optional<MergeStop> MergeRun::targetRefused() {
   ziel_.data.Erntejahr = year_;
   const std::string targetField = ziel_.folder().file(SchlagFileName(loadYear()));
   if (!folderExists(in_.target)) {
     if (box(BoxKind::Confirmation,
             "Der Zielordner " + pathText(in_.target) + Text(" ist nicht vorhanden. Anlegen?"),
             BoxButtons::YesNo) != BoxResult::Yes)
-      return MergeEnd::Refused;
+      return MergeStop::CreateDeclined;
     if (!run_.fieldData().Preview) createTarget();
   } else if (fileExists(targetField) &&
              box(BoxKind::Confirmation,
                  "Schlagdaten zu " + num(year_) +
                      Text(" sind bereits im Zielverzeichnis enthalten. Überschreiben?"),
                  BoxButtons::YesNo) != BoxResult::Yes) {
-    return MergeEnd::OverwriteDeclined;
+    return MergeStop::OverwriteDeclined;
   }
   return std::nullopt;
 }
@@ -59,6 +59,7 @@ SaveOutcome MergeRun::writeTarget() {
 
 MergeResult MergeRun::tellSaved(const SaveOutcome& saved, const MergedCounts& counts) {
   if (run_.fieldData().Preview) {
+    run_.log().LogAblauf(previewEndingLogText());
     MergeResult r{MergeEnd::Written, 0, counts};
     if (!folderExists(in_.target)) r.folderToCreate = in_.target;
     r.preview = saved.preview;
@@ -67,18 +68,14 @@ MergeResult MergeRun::tellSaved(const SaveOutcome& saved, const MergedCounts& co
   for (const Text& line : earlierSaveLines(saved.earlierRun, Text("im Zielordner"))) line_(line);
   switch (saved.end) {
     case SaveOutcome::End::Written:
-      line_(Text("Zusammengeführte Schlagliste abgespeichert"));
+      tellEnd(writtenLine());
       return {MergeEnd::Written, 0, counts};
     case SaveOutcome::End::Locked:
-      return {MergeEnd::Locked};
+      return stopped(MergeStop::Locked);
     case SaveOutcome::End::Failed:
       break;
   }
   line_("!!! Fehler beim Speichern von " + pathText(saved.failedFile) + " !!!");
   line_("    " + saved.reason);
-  line_(saved.completesNextTime
-            ? Text("!!! Speichern unterbrochen: der nächste Lauf in diesen "
-                   "Zielordner vervollständigt es !!!")
-            : Text("!!! Nichts gespeichert: der Zielordner ist unverändert !!!"));
-  return {MergeEnd::SaveFailed};
+  return stopped(saved.completesNextTime ? MergeStop::SaveInterrupted : MergeStop::SaveFailed);
 }

@@ -4,6 +4,7 @@
 
 #include "TOSchlaege.h"
 #include "ULogging.h"
+#include "answer_log.h"
 #include "field_data_state.h"
 #include "interaction.h"
 #include "program_places.h"
@@ -26,15 +27,17 @@ class ProgramRun {
 
   ULogging& log() { return log_; }
   FieldDataState& fieldData() { return fieldData_; }
-  Interaction& ui() { return ui_; }
+  // The front end's port, with each answer to a question logged.
+  Interaction& ui() { return answers_; }
   const std::string& programPath() const { return places_.programPath; }
   const ProgramPlaces& places() const { return places_; }
-  StoreContext storeContext() { return {fieldData_, log_, ui_, regional_.decimalSeparator}; }
+  StoreContext storeContext() { return {fieldData_, log_, answers_, regional_.decimalSeparator}; }
 
  private:
   ProgramPlaces places_;
   Interaction& ui_;
   RegionalSettings regional_;
   ULogging log_;
+  AnswerLog answers_{ui_, log_};
   FieldDataState fieldData_;
 };

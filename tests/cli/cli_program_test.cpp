@@ -142,8 +142,9 @@ TEST_P(CliMergeTest, AnswersQuestionsAndEndsWithItsStatus) {
   }
 }
 
-const std::string kLastIndexLine = "  interner Schlagindex des Schlages von 1 auf 3 geändert";
 const std::string kSaved = "Zusammengeführte Schlagliste abgespeichert";
+const std::string kDeclined = "Zielordner nicht geschrieben: Überschreiben abgelehnt";
+const std::string kAskAgain = "Bitte j oder n eingeben [j/n] ";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliMergeTest,
@@ -151,39 +152,73 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"year_as_the_window_offers", {}, {}, false, 0, "", kSaved},
         MergeCase{"answer_j", {}, "j\n", true, 0, kOverwrite, kSaved},
         MergeCase{"answer_Yes", {}, "Yes\n", true, 0, kOverwrite, kSaved},
-        MergeCase{"answer_n", {}, "n\n", true, 1, kOverwrite, kLastIndexLine},
-        MergeCase{"answer_other", {}, "ok\n", true, 1, kOverwrite, kLastIndexLine},
-        MergeCase{"end_of_input", {}, std::nullopt, true, 1, kOverwrite + "\n", kLastIndexLine},
+        MergeCase{"answer_blank_ja", {}, " JA \n", true, 0, kOverwrite, kSaved},
+        MergeCase{"answer_n", {}, "n\n", true, 1, kOverwrite, kDeclined},
+        MergeCase{"answer_asked_again", {}, "ok\nyes\n", true, 0, kOverwrite + kAskAgain, kSaved},
+        MergeCase{"answer_never_understood",
+                  {},
+                  "jein\nvielleicht\n\nj\n",
+                  true,
+                  1,
+                  kOverwrite + kAskAgain + kAskAgain + "Nicht verstanden: Nein\n",
+                  kDeclined},
+        MergeCase{"end_of_input", {}, std::nullopt, true, 1, kOverwrite + "\n", kDeclined},
         MergeCase{"option_yes", {"--yes"}, "n\n", true, 0, kOverwrite + "j\n", kSaved},
-        MergeCase{"option_no", {"--no"}, "j\n", true, 1, kOverwrite + "n\n", kLastIndexLine},
+        MergeCase{"option_no", {"--no"}, "j\n", true, 1, kOverwrite + "n\n", kDeclined},
         MergeCase{"source2_without_year",
                   {"--year=2007"},
                   {},
                   false,
                   1,
                   "Information: In Quelle 2 sind keine Daten zum Jahr 2007 vorhanden.\n",
-                  "  größter Indexwert = 1"}),
+                  "Zielordner nicht geschrieben: keine Daten in Quelle 2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, MergeEndsWithoutWritingWhenTheRunRefuses) {
   struct Case {
     Lines args;
     std::string err;
+    std::string out;
   };
   TempFolder noYears;
   for (const Case& c :
        {Case{{"merge", noYears.path(), q2, ziel},
-             "Fehler: Eine Jahreseingabe fehlt oder es stehen keine Daten zur Verfügung\n"},
+             "Fehler: Eine Jahreseingabe fehlt oder es stehen keine Daten zur Verfügung\n",
+             "Zielordner nicht geschrieben: kein Erntejahr\n"},
         Case{{"merge", "", q2, ziel, "--year", "2009"},
-             "Fehler: Für Quelle 1 ist kein Ordner angegeben.\n"},
+             "Fehler: Für Quelle 1 ist kein Ordner angegeben.\n",
+             "Zielordner nicht geschrieben: Ordner nicht angegeben\n"},
         Case{{"merge", q1, q2, "", "--year", "2009"},
-             "Fehler: Für das Ziel ist kein Ordner angegeben.\n"}}) {
+             "Fehler: Für das Ziel ist kein Ordner angegeben.\n",
+             "Zielordner nicht geschrieben: Ordner nicht angegeben\n"}}) {
     const ProcessOutcome o = run(c.args);
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err, c.err);
-    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.out, c.out);
     EXPECT_TRUE(listFolder(ziel).empty());
   }
+}
+
+// A merge into one of its sources is refused before anything is read, however the folder is named.
+TEST_F(CliTest, ATargetThatIsASourceIsRefused) {
+  const auto before1 = snapshot(q1), before2 = snapshot(q2);
+#ifdef _WIN32
+  const std::string link1 = root / "QUELLE1", link2 = root / "quelle2\\";
+#else
+  const std::string link1 = root / "Link1", link2 = root / "Link2";
+  fs::create_directory_symlink(q1, link1);
+  fs::create_directory_symlink(q2, link2);
+#endif
+  for (const auto& [target, which] : {std::pair{q1, "1"}, {q2, "2"}, {link1, "1"}, {link2, "2"}}) {
+    const ProcessOutcome o = run({"merge", q1, q2, target, "--year", "2009", "--yes"});
+    EXPECT_EQ(o.status, 1) << target;
+    EXPECT_EQ(o.err, std::string("Fehler: Der Zielordner ist derselbe Ordner wie Quelle ") + which +
+                         ".\n");
+    EXPECT_EQ(o.out, std::string("Zielordner nicht geschrieben: derselbe Ordner wie Quelle ") +
+                         which + "\n");
+  }
+  EXPECT_EQ(snapshot(q1), before1);
+  EXPECT_EQ(snapshot(q2), before2);
 }
 
 // A source folder that is not there is told as such before anything is read; a target folder
@@ -317,6 +352,7 @@ TEST_F(CliTest, AFailureEscapingTheRunIsShownAndNothingIsWritten) {
   const ProcessOutcome o = run({"merge", q1, q2, ziel, "--year", "2009"});
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(linesOf(o.err).back(), "Fehler: Gleitkommaüberlauf");
+  EXPECT_EQ(linesOf(o.out).back(), "Zielordner nicht geschrieben: Gleitkommaüberlauf");
   EXPECT_TRUE(listFolder(ziel).empty());
 }
 
@@ -332,6 +368,21 @@ TEST_F(CliTest, CheckSavesTheCorrectedYearOnYes) {
             "Bestätigen: Korrigierte Daten sofort abspeichern? [j/n] ");
   EXPECT_EQ(readBytes(q1 + "/SCHL2009.DAT").size(), SchlagLayout::Size);
   EXPECT_EQ(readBytes(q1 + "/SCHL2009.bak").size(), 2 * SchlagLayout::Size);
+}
+
+// The exit status tells about the target only: corrections the user saved into a source stay
+// there when the target is then not written.
+TEST_F(CliTest, CorrectionsSavedIntoASourceStayWhenTheTargetIsNotWritten) {
+  const Bytes field = makeSchlag({.index = 1, .name = "Acker", .betrNr = 11});
+  writeYear(q1, 2009, {field, field});
+  writeYear(ziel, 2009, {makeSchlag({7, 0, "Ziel", 0, 7, 9})});
+  const auto before = snapshot(ziel);
+  const ProcessOutcome o = run({"merge", q1, q2, ziel, "--year", "2009"}, "j\nj\nn\n");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(linesOf(o.out).back(), kDeclined);
+  EXPECT_EQ(readBytes(q1 + "/SCHL2009.DAT").size(), SchlagLayout::Size);
+  EXPECT_EQ(readBytes(q1 + "/SCHL2009.bak"), concat({field, field}));
+  EXPECT_EQ(snapshot(ziel), before);
 }
 
 // A folder another run writes is waited for a while; then nothing is read or written (status

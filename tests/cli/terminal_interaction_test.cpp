@@ -26,15 +26,55 @@ TEST(TerminalInteraction, ShowsBoxesInUtf8WithPlainLineBreaksAfterTheProtocol) {
   EXPECT_EQ(out.str(), "Zeile\n");
 }
 
+// What the user types for one question, and what the question then shows and takes.
+struct AnswerCase {
+  const char* input;
+  BoxResult answer;
+  std::string shown;  // on err after the question's own "?: [j/n] "
+};
+
+TEST(TerminalInteraction, UnderstandsTheAnswerWordsAndAsksAgainOnAnythingElse) {
+  const std::string again = "Bitte j oder n eingeben [j/n] ";
+  const AnswerCase cases[] = {
+      {"j\n", BoxResult::Yes, ""},
+      {"ja\n", BoxResult::Yes, ""},
+      {"y\n", BoxResult::Yes, ""},
+      {"yes\n", BoxResult::Yes, ""},
+      {"  Ja\t\r\n", BoxResult::Yes, ""},
+      {"YES", BoxResult::Yes, ""},
+      {"n\n", BoxResult::No, ""},
+      {"nein\n", BoxResult::No, ""},
+      {"no\n", BoxResult::No, ""},
+      {" NEIN \n", BoxResult::No, ""},
+      {"N\r\n", BoxResult::No, ""},
+      // Neither word: asked again, at most three times in all.
+      {"jein\nja\n", BoxResult::Yes, again},
+      {"\n \nn\n", BoxResult::No, again + again},
+      {"vielleicht\nj a\nyes please\nj\n", BoxResult::No,
+       again + again + "Nicht verstanden: Nein\n"},
+      {"jo\n", BoxResult::No, again + "\n"},  // then the end of input
+      // Nobody there to answer.
+      {"", BoxResult::No, "\n"},
+  };
+  for (const AnswerCase& c : cases) {
+    std::istringstream in(c.input);
+    std::ostringstream out, err;
+    TerminalInteraction ui(in, out, err, AnswerMode::Ask);
+    EXPECT_EQ(ui.messageBox(BoxKind::Confirmation, "?", BoxButtons::YesNo, 0), c.answer) << c.input;
+    EXPECT_EQ(err.str(), "Bestätigen: ? [j/n] " + c.shown) << c.input;
+  }
+}
+
 TEST(TerminalInteraction, TakesOneLinePerQuestion) {
   std::istringstream in("ja\nnein\ny\n\nJ");
   std::ostringstream out, err;
   TerminalInteraction ui(in, out, err, AnswerMode::Ask);
   std::vector<BoxResult> answers;
-  for (int i = 0; i < 6; ++i)
+  for (int i = 0; i < 5; ++i)
     answers.push_back(ui.messageBox(BoxKind::Confirmation, "?", BoxButtons::YesNo, 0));
+  // The empty line is asked again and answered by the next; then the input has ended.
   EXPECT_EQ(answers, (std::vector<BoxResult>{BoxResult::Yes, BoxResult::No, BoxResult::Yes,
-                                             BoxResult::No, BoxResult::Yes, BoxResult::No}));
+                                             BoxResult::Yes, BoxResult::No}));
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ TEST_F(MergeTest, AnEmptyFolderTextIsRefusedBeforeAnythingIsRead) {
     MergeInput in = input();
     in.*c.folder = "";
     ui.boxes.clear();
+    protocol.clear();
     ui.answerOk();
 
     const MergeResult r = merge(in);
@@ -37,7 +38,7 @@ TEST_F(MergeTest, AnEmptyFolderTextIsRefusedBeforeAnythingIsRead) {
     EXPECT_EQ(r.end, MergeEnd::Refused);
     ASSERT_EQ(ui.texts(), Lines{c.box});
     EXPECT_EQ(ui.boxes[0].kind, BoxKind::Error);
-    EXPECT_TRUE(protocol.empty());
+    EXPECT_EQ(protocol, Lines{"Zielordner nicht geschrieben: Ordner nicht angegeben"});
     EXPECT_TRUE(listFolder(ziel).empty());
   }
 }
@@ -82,7 +83,9 @@ TEST_P(MergeOverflowTest, RefusesIndicesThatLeaveTheirRangeAfterTheShift) {
   EXPECT_EQ(ui.texts(), Lines{"Die Schlagindizes von Quelle 2 passen nach der Verschiebung um " +
                               std::to_string(c.offset) + " nicht in den gültigen Bereich."});
   EXPECT_EQ(ui.boxes[0].kind, BoxKind::Error);
-  EXPECT_EQ(protocol.back(), "Aus Quelle2 2 Schlaege gelesen");
+  EXPECT_EQ(Lines(protocol.end() - 2, protocol.end()),
+            (Lines{"Aus Quelle2 2 Schlaege gelesen",
+                   "Zielordner nicht geschrieben: Schlagindizes von Quelle 2 zu groß"}));
   EXPECT_EQ(snapshot(ziel), before);
 }
 
@@ -295,7 +298,8 @@ TEST_F(MergeTest, TheSameFolderAsBothSourcesIsRefused) {
 #endif
   EXPECT_EQ(merge(in).end, MergeEnd::Refused);
   EXPECT_EQ(ui.texts(), Lines{"Quelle 1 und Quelle 2 sind derselbe Ordner."});
-  EXPECT_TRUE(protocol.empty());
+  EXPECT_EQ(protocol,
+            Lines{"Zielordner nicht geschrieben: Quelle 1 und Quelle 2 sind derselbe Ordner"});
   EXPECT_TRUE(listFolder(ziel).empty());
 }
 
@@ -372,7 +376,9 @@ TEST_P(MergeLeaseReadFailureTest, EndsTheRunBeforeAnythingIsWritten) {
   const std::string path = pathIn(q1, "Verpaech.dat");
   EXPECT_EQ(ui.texts(),
             Lines{"Die Datei " + path + " konnte nicht gelesen werden: Ein-/Ausgabefehler"});
-  EXPECT_EQ(protocol.back(), "Schlag Letzter in neuen Datensatz übernommen");
+  EXPECT_EQ(Lines(protocol.end() - 2, protocol.end()),
+            (Lines{"Schlag Letzter in neuen Datensatz übernommen",
+                   "Zielordner nicht geschrieben: eine Quelldatei konnte nicht gelesen werden"}));
   EXPECT_NE(logText().find("ERROR  " + path), std::string::npos);
   EXPECT_TRUE(listFolder(ziel).empty());
 }

@@ -131,8 +131,7 @@ TEST_P(MergeOffsetTest, ShiftsEveryRecordOfSource2BehindTheLargestIndexOfSource1
   // The target's first load in a new program run checks it: no box, nothing removed.
   ScriptedInteraction checkUi;
   ProgramRun next(root / "schlagmerge", checkUi, RegionalSettings{});
-  next.fieldData().DataPath = ziel + kPathSeparator;
-  TOSchlaege target(next.storeContext());
+  TOSchlaege target(next.storeContext(), DataFolder(ziel));
   ASSERT_EQ(target.LoadYear(kYear), 0);
   EXPECT_TRUE(checkUi.boxes.empty());
   EXPECT_EQ(target.data.SchlagList.size(), indices.size());
@@ -245,7 +244,9 @@ TEST_P(MergeOverwriteTest, AsksBeforeReplacingTheYearAndChangesNothingOnNo) {
     EXPECT_EQ(readBytes(file(ziel, "Verpaech.dat")), patternBytes(175, 61));
   } else {
     EXPECT_EQ(r.end, MergeEnd::OverwriteDeclined);
-    EXPECT_EQ(protocol.back(), "  interner Schlagindex des Schlages von 1 auf 2 geändert");
+    EXPECT_EQ(Lines(protocol.end() - 2, protocol.end()),
+              (Lines{"  interner Schlagindex des Schlages von 1 auf 2 geändert",
+                     "Zielordner nicht geschrieben: Überschreiben abgelehnt"}));
     EXPECT_EQ(snapshot(ziel), before);
   }
 }
@@ -258,9 +259,12 @@ TEST_F(MergeTest, ASourceWithoutTheYearEndsTheRunBeforeAnythingIsWritten) {
     bool source1Present;
     const char* box;
     std::size_t lines;
+    const char* closing;
   };
-  for (const Case& c : {Case{false, "In Quelle 1 sind keine Daten zum Jahr 2009 vorhanden.", 1},
-                        Case{true, "In Quelle 2 sind keine Daten zum Jahr 2009 vorhanden.", 4}}) {
+  for (const Case& c : {Case{false, "In Quelle 1 sind keine Daten zum Jahr 2009 vorhanden.", 2,
+                             "Zielordner nicht geschrieben: keine Daten in Quelle 1"},
+                        Case{true, "In Quelle 2 sind keine Daten zum Jahr 2009 vorhanden.", 5,
+                             "Zielordner nicht geschrieben: keine Daten in Quelle 2"}}) {
     TempFolder folders;
     MergeInput in = input();
     in.folder1 = folders / "Q1";
@@ -284,6 +288,7 @@ TEST_F(MergeTest, ASourceWithoutTheYearEndsTheRunBeforeAnythingIsWritten) {
     EXPECT_EQ(ui.boxes[0].kind, BoxKind::Information);
     EXPECT_EQ(ui.texts()[0], c.box);
     EXPECT_EQ(protocol.size(), c.lines);
+    EXPECT_EQ(protocol.back(), c.closing);
     EXPECT_EQ(snapshot(ziel), before);
   }
 }
@@ -311,7 +316,7 @@ TEST_F(MergeTest, NoYearEndsTheRunBeforeAnythingIsRead) {
   EXPECT_EQ(merge(in).end, MergeEnd::Refused);
   EXPECT_EQ(ui.texts(), Lines{"Eine Jahreseingabe fehlt oder es stehen keine Daten zur Verfügung"});
   EXPECT_EQ(ui.boxes[0].kind, BoxKind::Error);
-  EXPECT_TRUE(protocol.empty());
+  EXPECT_EQ(protocol, Lines{"Zielordner nicht geschrieben: kein Erntejahr"});
 }
 
 }  // namespace

@@ -317,7 +317,8 @@ class MainWindowTest : public QObject {
              QStringList{"Eine Jahreseingabe fehlt oder es stehen keine Daten zur Verfügung"});
     QCOMPARE(ui_->boxes.front().kind, BoxKind::Error);
     QCOMPARE(ui_->boxes.front().buttons, BoxButtons::Ok);
-    QCOMPARE(form_->protocolLines(), QStringList{QString()});
+    QCOMPARE(form_->protocolLines(),
+             (QStringList{QString(), "Zielordner nicht geschrieben: kein Erntejahr"}));
     QVERIFY(form_->Button4->isEnabled());
     QCOMPARE(form_->Erntejahr, 0);
   }

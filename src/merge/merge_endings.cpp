@@ -1,0 +1,82 @@
+#include "merge_endings.h"
+
+namespace {
+
+// Every run that leaves the target alone says so first, then why.
+Text notWritten(const Text& reason) {
+  return "Zielordner nicht geschrieben: " + reason;
+}
+
+}  // namespace
+
+MergeEnd endOf(MergeStop why) {
+  switch (why) {
+    case MergeStop::OverwriteDeclined:
+      return MergeEnd::OverwriteDeclined;
+    case MergeStop::Locked:
+      return MergeEnd::Locked;
+    case MergeStop::SaveFailed:
+    case MergeStop::SaveInterrupted:
+      return MergeEnd::SaveFailed;
+    default:
+      return MergeEnd::Refused;
+  }
+}
+
+Text closingLine(MergeStop why) {
+  switch (why) {
+    case MergeStop::NoFolder:
+      return notWritten("Ordner nicht angegeben");
+    case MergeStop::MissingSource:
+      return notWritten("Quellordner nicht vorhanden");
+    case MergeStop::SameSources:
+      return notWritten("Quelle 1 und Quelle 2 sind derselbe Ordner");
+    case MergeStop::TargetIsSource1:
+      return notWritten("derselbe Ordner wie Quelle 1");
+    case MergeStop::TargetIsSource2:
+      return notWritten("derselbe Ordner wie Quelle 2");
+    case MergeStop::NoYear:
+      return notWritten("kein Erntejahr");
+    case MergeStop::NoDataInSource1:
+      return notWritten("keine Daten in Quelle 1");
+    case MergeStop::NoDataInSource2:
+      return notWritten("keine Daten in Quelle 2");
+    case MergeStop::UnreadableFile:
+      return notWritten("eine Quelldatei konnte nicht gelesen werden");
+    case MergeStop::IndicesOutOfRange:
+      return notWritten("Schlagindizes von Quelle 2 zu groß");
+    case MergeStop::CreateDeclined:
+      return notWritten("Anlegen abgelehnt");
+    case MergeStop::OverwriteDeclined:
+      return notWritten("Überschreiben abgelehnt");
+    case MergeStop::Locked:
+      return notWritten("ein anderer Programmlauf schreibt gerade hinein");
+    case MergeStop::SaveFailed:
+      return Text("!!! Nichts gespeichert: der Zielordner ist unverändert !!!");
+    case MergeStop::SaveInterrupted:
+      break;
+  }
+  return Text(
+      "!!! Speichern unterbrochen: der nächste Lauf in diesen Zielordner vervollständigt "
+      "es !!!");
+}
+
+Text writtenLine() {
+  return Text("Zusammengeführte Schlagliste abgespeichert");
+}
+
+// Once the target is being written, a failure may have left it part done: the line does not claim
+// it untouched.
+Text failureLine(const Text& reason, bool targetTouched) {
+  return (targetTouched ? Text("Zusammenführen abgebrochen: ")
+                        : Text("Zielordner nicht geschrieben: ")) +
+         reason;
+}
+
+Text endingLogText(const Text& closing) {
+  return "Zusammenführen beendet: " + closing;
+}
+
+Text previewEndingLogText() {
+  return Text("Zusammenführen beendet: Vorschau, nichts geschrieben");
+}

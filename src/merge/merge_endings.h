@@ -1,0 +1,37 @@
+#pragma once
+
+// How a merge run ends, told in one closing protocol line: every text of it is built here.
+#include "merge_run.h"
+#include "text.h"
+
+// Why a run ended without writing its target.
+enum class MergeStop {
+  NoFolder,           // a folder text is empty
+  MissingSource,      // a source folder is not there
+  SameSources,        // source 1 and source 2 are one folder
+  TargetIsSource1,    // the target is source 1's folder
+  TargetIsSource2,    // the target is source 2's folder
+  NoYear,             // no year to choose
+  NoDataInSource1,    // source 1 holds no field of the year
+  NoDataInSource2,    // source 2 holds no field of the year
+  UnreadableFile,     // a source file is there but could not be read
+  IndicesOutOfRange,  // source 2's indices do not fit after the shift
+  CreateDeclined,     // the user did not want the missing target made
+  OverwriteDeclined,  // the user did not want the target's year replaced
+  Locked,             // another program run is writing the target
+  SaveFailed,         // the save failed before its commit: the target is as it was
+  SaveInterrupted     // the save failed during its commit: the next run completes it
+};
+
+// What the run's result says of such an end (the buttons and the exit status go by it).
+MergeEnd endOf(MergeStop why);
+
+// The protocol line that closes a run.
+Text closingLine(MergeStop why);
+Text writtenLine();
+// A failure no stage handled; targetTouched: it came while the target was being written.
+Text failureLine(const Text& reason, bool targetTouched);
+
+// The log's account of how a run ended: from its closing line, or for a preview, which has none.
+Text endingLogText(const Text& closing);
+Text previewEndingLogText();
