@@ -29,11 +29,13 @@ int MemoryFileSystem::open(const char* path, int flags, mode_t mode) {
   const Found f = lookup(path, !(flags & O_NOFOLLOW) && !exclusive);
   if (f.err != 0) return failWith(f.err);
   NodePtr node = f.node;
+  bool changes = false;
   if (!node) {
     if (!(flags & O_CREAT)) return failWith(ENOENT);
     if (f.folderOnly || (flags & O_DIRECTORY)) return failWith(EISDIR);
     node = makeNode(Type::Regular, mode & ~umask());
     f.chain.back()->entries[f.name] = node;
+    changes = true;
   } else {
     if (exclusive) return failWith(EEXIST);
     if (node->type == Type::Symlink) return failWith(ELOOP);
@@ -42,11 +44,15 @@ int MemoryFileSystem::open(const char* path, int flags, mode_t mode) {
       return failWith(EISDIR);
     // A FIFO without a reader cannot be opened for writing without waiting.
     if (node->type == Type::Other && canWrite(flags)) return failWith(ENXIO);
-    if (node->type == Type::Regular && (flags & O_TRUNC) && canWrite(flags)) resize(*node, 0);
+    if (node->type == Type::Regular && (flags & O_TRUNC) && canWrite(flags)) {
+      resize(*node, 0);
+      changes = true;
+    }
   }
   int fd = 3;
   while (files_.count(fd) != 0) ++fd;
   files_[fd] = std::make_shared<OpenFile>(OpenFile{node, flags});
+  if (changes) changed();
   return fd;
 }
 
@@ -90,6 +96,7 @@ ssize_t MemoryFileSystem::write(int fd, const void* buf, std::size_t n) {
   if (f->position + n > size) resize(node, f->position + n);
   std::memcpy(node.data.data() + f->position, buf, n);
   f->position += n;
+  changed();
   return static_cast<ssize_t>(n);
 }
 
@@ -102,7 +109,15 @@ int MemoryFileSystem::close(int fd) {
 }
 
 int MemoryFileSystem::fsync(int fd) {
-  return file(fd) ? 0 : failWith(EBADF);
+  const OpenFile* f = file(fd);
+  if (!f) return failWith(EBADF);
+  Node& node = *f->node;
+  // A folder's sync holds its names, not the files they lead to; a file's holds its bytes, not
+  // the names it goes by.
+  if (node.type == Type::Regular) node.syncedData = node.data;
+  if (node.type == Type::Folder) node.syncedEntries = node.entries;
+  changed();
+  return 0;
 }
 
 int MemoryFileSystem::rename(const char* from, const char* to) {
@@ -126,6 +141,7 @@ int MemoryFileSystem::rename(const char* from, const char* to) {
   const NodePtr moved = source.node;
   source.chain.back()->entries.erase(source.name);
   target.chain.back()->entries[target.name] = moved;
+  changed();
   return 0;
 }
 
@@ -135,6 +151,7 @@ int MemoryFileSystem::unlink(const char* path) {
   if (!f.node) return failWith(ENOENT);
   if (f.node->type == Type::Folder) return failWith(EISDIR);
   f.chain.back()->entries.erase(f.name);
+  changed();
   return 0;
 }
 
@@ -143,6 +160,7 @@ int MemoryFileSystem::mkdir(const char* path, mode_t mode) {
   if (f.err != 0 && !(f.err == ENOTDIR && f.node)) return failWith(f.err);
   if (f.node) return failWith(EEXIST);
   f.chain.back()->entries[f.name] = makeNode(Type::Folder, mode & ~umask());
+  changed();
   return 0;
 }
 

@@ -5,9 +5,10 @@
 // their own position and flags, POSIX errors, inode numbers that are reused once freed as real
 // file systems reuse them, exclusive locks per open file, and an optional capacity beyond which
 // writes fail with ENOSPC. Paths without a leading '/' start at the root. Permission bits are
-// kept but not enforced (the program runs as root).
+// kept but not enforced (the program runs as root). A power loss can be replayed: see crash().
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -49,6 +50,20 @@ class MemoryFileSystem final : public posix::FileSystem {
   // The bytes of a regular file (links followed); nullopt for anything else.
   std::optional<std::string> contents(const std::string& path) const;
 
+  // Power loss. The disk holds what was synced: a file's bytes as of its last fsync, a folder's
+  // names as of the folder's own last fsync, so that a new name, a rename, a removal, and a new
+  // folder's name in its parent, may all be undone. What put* set up counts as synced. Each node
+  // whose synced state differs from what is seen now may come back either way, independently of
+  // the others: under `folder` (names followed in both states) there are 2^n crash states for
+  // the n nodes that unsyncedNodes counts; nodes elsewhere keep what is seen now.
+  std::size_t unsyncedNodes(const std::string& folder) const;
+  // Makes `into` the tree that crash state `state` leaves: bit i set brings the i-th unsynced
+  // node back as synced, clear as seen now. No descriptor is open, no lock is held, and all of
+  // it counts as synced.
+  void crash(const std::string& folder, std::uint64_t state, MemoryFileSystem& into) const;
+  // Called after each call that changed the tree or what is synced of it.
+  void onChange(std::function<void()> observer) { onChange_ = std::move(observer); }
+
   int open(const char* path, int flags, mode_t mode) override;
   int mkstemp(char* pattern) override;
   ssize_t read(int fd, void* buf, std::size_t n) override;
@@ -80,7 +95,10 @@ class MemoryFileSystem final : public posix::FileSystem {
     std::string data;                        // a file's bytes, a link's target
     std::map<std::string, NodePtr> entries;  // a folder's names
     const OpenFile* lockHolder = nullptr;
+    std::string syncedData;                        // a file's bytes as of its last fsync
+    std::map<std::string, NodePtr> syncedEntries;  // a folder's names as of its last fsync
     ~Node();  // gives back its bytes and its inode
+    bool synced() const;
   };
   struct OpenFile {
     NodePtr node;
@@ -106,6 +124,11 @@ class MemoryFileSystem final : public posix::FileSystem {
   int statPath(const char* path, bool followLast, posix::Status& st) const;
   // "", "." and "..": names that no call may add or take away.
   static bool special(const std::string& name);
+  // In a fixed order, for crash states to be numbered.
+  std::vector<const Node*> unsyncedUnder(const std::string& folder) const;
+  void changed() const {
+    if (onChange_) onChange_();
+  }
 
   // Declared before the tree, so that they outlive the nodes that update them.
   std::uint64_t used_ = 0;
@@ -114,4 +137,5 @@ class MemoryFileSystem final : public posix::FileSystem {
   std::uint64_t tempCounter_ = 0;
   NodePtr root_;
   std::map<int, std::shared_ptr<OpenFile>> files_;
+  std::function<void()> onChange_;
 };
