@@ -202,6 +202,10 @@ void FolderTransaction::writeJournal() {
   TempFile temp(journal, {});
   temp.write(text.data(), text.size());
   temp.finish();
+  // The files the journal names must be on the disk before it is: where a crash keeps a
+  // folder's names out of order, the journal could otherwise outlive a staged file that its
+  // completion would then take for renamed already, leaving the folder mixed.
+  syncFolder(folder_);
   renameFile(temp.path(), journal);
   temp.release();
 }
