@@ -1,9 +1,9 @@
 // Power loss during a merge, replayed: the merge runs once on the in-memory file system, and
 // after each of its calls that changes the tree or what is synced of it, every state that a crash
-// at that moment may leave (see MemoryFileSystem::crash) is taken. From each of them the next run
-// goes on: the next transaction on each written folder (what any later load or save does first)
-// must leave every folder all old or all new, backups included, with no temporary file; and a
-// merge run again from there must write the target whole. Once a crash can no longer take the
+// at that moment may leave (see MemoryFileSystem::forEachCrashState) is taken. From each of them
+// the next run goes on: the next transaction on each written folder (what any later load or save
+// does first) must leave every folder all old or all new, backups included, with no temporary file;
+// and a merge run again from there must write the target whole. Once a crash can no longer take the
 // save back it never can again, and a save the run reported can never be lost.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -65,7 +65,8 @@ void build(MemoryFileSystem& fs, const Case& c) {
   fs.putFile(s1 + "/ARB2009.DAT", records({makeArbeit({.index = 1}), makeArbeit({.index = 2})}));
   fs.putFile(s1 + "/FLUR2009.DAT", records({makeFlur({.index = 1, .teilflaeche = 0})}));
   fs.putFile(s1 + "/Verpaech.dat", text(patternBytes(350, 4)));
-  fs.putFile(s2 + "/SCHL2009.DAT", records({makeSchlag({.index = 1, .name = "West", .betrNr = 7})}));
+  fs.putFile(s2 + "/SCHL2009.DAT",
+             records({makeSchlag({.index = 1, .name = "West", .betrNr = 7})}));
   fs.putFile(s2 + "/ARB2009.DAT", records({makeArbeit({.index = 1, .seed = 9})}));
   fs.putFile(s2 + "/FLUR2009.DAT", records({makeFlur({.index = 1, .teilflaeche = 0, .seed = 8})}));
   fs.putFile(s2 + "/Verpaech.dat", text(patternBytes(175, 5)));
@@ -106,7 +107,8 @@ void describe(const MemoryFileSystem& fs, const std::string& folder, std::string
 // Where a crash left a written folder once the next run is through with it.
 enum class Outcome { Old, New };
 
-// The names of a folder that differ from both the old and the new state, with what they hold.
+// How a folder differs from its old and its new state: the names that hold neither, and which
+// hold the old and which the new.
 std::string difference(const std::optional<Snapshot>& now, const std::optional<Snapshot>& old,
                        const std::optional<Snapshot>& fresh) {
   std::set<std::string> names;
@@ -114,62 +116,90 @@ std::string difference(const std::optional<Snapshot>& now, const std::optional<S
     if (*s)
       for (const auto& entry : **s) names.insert(entry.first);
   const auto at = [](const std::optional<Snapshot>& s, const std::string& name) {
-    if (!s) return std::string("(no folder)");
-    const auto it = s->find(name);
-    return it == s->end() ? std::string("(none)") : it->second.substr(0, 1) + " of " +
-                                                        std::to_string(it->second.size() - 1);
+    const auto it = s ? s->find(name) : Snapshot::const_iterator();
+    return s && it != s->end() ? std::optional<std::string>(it->second) : std::nullopt;
   };
-  std::string out;
-  for (const std::string& name : names)
-    if (at(now, name) != at(old, name) && at(now, name) != at(fresh, name))
-      out += " " + name + ": " + at(now, name) + ", was " + at(old, name) + ", written " +
-             at(fresh, name) + ";";
-  return out.empty() ? " mixed: some names old, others new" : out;
+  std::string neither, asOld, asNew;
+  for (const std::string& name : names) {
+    const auto n = at(now, name), o = at(old, name), f = at(fresh, name);
+    if (o == f) continue;
+    if (n == o)
+      asOld += " " + name;
+    else if (n == f)
+      asNew += " " + name;
+    else
+      neither += " " + name + (n ? " (" + std::to_string(n->size() - 1) + " bytes)" : " (none)");
+  }
+  return " neither:" + neither + "; old:" + asOld + "; new:" + asNew;
 }
 
-std::string crashed(const MemoryFileSystem& fs, std::uint64_t state) {
-  MemoryFileSystem image;
-  fs.crash(kDataFolders, state, image);
-  std::string out;
-  describe(image, kDataFolders, out);
-  return out;
+// What each crash state leaves under the data folders.
+std::set<std::string> crashStates(const MemoryFileSystem& fs, std::uint64_t& count) {
+  std::set<std::string> states;
+  count = fs.forEachCrashState(kDataFolders, [&](std::unique_ptr<MemoryFileSystem> tree) {
+    std::string out;
+    describe(*tree, kDataFolders, out);
+    states.insert(out);
+    // Outside the folder asked about, what is seen now stays.
+    EXPECT_FALSE(tree->contents("/outside"));
+  });
+  return states;
+}
+
+void syncFolder(MemoryFileSystem& fs, const char* folder) {
+  const int fd = fs.open(folder, O_RDONLY | O_DIRECTORY, 0);
+  fs.fsync(fd);
+  fs.close(fd);
 }
 
 // The model the replay stands on: a crash keeps what was synced and may lose the rest, a file's
-// bytes and a folder's names each on their own.
+// bytes and each change to a folder's names on their own, but each name's changes in order.
 TEST(CrashModel, KeepsWhatWasSyncedAndMayLoseTheRest) {
   MemoryFileSystem fs;
   fs.putFile("/outside", "x");
   fs.putFolder("/d/a");
   fs.putFile("/d/a/old", "old");
-  const std::string synced = "/d/a\nD\n/d/a/old\nFold\n";
   const int fd = fs.open("/d/a/new", O_WRONLY | O_CREAT, 0644);
   fs.write(fd, "new", 3);
   fs.rename("/d/a/old", "/d/a/moved");
   fs.mkdir("/d/b", 0777);
   fs.unlink("/outside");
-  // In the order found: /d (the new name b), /d/a (its names), /d/a/new (its bytes).
-  ASSERT_EQ(fs.unsyncedNodes(kDataFolders), 3u);
-  EXPECT_EQ(crashed(fs, 0), "/d/a\nD\n/d/a/moved\nFold\n/d/a/new\nFnew\n/d/b\nD\n");
-  EXPECT_EQ(crashed(fs, 1), "/d/a\nD\n/d/a/moved\nFold\n/d/a/new\nFnew\n");
-  EXPECT_EQ(crashed(fs, 2 | 4), "/d/a\nD\n/d/a/old\nFold\n/d/b\nD\n");
-  EXPECT_EQ(crashed(fs, 4), "/d/a\nD\n/d/a/moved\nFold\n/d/a/new\nF\n/d/b\nD\n");
-  EXPECT_EQ(crashed(fs, 7), synced);
-  // Outside the folder asked about, what is seen now stays.
-  MemoryFileSystem image;
-  fs.crash(kDataFolders, 7, image);
-  EXPECT_FALSE(image.contents("/outside"));
+  // /d: b or not; /d/a: the new name and the rename, each or not; the new file's bytes or none.
+  std::uint64_t count = 0;
+  const std::set<std::string> states = crashStates(fs, count);
+  EXPECT_EQ(count, 2u * 4u * 2u);
+  EXPECT_EQ(states.size(), 2u * (1u + 2u + 1u + 2u));
+  for (const char* state :
+       {"/d/a\nD\n/d/a/old\nFold\n", "/d/a\nD\n/d/a/moved\nFold\n/d/a/new\nF\n/d/b\nD\n",
+        "/d/a\nD\n/d/a/new\nFnew\n/d/a/old\nFold\n", "/d/a\nD\n/d/a/moved\nFold\n/d/b\nD\n"})
+    EXPECT_EQ(states.count(state), 1u) << state;
 
   // Synced, nothing can be lost any more.
   fs.fsync(fd);
   fs.close(fd);
-  for (const char* folder : {"/d", "/d/a"}) {
-    const int dir = fs.open(folder, O_RDONLY | O_DIRECTORY, 0);
-    fs.fsync(dir);
-    fs.close(dir);
-  }
-  EXPECT_EQ(fs.unsyncedNodes(kDataFolders), 0u);
-  EXPECT_EQ(crashed(fs, 0), "/d/a\nD\n/d/a/moved\nFold\n/d/a/new\nFnew\n/d/b\nD\n");
+  syncFolder(fs, "/d");
+  syncFolder(fs, "/d/a");
+  EXPECT_EQ(crashStates(fs, count),
+            std::set<std::string>{"/d/a\nD\n/d/a/moved\nFold\n/d/a/new\nFnew\n/d/b\nD\n"});
+  EXPECT_EQ(count, 1u);
+}
+
+TEST(CrashModel, KeepsTheChangesOfOneNameInOrder) {
+  MemoryFileSystem fs;
+  fs.putFolder("/d");
+  fs.putFile("/d/x", "old");
+  const int fd = fs.open("/d/t", O_WRONLY | O_CREAT, 0644);
+  fs.write(fd, "new", 3);
+  fs.fsync(fd);
+  fs.close(fd);
+  fs.rename("/d/t", "/d/x");
+  fs.unlink("/d/x");
+  // The rename is kept only with the name it renames, the removal only after the rename.
+  std::uint64_t count = 0;
+  EXPECT_EQ(
+      crashStates(fs, count),
+      (std::set<std::string>{"/d/x\nFold\n", "/d/t\nFnew\n/d/x\nFold\n", "/d/x\nFnew\n", ""}));
+  EXPECT_EQ(count, 4u);
 }
 
 class CrashReplay : public ::testing::TestWithParam<Case> {
@@ -177,26 +207,20 @@ class CrashReplay : public ::testing::TestWithParam<Case> {
   void SetUp() override { posix::install(&fs_); }
   void TearDown() override { posix::install(nullptr); }
 
-  const std::string (&names() const)[3] { return names_; }
-
   // Runs the merge, taking every crash state after each change.
   void record() {
     const Case& c = GetParam();
     build(fs_, c);
     before_ = FolderStates::take(fs_, names_);
     fs_.onChange([this] {
-      const std::size_t n = fs_.unsyncedNodes(kDataFolders);
-      ASSERT_LE(n, 16u) << "too many crash states to enumerate";
       std::vector<std::size_t> states;
-      for (std::uint64_t state = 0; state < (std::uint64_t{1} << n); ++state) {
-        auto image = std::make_unique<MemoryFileSystem>();
-        fs_.crash(kDataFolders, state, *image);
+      fs_.forEachCrashState(kDataFolders, [&](std::unique_ptr<MemoryFileSystem> tree) {
         std::string key;
-        describe(*image, kDataFolders, key);
+        describe(*tree, kDataFolders, key);
         const auto [it, fresh] = imageOf_.emplace(key, images_.size());
-        if (fresh) images_.push_back(std::move(image));
+        if (fresh) images_.push_back(std::move(tree));
         states.push_back(it->second);
-      }
+      });
       // Calls that changed nothing under the data folders (the log's) add no crash point.
       if (points_.empty() || points_.back() != states) points_.push_back(states);
     });
@@ -209,7 +233,7 @@ class CrashReplay : public ::testing::TestWithParam<Case> {
   // The next transaction on each written folder, from crash image i.
   std::pair<Outcome, Outcome> completeFrom(std::size_t i) {
     MemoryFileSystem fs;
-    images_[i]->crash("/", 0, fs);
+    images_[i]->copyTo(fs);
     posix::install(&fs);
     for (const std::string& folder : {names_[0], names_[2]}) {
       if (!fs.snapshot(folder)) continue;
@@ -239,7 +263,7 @@ class CrashReplay : public ::testing::TestWithParam<Case> {
   // A merge run again from crash image i writes the target whole, every backup still there.
   void mergeAgainFrom(std::size_t i) {
     MemoryFileSystem fs;
-    images_[i]->crash("/", 0, fs);
+    images_[i]->copyTo(fs);
     posix::install(&fs);
     const MergeResult again = merge(GetParam());
     posix::install(&fs_);

@@ -35,6 +35,7 @@ int MemoryFileSystem::open(const char* path, int flags, mode_t mode) {
     if (f.folderOnly || (flags & O_DIRECTORY)) return failWith(EISDIR);
     node = makeNode(Type::Regular, mode & ~umask());
     f.chain.back()->entries[f.name] = node;
+    noteChange(*f.chain.back(), {{f.name, node}});
     changes = true;
   } else {
     if (exclusive) return failWith(EEXIST);
@@ -115,7 +116,10 @@ int MemoryFileSystem::fsync(int fd) {
   // A folder's sync holds its names, not the files they lead to; a file's holds its bytes, not
   // the names it goes by.
   if (node.type == Type::Regular) node.syncedData = node.data;
-  if (node.type == Type::Folder) node.syncedEntries = node.entries;
+  if (node.type == Type::Folder) {
+    node.syncedEntries = node.entries;
+    node.changesSinceSync.clear();
+  }
   changed();
   return 0;
 }
@@ -139,8 +143,17 @@ int MemoryFileSystem::rename(const char* from, const char* to) {
     return failWith(ENOTDIR);
   }
   const NodePtr moved = source.node;
-  source.chain.back()->entries.erase(source.name);
-  target.chain.back()->entries[target.name] = moved;
+  Node& oldFolder = *source.chain.back();
+  Node& newFolder = *target.chain.back();
+  oldFolder.entries.erase(source.name);
+  newFolder.entries[target.name] = moved;
+  // Within one folder the rename is one change: no crash leaves both names or neither.
+  if (&oldFolder == &newFolder) {
+    noteChange(oldFolder, {{source.name, nullptr}, {target.name, moved}});
+  } else {
+    noteChange(oldFolder, {{source.name, nullptr}});
+    noteChange(newFolder, {{target.name, moved}});
+  }
   changed();
   return 0;
 }
@@ -151,6 +164,7 @@ int MemoryFileSystem::unlink(const char* path) {
   if (!f.node) return failWith(ENOENT);
   if (f.node->type == Type::Folder) return failWith(EISDIR);
   f.chain.back()->entries.erase(f.name);
+  noteChange(*f.chain.back(), {{f.name, nullptr}});
   changed();
   return 0;
 }
@@ -159,7 +173,9 @@ int MemoryFileSystem::mkdir(const char* path, mode_t mode) {
   const Found f = lookup(path, false);
   if (f.err != 0 && !(f.err == ENOTDIR && f.node)) return failWith(f.err);
   if (f.node) return failWith(EEXIST);
-  f.chain.back()->entries[f.name] = makeNode(Type::Folder, mode & ~umask());
+  const NodePtr folder = makeNode(Type::Folder, mode & ~umask());
+  f.chain.back()->entries[f.name] = folder;
+  noteChange(*f.chain.back(), {{f.name, folder}});
   changed();
   return 0;
 }

@@ -34,6 +34,7 @@ void MemoryFileSystem::reset() {
   if (!root_) root_ = makeNode(Type::Folder, 0755);
   root_->entries.clear();
   root_->syncedEntries.clear();
+  root_->changesSinceSync.clear();
   root_->permissions = 0755;
   root_->lockHolder = nullptr;
   capacity_.reset();
@@ -48,7 +49,7 @@ MemoryFileSystem::NodePtr MemoryFileSystem::makeNode(Type type, mode_t permissio
     ++inode;
   }
   inodes_.insert(inode);
-  return NodePtr(new Node{this, type, inode, permissions & 07777, {}, {}, nullptr});
+  return NodePtr(new Node{this, type, inode, permissions & 07777, {}, {}, nullptr, {}, {}, {}});
 }
 
 void MemoryFileSystem::resize(Node& node, std::size_t size) {

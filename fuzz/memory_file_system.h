@@ -50,17 +50,20 @@ class MemoryFileSystem final : public posix::FileSystem {
   // The bytes of a regular file (links followed); nullopt for anything else.
   std::optional<std::string> contents(const std::string& path) const;
 
-  // Power loss. The disk holds what was synced: a file's bytes as of its last fsync, a folder's
-  // names as of the folder's own last fsync, so that a new name, a rename, a removal, and a new
-  // folder's name in its parent, may all be undone. What put* set up counts as synced. Each node
-  // whose synced state differs from what is seen now may come back either way, independently of
-  // the others: under `folder` (names followed in both states) there are 2^n crash states for
-  // the n nodes that unsyncedNodes counts; nodes elsewhere keep what is seen now.
-  std::size_t unsyncedNodes(const std::string& folder) const;
-  // Makes `into` the tree that crash state `state` leaves: bit i set brings the i-th unsynced
-  // node back as synced, clear as seen now. No descriptor is open, no lock is held, and all of
-  // it counts as synced.
-  void crash(const std::string& folder, std::uint64_t state, MemoryFileSystem& into) const;
+  // Power loss. The disk holds what was synced; what was not may be lost, node by node:
+  // - a file comes back with its bytes as of its last fsync, or as they are now;
+  // - a folder with its names as of its own last fsync, and any of the changes to its names
+  //   since (a new name, a removal, a rename within it as one change, a new folder's name in its
+  //   parent), kept in the order in which they touched each name, but not in the order among
+  //   names: a change to one name may be lost while a later change to another one is kept.
+  // What put* set up counts as synced. Calls `each` with the tree of every state in which the
+  // nodes under `folder` (names followed as they were and as they are) may come back together,
+  // nodes elsewhere as seen now; returns how many there were. In each tree no descriptor is
+  // open, no lock is held, and everything counts as synced.
+  using CrashState = std::function<void(std::unique_ptr<MemoryFileSystem>)>;
+  std::uint64_t forEachCrashState(const std::string& folder, const CrashState& each) const;
+  // `into` becomes a copy of this tree, as a crash that loses nothing leaves it.
+  void copyTo(MemoryFileSystem& into) const;
   // Called after each call that changed the tree or what is synced of it.
   void onChange(std::function<void()> observer) { onChange_ = std::move(observer); }
 
@@ -97,8 +100,10 @@ class MemoryFileSystem final : public posix::FileSystem {
     const OpenFile* lockHolder = nullptr;
     std::string syncedData;                        // a file's bytes as of its last fsync
     std::map<std::string, NodePtr> syncedEntries;  // a folder's names as of its last fsync
+    // The changes to a folder's names since its last fsync, each the names it sets (null:
+    // removed) at once.
+    std::vector<std::map<std::string, NodePtr>> changesSinceSync;
     ~Node();  // gives back its bytes and its inode
-    bool synced() const;
   };
   struct OpenFile {
     NodePtr node;
@@ -124,8 +129,18 @@ class MemoryFileSystem final : public posix::FileSystem {
   int statPath(const char* path, bool followLast, posix::Status& st) const;
   // "", "." and "..": names that no call may add or take away.
   static bool special(const std::string& name);
-  // In a fixed order, for crash states to be numbered.
-  std::vector<const Node*> unsyncedUnder(const std::string& folder) const;
+  void noteChange(Node& folder, std::map<std::string, NodePtr> names) {
+    folder.changesSinceSync.push_back(std::move(names));
+  }
+  // For each node whose synced state differs from what is seen now, how it may come back.
+  struct CrashOption {
+    bool syncedData = false;                 // a file: its bytes as of its last fsync
+    std::map<std::string, NodePtr> entries;  // a folder: the names it comes back with
+  };
+  using CrashOptions = std::vector<std::pair<const Node*, std::vector<CrashOption>>>;
+  CrashOptions crashOptions(const std::string& folder) const;
+  void copyAfterCrash(const std::map<const Node*, const CrashOption*>& picked,
+                      MemoryFileSystem& into) const;
   void changed() const {
     if (onChange_) onChange_();
   }
