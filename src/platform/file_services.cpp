@@ -130,7 +130,8 @@ void createFolders(const std::string& path) {
 }
 
 void copyInto(int inputFd, std::uint64_t length, TempFile& out) {
-  std::vector<char> buf(kCopyChunk);
+  // Small data files are the rule: a buffer no larger than the file spares zeroing a megabyte.
+  std::vector<char> buf(static_cast<std::size_t>(std::min<std::uint64_t>(length, kCopyChunk)));
   std::uint64_t left = length;
   while (left > 0) {
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, buf.size()));
