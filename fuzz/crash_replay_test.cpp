@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -51,6 +52,10 @@ struct Case {
   bool targetThere;  // holding an earlier merge and backups; otherwise made with its parents
   bool corrections;  // source 1 holds a duplicate field that the first load offers to remove
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
 void build(MemoryFileSystem& fs, const Case& c) {
   fs.reset();
