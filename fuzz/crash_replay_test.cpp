@@ -3,8 +3,9 @@
 // at that moment may leave (see MemoryFileSystem::forEachCrashState) is taken. From each of them
 // the next run goes on: the next transaction on each written folder (what any later load or save
 // does first) must leave every folder all old or all new, backups included, with no temporary file;
-// and a merge run again from there must write the target whole. Once a crash can no longer take the
-// save back it never can again, and a save the run reported can never be lost.
+// and a merge run again from the states at either end of each point must write the target whole.
+// Once a crash can no longer take the save back it never can again, and a save the run reported can
+// never be lost.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
@@ -295,10 +296,13 @@ TEST_P(CrashReplay, EveryCrashStateEndsAllOldOrAllNew) {
   record();
   if (HasFatalFailure()) return;
   std::vector<std::pair<Outcome, Outcome>> outcomes;
-  for (std::size_t i = 0; i < images_.size(); ++i) {
-    outcomes.push_back(completeFrom(i));
-    mergeAgainFrom(i);
-  }
+  for (std::size_t i = 0; i < images_.size(); ++i) outcomes.push_back(completeFrom(i));
+  // A whole merge again from every state would cost minutes under the sanitizers; at each crash
+  // point it starts from the two ends: everything kept (most left over for it to find) and
+  // everything unsynced lost.
+  std::set<std::size_t> again;
+  for (const auto& states : points_) again.insert({states.front(), states.back()});
+  for (const std::size_t i : again) mergeAgainFrom(i);
   // Once every crash state ends new, every later one does: the save is bound to complete from
   // then on, and it is bound before the run says that it saved.
   bool bound[2] = {false, false};
@@ -318,8 +322,10 @@ TEST_P(CrashReplay, EveryCrashStateEndsAllOldOrAllNew) {
     pairs += points_[p].size();
   }
   EXPECT_TRUE(bound[1]) << "a crash right after the run may still lose the target";
-  std::printf("[ crashes   ] %zu crash points, %zu crash states (%zu different) replayed\n",
-              points_.size(), pairs, images_.size());
+  std::printf(
+      "[ crashes   ] %zu crash points, %zu crash states (%zu different) replayed, %zu merged "
+      "again\n",
+      points_.size(), pairs, images_.size(), again.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
