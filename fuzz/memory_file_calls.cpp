@@ -29,11 +29,14 @@ int MemoryFileSystem::open(const char* path, int flags, mode_t mode) {
   const Found f = lookup(path, !(flags & O_NOFOLLOW) && !exclusive);
   if (f.err != 0) return failWith(f.err);
   NodePtr node = f.node;
+  bool changes = false;
   if (!node) {
     if (!(flags & O_CREAT)) return failWith(ENOENT);
     if (f.folderOnly || (flags & O_DIRECTORY)) return failWith(EISDIR);
     node = makeNode(Type::Regular, mode & ~umask());
     f.chain.back()->entries[f.name] = node;
+    noteChange(*f.chain.back(), {{f.name, node}});
+    changes = true;
   } else {
     if (exclusive) return failWith(EEXIST);
     if (node->type == Type::Symlink) return failWith(ELOOP);
@@ -45,11 +48,13 @@ int MemoryFileSystem::open(const char* path, int flags, mode_t mode) {
     if (node->type == Type::Regular && (flags & O_TRUNC) && canWrite(flags)) {
       resize(*node, 0);
       touch(*node, true);
+      changes = true;
     }
   }
   int fd = 3;
   while (files_.count(fd) != 0) ++fd;
   files_[fd] = std::make_shared<OpenFile>(OpenFile{node, flags});
+  if (changes) changed();
   return fd;
 }
 
@@ -94,6 +99,7 @@ ssize_t MemoryFileSystem::write(int fd, const void* buf, std::size_t n) {
   std::memcpy(node.data.data() + f->position, buf, n);
   touch(node, true);
   f->position += n;
+  changed();
   return static_cast<ssize_t>(n);
 }
 
@@ -107,7 +113,18 @@ int MemoryFileSystem::close(int fd) {
 }
 
 int MemoryFileSystem::fsync(int fd) {
-  return file(fd) ? 0 : failWith(EBADF);
+  const OpenFile* f = file(fd);
+  if (!f) return failWith(EBADF);
+  Node& node = *f->node;
+  // A folder's sync holds its names, not the files they lead to; a file's holds its bytes, not
+  // the names it goes by.
+  if (node.type == Type::Regular) node.syncedData = node.data;
+  if (node.type == Type::Folder) {
+    node.syncedEntries = node.entries;
+    node.changesSinceSync.clear();
+  }
+  changed();
+  return 0;
 }
 
 int MemoryFileSystem::rename(const char* from, const char* to) {
@@ -130,8 +147,18 @@ int MemoryFileSystem::rename(const char* from, const char* to) {
   }
   const NodePtr moved = source.node;
   touch(*moved, false);
-  source.chain.back()->entries.erase(source.name);
-  target.chain.back()->entries[target.name] = moved;
+  Node& oldFolder = *source.chain.back();
+  Node& newFolder = *target.chain.back();
+  oldFolder.entries.erase(source.name);
+  newFolder.entries[target.name] = moved;
+  // Within one folder the rename is one change: no crash leaves both names or neither.
+  if (&oldFolder == &newFolder) {
+    noteChange(oldFolder, {{source.name, nullptr}, {target.name, moved}});
+  } else {
+    noteChange(oldFolder, {{source.name, nullptr}});
+    noteChange(newFolder, {{target.name, moved}});
+  }
+  changed();
   return 0;
 }
 
@@ -141,6 +168,8 @@ int MemoryFileSystem::unlink(const char* path) {
   if (!f.node) return failWith(ENOENT);
   if (f.node->type == Type::Folder) return failWith(EISDIR);
   f.chain.back()->entries.erase(f.name);
+  noteChange(*f.chain.back(), {{f.name, nullptr}});
+  changed();
   return 0;
 }
 
@@ -148,7 +177,10 @@ int MemoryFileSystem::mkdir(const char* path, mode_t mode) {
   const Found f = lookup(path, false);
   if (f.err != 0 && !(f.err == ENOTDIR && f.node)) return failWith(f.err);
   if (f.node) return failWith(EEXIST);
-  f.chain.back()->entries[f.name] = makeNode(Type::Folder, mode & ~umask());
+  const NodePtr folder = makeNode(Type::Folder, mode & ~umask());
+  f.chain.back()->entries[f.name] = folder;
+  noteChange(*f.chain.back(), {{f.name, folder}});
+  changed();
   return 0;
 }
 
@@ -244,7 +276,9 @@ int MemoryFileSystem::link(const char* from, const char* to) {
   if (target.node) return failWith(EEXIST);
   if (target.folderOnly || special(target.name)) return failWith(ENOENT);
   target.chain.back()->entries[target.name] = source.node;
+  noteChange(*target.chain.back(), {{target.name, source.node}});
   touch(*source.node, false);
+  changed();
   return 0;
 }
 

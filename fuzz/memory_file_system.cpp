@@ -33,6 +33,8 @@ void MemoryFileSystem::reset() {
   // that input made.
   if (!root_) root_ = makeNode(Type::Folder, 0755);
   root_->entries.clear();
+  root_->syncedEntries.clear();
+  root_->changesSinceSync.clear();
   root_->permissions = 0755;
   root_->lockHolder = nullptr;
   capacity_.reset();
@@ -47,7 +49,7 @@ MemoryFileSystem::NodePtr MemoryFileSystem::makeNode(Type type, mode_t permissio
     ++inode;
   }
   inodes_.insert(inode);
-  NodePtr node(new Node{this, type, inode, permissions & 07777, {}, {}, nullptr});
+  NodePtr node(new Node{this, type, inode, permissions & 07777, {}, {}, nullptr, {}, {}, {}});
   touch(*node, true);
   return node;
 }
@@ -128,7 +130,10 @@ bool MemoryFileSystem::place(const std::string& path, const NodePtr& node) {
   if (f.err != 0) return false;
   if (f.node && f.node->type == Type::Folder) return node->type == Type::Folder;
   if (special(f.name)) return false;
+  // What is set up was on the disk before anything ran.
+  node->syncedData = node->data;
   f.chain.back()->entries[f.name] = node;
+  f.chain.back()->syncedEntries[f.name] = node;
   return true;
 }
 

@@ -5,9 +5,10 @@
 // their own position and flags, POSIX errors, inode numbers that are reused once freed as real
 // file systems reuse them, exclusive locks per open file, and an optional capacity beyond which
 // writes fail with ENOSPC. Paths without a leading '/' start at the root. Permission bits are
-// kept but not enforced (the program runs as root).
+// kept but not enforced (the program runs as root). A power loss can be replayed: see crash().
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -49,6 +50,23 @@ class MemoryFileSystem final : public posix::FileSystem {
   // The bytes of a regular file (links followed); nullopt for anything else.
   std::optional<std::string> contents(const std::string& path) const;
 
+  // Power loss. The disk holds what was synced; what was not may be lost, node by node:
+  // - a file comes back with its bytes as of its last fsync, or as they are now;
+  // - a folder with its names as of its own last fsync, and any of the changes to its names
+  //   since (a new name, a removal, a rename within it as one change, a new folder's name in its
+  //   parent), kept in the order in which they touched each name, but not in the order among
+  //   names: a change to one name may be lost while a later change to another one is kept.
+  // What put* set up counts as synced. Calls `each` with the tree of every state in which the
+  // nodes under `folder` (names followed as they were and as they are) may come back together,
+  // nodes elsewhere as seen now; returns how many there were. In each tree no descriptor is
+  // open, no lock is held, and everything counts as synced.
+  using CrashState = std::function<void(std::unique_ptr<MemoryFileSystem>)>;
+  std::uint64_t forEachCrashState(const std::string& folder, const CrashState& each) const;
+  // `into` becomes a copy of this tree, as a crash that loses nothing leaves it.
+  void copyTo(MemoryFileSystem& into) const;
+  // Called after each call that changed the tree or what is synced of it.
+  void onChange(std::function<void()> observer) { onChange_ = std::move(observer); }
+
   int open(const char* path, int flags, mode_t mode) override;
   int mkstemp(char* pattern) override;
   ssize_t read(int fd, void* buf, std::size_t n) override;
@@ -87,6 +105,11 @@ class MemoryFileSystem final : public posix::FileSystem {
     // Ticks of the file system's clock at the last change of the content and of the node.
     std::int64_t modified = 0;
     std::int64_t changed = 0;
+    std::string syncedData;                        // a file's bytes as of its last fsync
+    std::map<std::string, NodePtr> syncedEntries;  // a folder's names as of its last fsync
+    // The changes to a folder's names since its last fsync, each the names it sets (null:
+    // removed) at once.
+    std::vector<std::map<std::string, NodePtr>> changesSinceSync;
     ~Node();  // gives back its bytes and its inode
   };
   struct OpenFile {
@@ -117,6 +140,21 @@ class MemoryFileSystem final : public posix::FileSystem {
   int statPath(const char* path, bool followLast, posix::Status& st) const;
   // "", "." and "..": names that no call may add or take away.
   static bool special(const std::string& name);
+  void noteChange(Node& folder, std::map<std::string, NodePtr> names) {
+    folder.changesSinceSync.push_back(std::move(names));
+  }
+  // For each node whose synced state differs from what is seen now, how it may come back.
+  struct CrashOption {
+    bool syncedData = false;                 // a file: its bytes as of its last fsync
+    std::map<std::string, NodePtr> entries;  // a folder: the names it comes back with
+  };
+  using CrashOptions = std::vector<std::pair<const Node*, std::vector<CrashOption>>>;
+  CrashOptions crashOptions(const std::string& folder) const;
+  void copyAfterCrash(const std::map<const Node*, const CrashOption*>& picked,
+                      MemoryFileSystem& into) const;
+  void changed() const {
+    if (onChange_) onChange_();
+  }
 
   // Declared before the tree, so that they outlive the nodes that update them.
   std::uint64_t used_ = 0;
@@ -127,4 +165,5 @@ class MemoryFileSystem final : public posix::FileSystem {
   std::int64_t clock_ = 0;
   NodePtr root_;
   std::map<int, std::shared_ptr<OpenFile>> files_;
+  std::function<void()> onChange_;
 };

@@ -133,8 +133,11 @@ void renameFile(const std::string& from, const std::string& to) {
   if (posix::rename(from.c_str(), to.c_str()) != 0) throwErrno();
 }
 
+// A new folder's name lives in its parent and is on the disk only once the parent is synced:
+// without that, a power loss may take the folder away with everything since saved in it.
 void createFolder(const std::string& path) {
   if (posix::mkdir(path.c_str(), 0777) != 0) throwErrno();
+  syncFolder(folderOf(withoutTrailingSeparators(path)));
 }
 
 void createFolders(const std::string& path) {
@@ -142,14 +145,18 @@ void createFolders(const std::string& path) {
   const std::string trimmed = withoutTrailingSeparators(path);
   const std::string parent = folderOf(trimmed);
   if (!parent.empty() && parent != trimmed) createFolders(parent);
-  if (posix::mkdir(trimmed.c_str(), 0777) == 0) return;
+  if (posix::mkdir(trimmed.c_str(), 0777) == 0) {
+    syncFolder(parent);
+    return;
+  }
   // Someone else may have made it meanwhile; a file of that name is no folder, though.
   if (errno != EEXIST) throwErrno();
   if (!folderExists(trimmed)) throw FileError(errnoText(ENOTDIR));
 }
 
 void copyInto(int inputFd, std::uint64_t length, TempFile& out) {
-  std::vector<char> buf(kCopyChunk);
+  // Small data files are the rule: a buffer no larger than the file spares zeroing a megabyte.
+  std::vector<char> buf(static_cast<std::size_t>(std::min<std::uint64_t>(length, kCopyChunk)));
   std::uint64_t left = length;
   while (left > 0) {
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, buf.size()));

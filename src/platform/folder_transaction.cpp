@@ -243,6 +243,10 @@ void FolderTransaction::writeJournal() {
   TempFile temp(journal, {});
   temp.write(text.data(), text.size());
   temp.finish();
+  // The files the journal names must be on the disk before it is: where a crash keeps a
+  // folder's names out of order, the journal could otherwise outlive a staged file that its
+  // completion would then take for renamed already, leaving the folder mixed.
+  syncFolder(folder_);
   renameFile(temp.path(), journal);
   temp.release();
 }
@@ -318,19 +322,22 @@ bool FolderTransaction::rollBack(const std::vector<JournalStep>& steps,
 void FolderTransaction::finish(const std::vector<JournalStep>& steps) {
   syncFolder(folder_);
   deleteFile(path(kJournalName));
+  // The old files are not needed any more once no journal can call for them.
+  for (const JournalStep& s : steps)
+    if (!s.keep.empty()) posix::unlinkQuietly(path(s.keep).c_str());
   try {
     syncFolder(folder_);
   } catch (const FileError&) {
   }
-  // The old files are not needed any more once no journal can call for them.
-  for (const JournalStep& s : steps)
-    if (!s.keep.empty()) posix::unlinkQuietly(path(s.keep).c_str());
 }
 
 void FolderTransaction::commit() {
   if (steps_.empty()) return;
   checkExpectations();
   try {
+    // The staged names reach the disk before the second names are made, so that a crash leaves
+    // the folder in few different states, each of them harmless.
+    syncFolder(folder_);
     prepareReplacements();
     writeJournal();
   } catch (...) {
