@@ -86,7 +86,7 @@ std::string knownFolder(REFKNOWNFOLDERID id) {
 
 ProgramPlaces runningProgramPlaces() {
   WindowsPlaceSources sources;
-  for (const REFKNOWNFOLDERID id : {FOLDERID_ProgramFiles, FOLDERID_ProgramFilesX86}) {
+  for (const KNOWNFOLDERID& id : {FOLDERID_ProgramFiles, FOLDERID_ProgramFilesX86}) {
     const std::string folder = knownFolder(id);
     if (!folder.empty()) sources.programFilesFolders.push_back(folder);
   }

@@ -192,145 +192,20 @@ TEST_F(Win32WindowTest, TabVisitsTheControlsInTheLayoutsOrderAndLeavesTheProtoco
 TEST_F(Win32WindowTest, YearListIsFilledAtStartAndAfterTheFolderDialog) {
   for (const int year : {2004, 2009, 2011, 2024})
     touchFieldFile(pathIn(tmp.path(), "Quelle1"), year);
-  touchFieldFile(pathIn(tmp.path(), "andere"), 2007);
+  const std::string other = pathIn(pathIn(tmp.path(), "Quelle1"), "andere");
+  touchFieldFile(other, 2007);
   open();
   EXPECT_EQ(listItems(item(W::ListBox1)),
             (std::vector<std::string>{"2004", "2009", "2011", "2024"}));
   EXPECT_EQ(selectedItem(item(W::ListBox1)), "2024");
 
-  EXPECT_TRUE(ui.answers.empty()) << "a scripted box answer was not used";
-}
-HWND item(int id) const {
-  return window->item(id);
-}
-std::string text(int id) const {
-  return utf8Text(windowText(item(id)));
-}
-void click(int id) {
-  SendMessageW(item(id), BM_CLICK, 0, 0), pump();
-}
-
-TempFolder tmp;
-ScriptedInteraction ui;
-std::unique_ptr<ProgramRun> run;
-std::unique_ptr<Win32MainWindow> window;
-};
-
-struct Layout {
-  int id;
-  RECT rect;  // left, top, right, bottom
-  const char* caption;
-};
-const Layout kMainLayout[] = {
-    {W::Label1, {8, 24, 85, 37}, "Ordner 1. Quelle"},
-    {W::Label2, {8, 72, 85, 85}, "Ordner 2. Quelle"},
-    {W::Label3, {8, 120, 55, 133}, "Zielordner"},
-    {W::Label4, {432, 16, 474, 29}, "Erntejahr"},
-    {W::Edit1, {96, 16, 377, 37}, nullptr},
-    {W::Edit2, {96, 64, 377, 85}, nullptr},
-    {W::Edit3, {96, 120, 377, 141}, nullptr},
-    {W::Button1, {384, 16, 409, 41}, "..."},
-    {W::Button2, {384, 64, 409, 89}, "..."},
-    {W::Button3, {384, 120, 409, 145}, "..."},
-    {W::Memo1, {8, 152, 497, 409}, ""},
-    {W::Button4, {64, 416, 139, 441}, "Start"},
-    {W::Button5, {152, 416, 289, 441}, "Protokoll drucken"},
-    {W::ListBox1, {424, 32, 489, 145}, nullptr},
-    {W::Button6, {304, 416, 401, 441}, "Beenden"},
-};
-
-TEST_F(Win32WindowTest, WindowAndControlsFollowTheLayout) {
-  open();
-  EXPECT_EQ(utf8Text(windowText(window->hwnd())), "Glebaro Schlagedaten zusammenführen");
-  RECT client;
-  GetClientRect(window->hwnd(), &client);
-  EXPECT_EQ(client.right, 503);
-  EXPECT_EQ(client.bottom, 453);
-  for (const Layout& c : kMainLayout) {
-    SCOPED_TRACE(c.id);
-    const RECT r = clientRectOf(item(c.id));
-    EXPECT_EQ(r.left, c.rect.left);
-    EXPECT_EQ(r.top, c.rect.top);
-    EXPECT_EQ(r.bottom, c.rect.bottom);
-    // Labels grow to their caption where it is wider than the table says.
-    if (c.id >= W::Label1 && c.id <= W::Label4)
-      EXPECT_GE(r.right, c.rect.right);
-    else
-      EXPECT_EQ(r.right, c.rect.right);
-    if (c.caption != nullptr) EXPECT_EQ(text(c.id), c.caption);
-  }
-  EXPECT_FALSE(IsWindowVisible(item(W::Button5)));
-  EXPECT_FALSE(IsWindowEnabled(item(W::Button5)));
-  EXPECT_EQ(GetFocus(), item(W::Edit1));
-  EXPECT_EQ(window->protocolLines(), std::vector<std::string>{""});
-}
-
-TEST_F(Win32WindowTest, EveryCaptionFitsItsControlInTheFontItReallyGot) {
-  open();
-  for (const Layout& c : kMainLayout) {
-    if (c.caption == nullptr || *c.caption == '\0') continue;
-    SCOPED_TRACE(c.caption);
-    HWND control = item(c.id);
-    HDC dc = GetDC(control);
-    SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
-    wchar_t face[LF_FACESIZE] = {};
-    GetTextFaceW(dc, LF_FACESIZE, face);
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    const std::wstring caption = windowText(control);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, caption.c_str(), int(caption.size()), &size);
-    ReleaseDC(control, dc);
-    EXPECT_EQ(utf8Text(face), "MS Sans Serif");
-    EXPECT_EQ(metrics.tmHeight - metrics.tmInternalLeading, 11 - metrics.tmInternalLeading)
-        << "character height";
-    RECT r;
-    GetClientRect(control, &r);
-    const bool button = c.id >= W::Button1 && c.id <= W::Button6;
-    // A button keeps a few pixels of its face around the caption.
-    EXPECT_LE(size.cx, r.right - (button ? 6 : 0)) << utf8Text(caption);
-    EXPECT_LE(size.cy, r.bottom) << utf8Text(caption);
-  }
-}
-
-TEST_F(Win32WindowTest, TabVisitsTheControlsInTheLayoutsOrderAndLeavesTheProtocol) {
-  open();
-  SetFocus(item(W::Edit1));
-  std::vector<int> visited;
-  for (int i = 0; i < 10; ++i) {
-    MSG tab{GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
-    ASSERT_TRUE(IsDialogMessageW(window->hwnd(), &tab));
-    pump();
-    visited.push_back(GetDlgCtrlID(GetFocus()));
-  }
-  // Button5 is hidden.
-  EXPECT_EQ(visited, (std::vector<int>{W::Edit2, W::Edit3, W::Button1, W::Button2, W::Button3,
-                                       W::Memo1, W::Button4, W::ListBox1, W::Button6, W::Edit1}));
-}
-
-TEST_F(Win32WindowTest, YearListIsFilledAtStartAndAfterTheFolderDialog) {
-  for (const int year : {2004, 2009, 2011, 2024})
-    touchFieldFile(pathIn(tmp.path(), "Quelle1"), year);
-  touchFieldFile(pathIn(tmp.path(), "andere"), 2007);
-  open();
-  EXPECT_EQ(listItems(item(W::ListBox1)),
-            (std::vector<std::string>{"2004", "2009", "2011", "2024"}));
-  EXPECT_EQ(selectedItem(item(W::ListBox1)), "2024");
-
-  modalActions().push_back([](HWND dialog) {
-    SendMessageW(GetDlgItem(dialog, D::DirectoryListBox1), LB_SETCURSEL, 0, 0);
-    SendMessageW(GetDlgItem(dialog, D::DirectoryListBox1), LB_SETCURSEL,
-                 SendMessageW(GetDlgItem(dialog, D::DirectoryListBox1), LB_GETCOUNT, 0, 0) - 1, 0);
-    // The last row: the subfolder "Ziel"? No: rows are sorted, "Quelle1" < "andere" in case.
-  });
-  modalActions().clear();
   modalActions().push_back([](HWND dialog) {
     SetFocus(GetDlgItem(dialog, D::DirectoryListBox1));
     highlightFolder(dialog, "andere");
     pressKey(dialog, VK_RETURN);
   });
   click(W::Button1);
-  EXPECT_EQ(text(W::Edit1), pathIn(tmp.path(), "andere"));
+  EXPECT_EQ(text(W::Edit1), other);
   EXPECT_EQ(listItems(item(W::ListBox1)), std::vector<std::string>{"2007"});
   EXPECT_EQ(selectedItem(item(W::ListBox1)), "2007");
 }
@@ -409,14 +284,15 @@ TEST_F(Win32FolderDialogTest, NeuMakesTheNamedFolderWhichOkThenTakes) {
   modalActions().push_back([](HWND dialog) {
     PostMessageW(GetDlgItem(dialog, D::Btn_neu), BM_CLICK, 0, 0);
     modalActions().push_back([dialog](HWND nameBox) {
-      SetWindowTextW(GetFocus(), L"Neu ä");
+      // Plain letters: Wine writes names into the Linux file system in the tests' C locale.
+      SetWindowTextW(GetFocus(), L"Neu 2");
       pressKey(nameBox, VK_RETURN);
       PostMessageW(GetDlgItem(dialog, D::Btn_ok), BM_CLICK, 0, 0);
     });
   });
   click(W::Button3);
-  EXPECT_EQ(text(W::Edit3), pathIn(start, "Neu ä"));
-  EXPECT_TRUE(folderExists(pathIn(start, "Neu ä")));
+  EXPECT_EQ(text(W::Edit3), pathIn(start, "Neu 2"));
+  EXPECT_TRUE(folderExists(pathIn(start, "Neu 2")));
 }
 
 TEST_F(Win32FolderDialogTest, NeuTellsAFolderItCouldNotMake) {

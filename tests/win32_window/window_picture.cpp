@@ -41,8 +41,8 @@ bool saveBmp(HWND window, const wchar_t* path) {
   PrintWindow(window, dc, 0);
   GdiFlush();
   const DWORD stride = DWORD((w * 3 + 3) & ~3), size = stride * DWORD(h);
-  BITMAPFILEHEADER file{0x4D42, DWORD(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + size), 0,
-                        0, DWORD(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))};
+  BITMAPFILEHEADER file{0x4D42, DWORD(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + size),
+                        0, 0, DWORD(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))};
   FILE* out = _wfopen(path, L"wb");
   bool ok = out != nullptr && fwrite(&file, sizeof file, 1, out) == 1 &&
             fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&

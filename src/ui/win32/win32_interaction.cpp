@@ -36,16 +36,34 @@ std::wstring screenText(const Text& text) {
   }
   return wideText(out);
 }
+// The system's box names its buttons in the language of Windows; the program's are German.
+HHOOK captionHook = nullptr;
+
+LRESULT CALLBACK germanCaptions(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE) {
+    HWND box = reinterpret_cast<HWND>(wParam);
+    SetDlgItemTextW(box, IDYES, L"&Ja");
+    SetDlgItemTextW(box, IDNO, L"&Nein");
+    SetDlgItemTextW(box, IDOK, L"OK");
+    UnhookWindowsHookEx(captionHook);
+    captionHook = nullptr;
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 }  // namespace
 
 BoxResult Win32Interaction::messageBox(BoxKind kind, const Text& text, BoxButtons buttons, int) {
   HWND owner = GetActiveWindow();
   // The box waits for the user, so it shows the normal cursor even while work is under way.
   if (busy_) SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+  captionHook = SetWindowsHookExW(WH_CBT, germanCaptions, nullptr, GetCurrentThreadId());
   const int pressed =
       MessageBoxW(owner, screenText(text).c_str(), wideText(toUtf8(boxTitle(kind))).c_str(),
                   iconOf(kind) | (buttons == BoxButtons::YesNo ? MB_YESNO : MB_OK) |
                       (owner == nullptr ? MB_TASKMODAL : MB_APPLMODAL));
+  if (captionHook != nullptr) UnhookWindowsHookEx(captionHook);
+  captionHook = nullptr;
   if (busy_) SetCursor(LoadCursorW(nullptr, IDC_WAIT));
   if (buttons == BoxButtons::Ok) return BoxResult::Ok;
   return pressed == IDYES ? BoxResult::Yes : BoxResult::No;
