@@ -24,8 +24,8 @@ set(CPACK_NSIS_MODIFY_PATH OFF)
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(CPACK_NSIS_UNINSTALL_NAME Uninstall)
 # The programs are 64-bit, and a 64-bit-only Windows (or Wine) starts no 32-bit setup program:
-# the 64-bit Unicode stub, chosen before the script sets anything.
-set(CPACK_NSIS_EXECUTABLE_PRE_ARGUMENTS "-XTarget amd64-unicode")
+# the 64-bit Unicode stub (packaging/makensis-amd64.sh).
+set(CPACK_NSIS_EXECUTABLE ${PROJECT_SOURCE_DIR}/packaging/makensis-amd64.sh)
 set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

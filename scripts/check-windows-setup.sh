@@ -30,7 +30,7 @@ trap 'rm -rf "$work"' EXIT
 data=$(winepath -w "$work")
 wine "$inst/schlagmerge-sample-data.exe" "$data" >/dev/null
 wine "$inst/schlagmerge-cli.exe" merge "$data\\Quelle1" "$data\\Quelle2" "$data\\Ziel" --year 2009 --yes \
-  >/dev/null
+  >/dev/null 2>&1
 [ -f "$work/Ziel/SCHL2009.DAT" ] || fail "the installed program wrote no target"
 log=$(find "$drive_c/users" -path '*/AppData/Local/schlagmerge/Log/schlagmerge-cli.log' -print -quit)
 [ -n "$log" ] || fail "no log under %LOCALAPPDATA%\\schlagmerge\\Log"
