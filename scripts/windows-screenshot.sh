@@ -16,6 +16,9 @@ xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" sh -c '
     mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
     cp -n /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
   fi
+  # No window manager runs on Xvfb: Wine draws the frames and captions itself.
+  wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Decorated /d N /f >/dev/null 2>&1
+  wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null 2>&1
   wine "$1/src/app/schlagmerge-sample-data.exe" "$(winepath -w "$2")" >/dev/null
   wine "$1/tests/win32_window/window_picture.exe" "$(winepath -w "$2")" "$(winepath -w "$2/window.bmp")"
   wineserver -w

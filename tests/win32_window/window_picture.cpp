@@ -38,7 +38,9 @@ bool saveBmp(HWND window, const wchar_t* path) {
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = SelectObject(dc, bitmap);
-  PrintWindow(window, dc, 0);
+  // What the screen shows: the window with its frame and every control as drawn.
+  SetForegroundWindow(window);
+  BitBlt(dc, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
   GdiFlush();
   const DWORD stride = DWORD((w * 3 + 3) & ~3), size = stride * DWORD(h);
   BITMAPFILEHEADER file{0x4D42, DWORD(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + size),

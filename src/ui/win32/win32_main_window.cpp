@@ -44,7 +44,6 @@ Win32MainWindow::Win32MainWindow(ProgramRun& run, std::string dataFolder)
   registerWindowClass(kWindowClass, proc);
   hwnd_ = makeTopWindow(kWindowClass, L"Glebaro Schlagedaten zusammenführen", kClientWidth,
                         kClientHeight, nullptr, this);
-  SetWindowLongW(hwnd_, GWL_STYLE, GetWindowLongW(hwnd_, GWL_STYLE) | WS_MINIMIZEBOX);
   const DWORD tab = WS_VISIBLE | WS_TABSTOP;
   const DWORD edit = tab | ES_AUTOHSCROLL;
   const DWORD button = tab | BS_PUSHBUTTON | BS_NOTIFY;
