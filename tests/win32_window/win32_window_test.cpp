@@ -138,7 +138,9 @@ TEST_F(Win32WindowTest, WindowAndControlsFollowTheLayout) {
       EXPECT_GE(r.right, c.rect.right);
     else
       EXPECT_EQ(r.right, c.rect.right);
-    if (c.caption != nullptr) EXPECT_EQ(text(c.id), c.caption);
+    if (c.caption != nullptr) {
+      EXPECT_EQ(text(c.id), c.caption);
+    }
   }
   EXPECT_FALSE(IsWindowVisible(item(W::Button5)));
   EXPECT_FALSE(IsWindowEnabled(item(W::Button5)));
