@@ -165,8 +165,8 @@ TEST_F(Win32WindowTest, EveryCaptionFitsItsControlInTheFontItReallyGot) {
     GetTextExtentPoint32W(dc, caption.c_str(), int(caption.size()), &size);
     ReleaseDC(control, dc);
     EXPECT_EQ(utf8Text(face), "MS Sans Serif");
-    EXPECT_EQ(metrics.tmHeight - metrics.tmInternalLeading, 11 - metrics.tmInternalLeading)
-        << "character height";
+    // A font of height -11: the characters without their internal leading are 11 pixels high.
+    EXPECT_EQ(metrics.tmHeight - metrics.tmInternalLeading, 11);
     RECT r;
     GetClientRect(control, &r);
     const bool button = c.id >= W::Button1 && c.id <= W::Button6;
