@@ -9,6 +9,6 @@ shift
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
 if [ ! -f "$prefix/system.reg" ]; then
   mkdir -p "$(dirname "$prefix")"
-  flock "$prefix.lock" sh -c '[ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1'
+  flock "$prefix.lock" sh -c '[ -f "$WINEPREFIX/system.reg" ] || "$0"' "$(dirname "$0")/wine-prefix.sh"
 fi
 exec wine "$@"

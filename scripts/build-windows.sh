@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The Windows flavour: installs what it needs (MinGW-w64, Wine, GoogleTest's source), cross-builds
-# the core, the command line and the sample-data maker, runs every core and command-line test
-# under Wine and puts the programs into dist/windows/, ready to copy to a Windows machine.
+# The Windows flavour: installs what it needs (MinGW-w64, Wine, GoogleTest's source, NSIS),
+# cross-builds the core, the command line, the Win32 window and the sample-data maker, runs every
+# test under Wine (the window's in-process under the null display driver), makes the setup
+# program, installs and uninstalls it silently under Wine, and puts the programs and the setup
+# program into dist/windows/, ready to copy to a Windows machine.
 # Usage: scripts/build-windows.sh [BUILD_DIR]   (default build-windows)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +19,7 @@ cmake --build "$build" -j "$jobs"
 # background services start here, with no terminal or pipe of CTest's open: CTest would wait for
 # a pipe they inherited until they end.
 export WINEPREFIX=$PWD/$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+[ -f "$WINEPREFIX/system.reg" ] || cmake/wine-prefix.sh </dev/null
 wineserver -p
 wineboot -i </dev/null >/dev/null 2>&1
 trap 'wineserver -k || true' EXIT
@@ -31,13 +34,18 @@ skipped=$(grep -c '^[[:space:]]*[0-9]* - .* (Skipped)$' "$log" || true)
 echo "Windows flavour under Wine: $((${total:-0} - ${failed:-0} - skipped)) tests passed," \
   "${failed:-0} failed, $skipped skipped (each with its reason)"
 
+(cd "$build" && cpack -G NSIS >cpack.log 2>&1) || { cat "$build/cpack.log"; status=1; }
+setup=$build/schlagmerge-setup-$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt").exe
+scripts/check-windows-setup.sh "$setup" || status=1
+
 dist=dist/windows
 rm -rf "$dist"
 mkdir -p "$dist"
 # Without the debugging information the build keeps for the tests.
-for exe in src/cli/schlagmerge-cli.exe src/app/schlagmerge-sample-data.exe; do
+for exe in src/app/schlagmerge.exe src/cli/schlagmerge-cli.exe src/app/schlagmerge-sample-data.exe; do
   x86_64-w64-mingw32-strip -o "$dist/$(basename "$exe")" "$build/$exe"
 done
+[ -f "$setup" ] && cp "$setup" "$dist/"
 echo "Programs for Windows in $dist/:"
 ls -l "$dist"
 exit $status

@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages the project needs; does nothing when they are all there.
 # With the argument "packaging" also what making and checking the Debian package needs
 # (scripts/package.sh, scripts/check-package.sh); with "windows" what the Windows build needs
-# (scripts/build-windows.sh: the MinGW-w64 cross compiler, Wine, GoogleTest's source).
+# (scripts/build-windows.sh: the MinGW-w64 cross compiler, Wine with its fonts, GoogleTest's source,
+# NSIS for the setup program).
 set -euo pipefail
 packages=(
   build-essential g++ cmake ninja-build pkg-config
@@ -14,7 +15,7 @@ case "${1:-}" in
   "") ;;
   packaging) packages+=(dpkg-dev file lintian desktop-file-utils librsvg2-bin debootstrap) ;;
   windows)
-    packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest util-linux)
+    packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest util-linux fonts-wine nsis)
     ;;
   *)
     echo "usage: $0 [packaging|windows]" >&2

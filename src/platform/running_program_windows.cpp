@@ -3,6 +3,7 @@
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -15,6 +16,7 @@
 #include "program_arguments.h"
 #include "program_info.h"
 #include "program_places.h"
+#include "windows_places.h"
 #include "windows_support.h"
 
 std::string runningProgramPath() {
@@ -72,8 +74,25 @@ PlaceSources systemPlaceSources() {
           folderWritable, readTextOrNothing};
 }
 
-// A Windows program keeps its INI file, its log and the data folders it offers beside itself,
-// wherever it was put.
+namespace {
+std::string knownFolder(REFKNOWNFOLDERID id) {
+  PWSTR path = nullptr;
+  std::string folder;
+  if (SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path) == S_OK) folder = narrow(path);
+  CoTaskMemFree(path);
+  return folder;
+}
+}  // namespace
+
 ProgramPlaces runningProgramPlaces() {
-  return placesBesideProgram(runningProgramPath());
+  WindowsPlaceSources sources;
+  for (const KNOWNFOLDERID& id : {FOLDERID_ProgramFiles, FOLDERID_ProgramFilesX86}) {
+    const std::string folder = knownFolder(id);
+    if (!folder.empty()) sources.programFilesFolders.push_back(folder);
+  }
+  sources.appData = knownFolder(FOLDERID_RoamingAppData);
+  sources.localAppData = knownFolder(FOLDERID_LocalAppData);
+  sources.documents = knownFolder(FOLDERID_Documents);
+  sources.writable = folderWritable;
+  return windowsProgramPlaces(runningProgramPath(), sources);
 }

@@ -1,14 +1,11 @@
 #include "DirDialog3.h"
 
 #include <QComboBox>
-#include <QFrame>
+#include <QInputDialog>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QStorageInfo>
 
-#include "file_error.h"
-#include "file_services.h"
 #include "folder_list_box.h"
 #include "widget_events.h"
 #include "window_font.h"
@@ -28,7 +25,8 @@ QPushButton* button(QWidget* parent, const QString& caption, int x, int y, int w
 
 }  // namespace
 
-TSelectDir::TSelectDir(QWidget* owner, QStringList volumeRoots) : QDialog(owner) {
+TSelectDir::TSelectDir(QWidget* owner, QStringList volumeRoots, Interaction* ui)
+    : QDialog(owner), ui_(ui != nullptr ? *ui : screen_) {
   setObjectName(QStringLiteral("SelectDir"));
   setWindowTitle(QStringLiteral("Verzeichnis"));
   setFont(windowFont());
@@ -49,36 +47,16 @@ TSelectDir::TSelectDir(QWidget* owner, QStringList volumeRoots) : QDialog(owner)
   Btn_cancel = button(this, QStringLiteral("Abbruch"), 200, 72, 75, 25);
   Btn_neu = button(this, QStringLiteral("Neu"), 200, 104, 75, 25);
 
-  Panel1 = new QFrame(this);
-  Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  Panel1->setAutoFillBackground(true);
-  Panel1->setGeometry(16, 72, 217, 41);
-  // The panel only holds its two controls, which are the Tab stops.
-  Panel1->setFocusPolicy(Qt::NoFocus);
-  Edit_Neu = new QLineEdit(Panel1);
-  Edit_Neu->setGeometry(8, 12, 169, 21);
-  BtnApply = button(Panel1, QStringLiteral("+"), 184, 10, 25, 25);
-  Panel1->hide();
-  Panel1->raise();
-
   setTabOrder(DriveComboBox1, DirectoryListBox1);
   setTabOrder(DirectoryListBox1, Btn_ok);
   setTabOrder(Btn_ok, Btn_cancel);
   setTabOrder(Btn_cancel, Btn_neu);
-  setTabOrder(Btn_neu, Edit_Neu);
-  setTabOrder(Edit_Neu, BtnApply);
 
   connect(DriveComboBox1, &QComboBox::activated, this, [this] { DriveComboBox1Exit(); });
   onExit(DriveComboBox1, [this] { DriveComboBox1Exit(); });
-  connect(Btn_ok, &QPushButton::clicked, this, [this] {
-    BitBtnOKClick();
-    accept();
-  });
+  connect(Btn_ok, &QPushButton::clicked, this, [this] { BitBtnOKClick(); });
   connect(Btn_cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(Btn_neu, &QPushButton::clicked, this, [this] { Btn_NeuClick(); });
-  onSurfaceClick(Panel1, [this] { Btn_NeuClick(); });
-  connect(BtnApply, &QPushButton::clicked, this, [this] { BtnApplyClick(); });
-  onKeyDown(Edit_Neu, [this](QKeyEvent* key) { Edit_NeuKeyDown(key); });
 }
 
 void TSelectDir::showDriveOfList() {
@@ -87,15 +65,13 @@ void TSelectDir::showDriveOfList() {
 }
 
 void TSelectDir::SetStartDir(const QString& path) {
-  const QString drive = driveOf(path, DirectoryListBox1->volumeRoots());
-  if (drive.isEmpty()) return;
-  if (!DirectoryListBox1->setDrive(drive)) return;
-  const int index = DriveComboBox1->findData(drive);
-  if (index < 0) return;
-  DriveComboBox1->setCurrentIndex(index);
-  if (!DirectoryListBox1->setDirectory(path)) return;
-  DirectoryListBox1->reread();
-  SelectedDir = path;
+  DirectoryListBox1->browser().SetStartDir(path.toStdString());
+  DirectoryListBox1->showRows();
+  showDriveOfList();
+}
+
+QString TSelectDir::GetSelectedDir() const {
+  return QString::fromStdString(DirectoryListBox1->browser().selectedDir());
 }
 
 void TSelectDir::DriveComboBox1Exit() {
@@ -103,34 +79,50 @@ void TSelectDir::DriveComboBox1Exit() {
 }
 
 void TSelectDir::Btn_NeuClick() {
-  Panel1->show();
-  Edit_Neu->setFocus(Qt::OtherFocusReason);
-}
-
-void TSelectDir::BtnApplyClick() {
-  const QString folder = DirectoryListBox1->directory() + '/' + Edit_Neu->text();
-  // Whether the folder could be made shows in the re-read list; nothing is reported.
-  try {
-    if (!Edit_Neu->text().isEmpty()) createFolder(folder.toStdString());
-  } catch (const FileError&) {
+  QInputDialog box(this);
+  box.setWindowTitle(QStringLiteral("Neuer Ordner"));
+  box.setLabelText(QStringLiteral("Name des neuen Ordners in ") + DirectoryListBox1->directory() +
+                   ':');
+  box.setOkButtonText(QStringLiteral("OK"));
+  box.setCancelButtonText(QStringLiteral("Abbruch"));
+  box.setFont(font());
+  if (box.exec() != QDialog::Accepted) return;
+  const FolderBrowser::Made made =
+      DirectoryListBox1->browser().makeFolder(box.textValue().toStdString());
+  DirectoryListBox1->showRows();
+  if (made.row) {
+    DirectoryListBox1->setCurrentRow(static_cast<int>(*made.row));
+  } else if (!made.failure.empty()) {
+    ui_.messageBox(BoxKind::Error, made.failure, BoxButtons::Ok, 0);
   }
-  Panel1->hide();
-  DirectoryListBox1->reread();
-}
-
-void TSelectDir::Edit_NeuKeyDown(QKeyEvent* key) {
-  if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) BtnApplyClick();
+  DirectoryListBox1->setFocus(Qt::OtherFocusReason);
 }
 
 void TSelectDir::BitBtnOKClick() {
-  SelectedDir = DirectoryListBox1->directory();
+  DirectoryListBox1->browser().ok(DirectoryListBox1->highlightedRow());
+  accept();
+}
+
+void TSelectDir::reject() {
+  DirectoryListBox1->browser().cancel();
+  QDialog::reject();
 }
 
 void TSelectDir::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
-      event->key() == Qt::Key_Enter) {
-    event->ignore();
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    BitBtnOKClick();
     return;
   }
-  QDialog::keyPressEvent(event);
+  QDialog::keyPressEvent(event);  // Escape: reject()
+}
+
+// Opened from the main window, the dialog stands in its middle.
+void TSelectDir::showEvent(QShowEvent* event) {
+  if (!placed_ && parentWidget() != nullptr) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(parentWidget()->window()->frameGeometry().center());
+    move(frame.topLeft());
+  }
+  placed_ = true;
+  QDialog::showEvent(event);
 }

@@ -8,13 +8,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextBlock>
-#include <exception>
 
-#include "file_services.h"
 #include "list_rows.h"
-#include "merge_run.h"
-#include "records.h"
-#include "text_error.h"
 #include "widget_events.h"
 #include "window_font.h"
 
@@ -49,9 +44,9 @@ TForm1::TForm1(ProgramRun& run, QString dataFolder, FolderChooser chooseFolder, 
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
-      run_(run),
       dataFolder_(std::move(dataFolder)),
-      chooseFolder_(std::move(chooseFolder)) {
+      chooseFolder_(std::move(chooseFolder)),
+      logic_(run, *this) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Glebaro Schlagedaten zusammenführen"));
   setFont(windowFont());
@@ -96,29 +91,24 @@ TForm1::TForm1(ProgramRun& run, QString dataFolder, FolderChooser chooseFolder, 
   for (QWidget* w : {static_cast<QWidget*>(Edit2), static_cast<QWidget*>(Edit3),
                      static_cast<QWidget*>(Button2), static_cast<QWidget*>(Button3),
                      static_cast<QWidget*>(Memo1), static_cast<QWidget*>(ListBox1)})
-    onEnter(w, [this] { handle([this] { Edit1Exit(); }); });
-  connect(Button1, &QPushButton::clicked, this, [this] { handle([this] { Button1Click(); }); });
-  connect(Button2, &QPushButton::clicked, this, [this] { handle([this] { Button2Click(); }); });
-  connect(Button3, &QPushButton::clicked, this, [this] { handle([this] { Button3Click(); }); });
-  connect(Button4, &QPushButton::clicked, this, [this] { handle([this] { Button4Click(); }); });
-  connect(Button5, &QPushButton::clicked, this, [this] { handle([this] { Button5Click(); }); });
-  connect(Button6, &QPushButton::clicked, this, [this] { handle([this] { Button6Click(); }); });
+    onEnter(w, [this] { logic_.handle([this] { Edit1Exit(); }); });
+  // Edit1 left for a control that has no enter event of its own (Button1, a click elsewhere).
+  onExit(Edit1, [this] { logic_.handle([this] { Edit1Exit(); }); });
+  connect(Button1, &QPushButton::clicked, this,
+          [this] { logic_.handle([this] { Button1Click(); }); });
+  connect(Button2, &QPushButton::clicked, this,
+          [this] { logic_.handle([this] { Button2Click(); }); });
+  connect(Button3, &QPushButton::clicked, this,
+          [this] { logic_.handle([this] { Button3Click(); }); });
+  connect(Button4, &QPushButton::clicked, this,
+          [this] { logic_.handle([this] { Button4Click(); }); });
+  connect(Button5, &QPushButton::clicked, this,
+          [this] { logic_.handle([this] { Button5Click(); }); });
+  connect(Button6, &QPushButton::clicked, this,
+          [this] { logic_.handle([this] { Button6Click(); }); });
 
   Edit1->setFocus();
   FormCreate();
-}
-
-void TForm1::handle(const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const std::exception& e) {
-    run_.ui().setCursor(CursorShape::Default);
-    try {
-      run_.ui().messageBox(BoxKind::Error, exceptionText(e), BoxButtons::Ok, 0);
-    } catch (const std::exception&) {
-      // Nothing is left to tell the user with.
-    }
-  }
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -134,19 +124,11 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::FormCreate() {
-  const QString folder = dataFolder_.endsWith('/') ? dataFolder_ : dataFolder_ + QLatin1Char('/');
-  Edit1->setText(folder + QStringLiteral("Quelle1"));
-  Edit2->setText(folder + QStringLiteral("Quelle2"));
-  Edit3->setText(folder + QStringLiteral("Ziel"));
+  logic_.FormCreate(dataFolder_.toStdString());
 }
 
-// The years of the folder now named, and only those: a year of a folder named before would
-// only end in a box saying there are no data.
 void TForm1::Edit1Exit() {
-  ListBox1->clear();
-  for (const int year : yearsWithFieldFile(Edit1->text().toStdString()))
-    ListBox1->addItem(QString::number(year));
-  if (ListBox1->count() > 0) ListBox1->setCurrentRow(ListBox1->count() - 1);
+  logic_.Edit1Exit();
 }
 
 void TForm1::keepAYearSelected() {
@@ -155,48 +137,72 @@ void TForm1::keepAYearSelected() {
   ListBox1->item(row)->setSelected(true);
 }
 
-void TForm1::chooseFolder(QLineEdit* edit) {
-  if (const std::optional<QString> folder = chooseFolder_(this, edit->text())) {
-    edit->setText(*folder);
-    if (edit == Edit1) Edit1Exit();
-  }
-}
-
 void TForm1::Button1Click() {
-  chooseFolder(Edit1);
+  logic_.Button1Click();
 }
 void TForm1::Button2Click() {
-  chooseFolder(Edit2);
+  logic_.Button2Click();
 }
 void TForm1::Button3Click() {
-  chooseFolder(Edit3);
+  logic_.Button3Click();
 }
 
 void TForm1::Button4Click() {
-  MergeInput input;
-  input.folder1 = Edit1->text().toStdString();
-  input.folder2 = Edit2->text().toStdString();
-  input.target = Edit3->text().toStdString();
-  const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
-  if (!selected.isEmpty()) input.year = selected.front()->text().toInt();
-
-  const MergeResult result = runMerge(run_, input, [this](const Text& line) {
-    appendProtocolLine(QString::fromStdString(toUtf8(line)));
-  });
-  if (result.year != 0) Erntejahr = result.year;
-  if (result.reachedEndStage()) {
-    Button4->setEnabled(false);
-    Button5->setEnabled(true);
-  }
+  logic_.Button4Click();
+  Erntejahr = logic_.Erntejahr();
 }
 
 void TForm1::Button5Click() {}
 
 void TForm1::Button6Click() {
-  close();
+  logic_.Button6Click();
 }
 
-void TForm1::appendProtocolLine(const QString& line) {
+QLineEdit* TForm1::editOf(FolderField field) const {
+  switch (field) {
+    case FolderField::Quelle1:
+      return Edit1;
+    case FolderField::Quelle2:
+      return Edit2;
+    case FolderField::Ziel:
+      break;
+  }
+  return Edit3;
+}
+
+std::string TForm1::folderText(FolderField field) const {
+  return editOf(field)->text().toStdString();
+}
+
+void TForm1::setFolderText(FolderField field, const std::string& text) {
+  editOf(field)->setText(QString::fromStdString(text));
+}
+
+void TForm1::showYears(const std::vector<std::string>& items, std::optional<std::size_t> selected) {
+  ListBox1->clear();
+  for (const std::string& item : items) ListBox1->addItem(QString::fromStdString(item));
+  if (selected) ListBox1->setCurrentRow(static_cast<int>(*selected));
+}
+
+std::optional<std::size_t> TForm1::selectedYear() const {
+  const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
+  if (selected.isEmpty()) return std::nullopt;
+  return static_cast<std::size_t>(ListBox1->row(selected.front()));
+}
+
+void TForm1::mergeEnded() {
+  Button4->setEnabled(false);
+  Button5->setEnabled(true);
+}
+
+std::optional<std::string> TForm1::chooseFolder(const std::string& startFolder) {
+  const std::optional<QString> folder = chooseFolder_(this, QString::fromStdString(startFolder));
+  if (!folder) return std::nullopt;
+  return folder->toStdString();
+}
+
+void TForm1::appendProtocolLine(const std::string& text) {
+  const QString line = QString::fromStdString(text);
   QTextCursor cursor = Memo1->textCursor();
   cursor.movePosition(QTextCursor::End);
   cursor.insertBlock();

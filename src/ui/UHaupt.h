@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "folder_chooser.h"
+#include "main_window_logic.h"
 
 class ProgramRun;
 class QLabel;
@@ -16,8 +17,8 @@ class QPlainTextEdit;
 class QPushButton;
 
 // The main window: the folders of both sources and of the target, the year list, Start and the
-// protocol of the merge run.
-class TForm1 : public QWidget {
+// protocol of the merge run. A view over MainWindowLogic, which decides what happens.
+class TForm1 : public QWidget, private MainWindowView {
  public:
   // dataFolder: where the data folders Quelle1, Quelle2 and Ziel are offered at the start (see
   // ProgramPlaces); they need not exist.
@@ -65,15 +66,22 @@ class TForm1 : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void appendProtocolLine(const QString& line);
+  QLineEdit* editOf(FolderField field) const;
   void keepAYearSelected();
-  void chooseFolder(QLineEdit* edit);
-  // Runs an event handler; a failure that escapes it is shown in an error box and the program
-  // goes on.
-  void handle(const std::function<void()>& handler);
 
-  ProgramRun& run_;
+  // MainWindowView
+  std::string folderText(FolderField field) const override;
+  void setFolderText(FolderField field, const std::string& text) override;
+  void showYears(const std::vector<std::string>& items,
+                 std::optional<std::size_t> selected) override;
+  std::optional<std::size_t> selectedYear() const override;
+  void appendProtocolLine(const std::string& line) override;
+  void mergeEnded() override;
+  std::optional<std::string> chooseFolder(const std::string& startFolder) override;
+  void close() override { QWidget::close(); }
+
   QString dataFolder_;
   FolderChooser chooseFolder_;
+  MainWindowLogic logic_;
   bool centred_ = false;
 };

@@ -1,33 +1,34 @@
 #pragma once
 
-#include <QHash>
 #include <QListWidget>
 #include <QStringList>
 
-// The folder list of the folder dialog: the current folder, the folders above it and its
-// subfolders. Opening an entry (double click, Enter) makes it the current folder. Each drive
-// (mounted volume) keeps the folder last shown on it, as its current folder.
+#include "folder_browser.h"
+
+// The folder list of the folder dialog, showing a FolderBrowser: the current folder, the folders
+// above it and its subfolders. Opening an entry (double click) makes it the current folder.
 class FolderListBox : public QListWidget {
  public:
   FolderListBox(QStringList volumeRoots, QWidget* parent);
 
+  FolderBrowser& browser() { return browser_; }
   // The current folder, without a trailing "/" except for the root.
-  QString directory() const { return directory_; }
+  QString directory() const { return QString::fromStdString(browser_.folder()); }
   // false, and nothing changes, when path is not an existing folder given absolutely.
   bool setDirectory(const QString& path);
-  QString drive() const;
+  QString drive() const { return QString::fromStdString(browser_.drive()); }
   // Shows the drive's current folder, unless the list already shows that drive. false for a
   // drive that is not mounted.
   bool setDrive(const QString& root);
   // Reads the entries again; the current folder stays.
   void reread();
+  // Shows the browser's rows as they are now.
+  void showRows();
+  // The highlighted row, if any.
+  std::optional<std::size_t> highlightedRow() const;
 
-  const QStringList& volumeRoots() const { return roots_; }
+  QStringList volumeRoots() const;
 
  private:
-  QString driveFolder(const QString& root) const;
-
-  QStringList roots_;
-  QString directory_;
-  QHash<QString, QString> lastFolderOfDrive_;
+  FolderBrowser browser_;
 };

@@ -1,8 +1,7 @@
 #include "volumes.h"
 
-#include <QDir>
-
 #include "drives.h"
+#include "folder_browser.h"
 
 QStringList mountedVolumeRoots() {
   QStringList roots;
@@ -11,13 +10,7 @@ QStringList mountedVolumeRoots() {
 }
 
 QString driveOf(const QString& path, const QStringList& roots) {
-  if (!path.startsWith(QLatin1Char('/'))) return {};
-  const QString clean = QDir::cleanPath(path);
-  QString best;
-  for (const QString& root : roots) {
-    const bool contains =
-        root == QLatin1String("/") || clean == root || clean.startsWith(root + QLatin1Char('/'));
-    if (contains && root.size() > best.size()) best = root;
-  }
-  return best;
+  std::vector<std::string> r;
+  for (const QString& root : roots) r.push_back(root.toStdString());
+  return QString::fromStdString(driveOf(path.toStdString(), r));
 }

@@ -1,8 +1,6 @@
 #include "widget_events.h"
 
 #include <QFocusEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QWidget>
 #include <utility>
 
@@ -40,19 +38,5 @@ void onEnter(QWidget* widget, std::function<void()> handler) {
 void onExit(QWidget* widget, std::function<void()> handler) {
   new EventHook(widget, [h = std::move(handler)](QObject*, QEvent* e) {
     if (e->type() == QEvent::FocusOut && !windowFocusChange(static_cast<QFocusEvent*>(e))) h();
-  });
-}
-
-void onSurfaceClick(QWidget* widget, std::function<void()> handler) {
-  new EventHook(widget, [widget, h = std::move(handler)](QObject* watched, QEvent* e) {
-    if (watched != widget || e->type() != QEvent::MouseButtonRelease) return;
-    const auto* m = static_cast<QMouseEvent*>(e);
-    if (m->button() == Qt::LeftButton && widget->rect().contains(m->position().toPoint())) h();
-  });
-}
-
-void onKeyDown(QWidget* widget, std::function<void(QKeyEvent*)> handler) {
-  new EventHook(widget, [h = std::move(handler)](QObject*, QEvent* e) {
-    if (e->type() == QEvent::KeyPress) h(static_cast<QKeyEvent*>(e));
   });
 }

@@ -3,7 +3,6 @@
 #include <QObject>
 #include <functional>
 
-class QKeyEvent;
 class QWidget;
 
 // The window toolkit's control events that Qt does not offer as signals. Each installs an event
@@ -14,7 +13,3 @@ class QWidget;
 void onEnter(QWidget* widget, std::function<void()> handler);
 // Exit: the widget loses the focus to another control of its window.
 void onExit(QWidget* widget, std::function<void()> handler);
-// Click on the widget's own surface (press and release inside it).
-void onSurfaceClick(QWidget* widget, std::function<void()> handler);
-// Key down; the key is passed on to the widget unchanged.
-void onKeyDown(QWidget* widget, std::function<void(QKeyEvent*)> handler);

@@ -1,7 +1,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFrame>
+#include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -11,6 +12,7 @@
 #include "file_seam.h"
 #include "file_services.h"
 #include "folder_list_box.h"
+#include "scripted_interaction.h"
 #include "temp_folder.h"
 #include "volumes.h"
 
@@ -47,7 +49,10 @@ class FolderDialogTest : public QObject {
   Q_OBJECT
 
   std::unique_ptr<TempFolder> tmp_;
+  std::unique_ptr<ScriptedInteraction> ui_;
   std::unique_ptr<TSelectDir> dialog_;
+  // What the last name box showed: title, label, button captions.
+  QStringList nameBoxShown_;
   QString start_;  // an existing folder with the subfolders "a" and "b"
 
   // Shows the dialog modally, as the main window does, without waiting for it.
@@ -56,18 +61,48 @@ class FolderDialogTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(dialog_.get()));
   }
 
+  // Answers the next name box of "Neu" as a user would: types the name and presses Enter, or
+  // presses Escape when there is none.
+  void answerNameBox(const std::optional<QString>& name) {
+    auto* timer = new QTimer(this);
+    timer->setInterval(10);
+    connect(timer, &QTimer::timeout, this, [this, timer, name] {
+      auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      if (box == nullptr || !box->isVisible()) return;
+      timer->stop();
+      timer->deleteLater();
+      nameBoxShown_ = QStringList{box->windowTitle()};
+      for (const QLabel* label : box->findChildren<QLabel*>()) nameBoxShown_ << label->text();
+      for (const QPushButton* b : box->findChildren<QPushButton*>()) nameBoxShown_ << b->text();
+      QLineEdit* edit = box->findChild<QLineEdit*>();
+      if (name) {
+        QTest::keyClicks(edit, *name);
+        QTest::keyClick(edit, Qt::Key_Return);
+      } else {
+        QTest::keyClick(edit, Qt::Key_Escape);
+      }
+    });
+    timer->start();
+  }
+
+  QStringList startEntries() const {
+    return QDir(start_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+  }
+
  private slots:
   void init() {
     tmp_ = std::make_unique<TempFolder>();
     start_ = q(*tmp_ / "start");
     createFolders(start_.toStdString() + "/a");
     createFolders(start_.toStdString() + "/b");
-    dialog_ = std::make_unique<TSelectDir>();
+    ui_ = std::make_unique<ScriptedInteraction>();
+    dialog_ = std::make_unique<TSelectDir>(nullptr, mountedVolumeRoots(), ui_.get());
   }
 
   void cleanup() {
     fileseam::disarm();
     dialog_.reset();
+    QVERIFY2(ui_->answers.empty(), "a scripted box answer was not used");
     tmp_.reset();
   }
 
@@ -116,19 +151,14 @@ class FolderDialogTest : public QObject {
         {dialog_->Btn_ok, {200, 40, 75, 25}, "Ok"},
         {dialog_->Btn_cancel, {200, 72, 75, 25}, "Abbruch"},
         {dialog_->Btn_neu, {200, 104, 75, 25}, "Neu"},
-        {dialog_->Panel1, {16, 72, 217, 41}, nullptr},
-        {dialog_->Edit_Neu, {8, 12, 169, 21}, nullptr},
-        {dialog_->BtnApply, {184, 10, 25, 25}, "+"},
     };
     for (const auto& row : table) {
       QCOMPARE(row.control->geometry(), row.rect);
       if (row.caption)
         QCOMPARE(static_cast<QPushButton*>(row.control)->text(), QString::fromUtf8(row.caption));
     }
-    QCOMPARE(dialog_->Edit_Neu->parentWidget(), dialog_->Panel1);
-    QVERIFY(dialog_->Panel1->isHidden());
     QVERIFY(dialog_->GetSelectedDir().isEmpty());
-    for (auto* b : {dialog_->Btn_ok, dialog_->Btn_cancel, dialog_->Btn_neu, dialog_->BtnApply})
+    for (auto* b : {dialog_->Btn_ok, dialog_->Btn_cancel, dialog_->Btn_neu})
       QVERIFY(!b->isDefault() && !b->autoDefault());
   }
 
@@ -166,12 +196,34 @@ class FolderDialogTest : public QObject {
     // Up again through the entry of a folder above, then down with the keyboard.
     openEntry(dialog_->DirectoryListBox1, "start");
     QCOMPARE(dialog_->DirectoryListBox1->directory(), start_);
-    dialog_->DirectoryListBox1->setCurrentItem(entry(dialog_->DirectoryListBox1, "a"));
-    QTest::keyClick(dialog_->DirectoryListBox1, Qt::Key_Return);
+    openEntry(dialog_->DirectoryListBox1, "a");
     QCOMPARE(dialog_->DirectoryListBox1->directory(), start_ + "/a");
     QVERIFY(dialog_->isVisible());
     QTest::mouseClick(dialog_->Btn_ok, Qt::LeftButton);
     QCOMPARE(dialog_->GetSelectedDir(), start_ + "/a");
+  }
+
+  // Ok and Enter take the folder the user points at, not the one opened last.
+  void okAndEnterTakeTheHighlightedFolder_data() {
+    QTest::addColumn<bool>("byEnter");
+    QTest::newRow("Ok") << false;
+    QTest::newRow("Enter") << true;
+  }
+
+  void okAndEnterTakeTheHighlightedFolder() {
+    QFETCH(bool, byEnter);
+    dialog_->SetStartDir(start_);
+    openDialog();
+    QListWidget* list = dialog_->DirectoryListBox1;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(entry(list, "b")).center());
+    if (byEnter)
+      QTest::keyClick(list, Qt::Key_Return);
+    else
+      QTest::mouseClick(dialog_->Btn_ok, Qt::LeftButton);
+    QCOMPARE(dialog_->result(), int(QDialog::Accepted));
+    QVERIFY(!dialog_->isVisible());
+    QCOMPARE(dialog_->GetSelectedDir(), start_ + "/b");
   }
 
   void rootIsReturnedWithItsSeparator() {
@@ -190,12 +242,27 @@ class FolderDialogTest : public QObject {
     QCOMPARE(dialog_->GetSelectedDir(), start_);
   }
 
-  void escapeAndEnterCloseNothing() {
+  void escapeIsAbbruch() {
     dialog_->SetStartDir(start_);
     openDialog();
-    QTest::keyClick(dialog_.get(), Qt::Key_Escape);
-    QTest::keyClick(dialog_->DirectoryListBox1, Qt::Key_Return);
-    QVERIFY(dialog_->isVisible());
+    openEntry(dialog_->DirectoryListBox1, "a");
+    QTest::keyClick(dialog_->DirectoryListBox1, Qt::Key_Escape);
+    QCOMPARE(dialog_->result(), int(QDialog::Rejected));
+    QVERIFY(!dialog_->isVisible());
+    QCOMPARE(dialog_->GetSelectedDir(), start_);
+  }
+
+  void opensInTheMiddleOfTheMainWindow() {
+    QWidget owner;
+    owner.setGeometry(100, 150, 503, 453);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    TSelectDir dialog(&owner, mountedVolumeRoots(), ui_.get());
+    dialog.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY((dialog.frameGeometry().center() - owner.frameGeometry().center()).manhattanLength() <=
+            2);
+    dialog.reject();
   }
 
   void unusableStartFolderIsIgnoredSilently_data() {
@@ -216,69 +283,87 @@ class FolderDialogTest : public QObject {
     QCOMPARE(dialog_->GetSelectedDir(), dialog_->DirectoryListBox1->directory());
   }
 
-  // With the panel shown, Tab goes through its two controls but never stops on the panel.
-  void theShownPanelIsNoTabStop() {
+  void neuAsksForTheNameInALabelledBoxAndMakesTheFolder() {
     dialog_->SetStartDir(start_);
     openDialog();
+    answerNameBox(QStringLiteral("Neu 1"));
     QTest::mouseClick(dialog_->Btn_neu, Qt::LeftButton);
-    QCOMPARE(QApplication::focusWidget(), dialog_->Edit_Neu);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), dialog_->BtnApply);
-    QList<QWidget*> visited;
-    for (int i = 0; i < 12; ++i) {
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      visited << QApplication::focusWidget();
-    }
-    QVERIFY(!visited.contains(dialog_->Panel1));
-    QVERIFY(visited.contains(dialog_->Edit_Neu));
-  }
-
-  void neuCreatesASubfolderAndKeepsTheCurrentFolder() {
-    dialog_->SetStartDir(start_);
-    openDialog();
-    QTest::mouseClick(dialog_->Btn_neu, Qt::LeftButton);
-    QVERIFY(dialog_->Panel1->isVisible());
-    QCOMPARE(QApplication::focusWidget(), dialog_->Edit_Neu);
-    QTest::keyClicks(dialog_->Edit_Neu, "Neu 1");
-    QTest::keyClick(dialog_->Edit_Neu, Qt::Key_Return);
+    QCOMPARE(nameBoxShown_.value(0), QStringLiteral("Neuer Ordner"));
+    QVERIFY(nameBoxShown_.contains("Name des neuen Ordners in " + start_ + ":"));
+    QVERIFY(nameBoxShown_.contains("OK") && nameBoxShown_.contains("Abbruch"));
 
     QVERIFY(folderExists(start_.toStdString() + "/Neu 1"));
-    QVERIFY(dialog_->Panel1->isHidden());
     QCOMPARE(dialog_->DirectoryListBox1->directory(), start_);
-    QVERIFY(entry(dialog_->DirectoryListBox1, "Neu 1") != nullptr);
+    QCOMPARE(dialog_->DirectoryListBox1->currentItem()->text(), QStringLiteral("Neu 1"));
     QVERIFY(dialog_->isVisible());
-    // The name stays for the next use of the panel.
-    QTest::mouseClick(dialog_->Btn_neu, Qt::LeftButton);
-    QCOMPARE(dialog_->Edit_Neu->text(), QStringLiteral("Neu 1"));
+    // The new folder is highlighted: Ok takes it.
+    QTest::mouseClick(dialog_->Btn_ok, Qt::LeftButton);
+    QCOMPARE(dialog_->GetSelectedDir(), start_ + "/Neu 1");
+    QVERIFY(folderExists(start_.toStdString() + "/Neu 1"));
   }
 
-  void failedOrEmptyNamesCreateNothingAndSayNothing_data() {
+  void neuTellsAFolderItCouldNotMake_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("failMkdir");
-    QTest::newRow("empty name") << QString() << false;
     QTest::newRow("existing name") << "a" << false;
-    QTest::newRow("missing parent") << "x/y" << false;
+    QTest::newRow("name with a separator") << "x/y" << false;
     QTest::newRow("file layer refuses") << "c" << true;
   }
 
-  void failedOrEmptyNamesCreateNothingAndSayNothing() {
+  void neuTellsAFolderItCouldNotMake() {
     QFETCH(QString, name);
     QFETCH(bool, failMkdir);
     dialog_->SetStartDir(start_);
     openDialog();
     const QStringList before = entries(dialog_->DirectoryListBox1);
-    QTest::mouseClick(dialog_->Btn_neu, Qt::LeftButton);
-    dialog_->Edit_Neu->setText(name);
+    ui_->answerOk();
     if (failMkdir) fileseam::arm({FileOp::Mkdir, 1, true});
-    QTest::mouseClick(dialog_->BtnApply, Qt::LeftButton);
+    answerNameBox(name);
+    QTest::mouseClick(dialog_->Btn_neu, Qt::LeftButton);
     if (failMkdir) QVERIFY(fileseam::injected());
     fileseam::disarm();
 
+    QCOMPARE(ui_->boxes.size(), std::size_t{1});
+    QCOMPARE(ui_->boxes.front().kind, BoxKind::Error);
+    QVERIFY(
+        QString::fromStdString(ui_->texts().front())
+            .startsWith("Der Ordner " + start_ + "/" + name + " konnte nicht angelegt werden."));
     QCOMPARE(entries(dialog_->DirectoryListBox1), before);
-    QCOMPARE(QDir(start_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-             (QStringList{"a", "b"}));
-    QVERIFY(dialog_->Panel1->isHidden());
+    QCOMPARE(startEntries(), (QStringList{"a", "b"}));
     QVERIFY(QApplication::activeModalWidget() == dialog_.get());
+  }
+
+  void neuWithoutANameMakesNothingAndSaysNothing() {
+    dialog_->SetStartDir(start_);
+    openDialog();
+    answerNameBox(std::nullopt);
+    QTest::mouseClick(dialog_->Btn_neu, Qt::LeftButton);
+    answerNameBox(QString());
+    QTest::mouseClick(dialog_->Btn_neu, Qt::LeftButton);
+    QVERIFY(ui_->boxes.empty());
+    QCOMPARE(startEntries(), (QStringList{"a", "b"}));
+  }
+
+  void abbruchTakesBackTheFoldersTheDialogMade_data() {
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("Abbruch") << false;
+    QTest::newRow("Escape") << true;
+  }
+
+  void abbruchTakesBackTheFoldersTheDialogMade() {
+    QFETCH(bool, byEscape);
+    dialog_->SetStartDir(start_);
+    openDialog();
+    answerNameBox(QStringLiteral("Neu 1"));
+    QTest::mouseClick(dialog_->Btn_neu, Qt::LeftButton);
+    QVERIFY(folderExists(start_.toStdString() + "/Neu 1"));
+    if (byEscape)
+      QTest::keyClick(dialog_->DirectoryListBox1, Qt::Key_Escape);
+    else
+      QTest::mouseClick(dialog_->Btn_cancel, Qt::LeftButton);
+    QCOMPARE(dialog_->result(), int(QDialog::Rejected));
+    QCOMPARE(startEntries(), (QStringList{"a", "b"}));
+    QCOMPARE(dialog_->GetSelectedDir(), start_);
   }
 
   void eachDriveKeepsItsCurrentFolder() {
@@ -304,15 +389,6 @@ class FolderDialogTest : public QObject {
     dialog_->DriveComboBox1->setFocus();
     dialog_->DirectoryListBox1->setFocus();
     QCOMPARE(dialog_->DirectoryListBox1->directory(), start_);
-  }
-
-  void panelSurfaceClickFocusesTheName() {
-    dialog_->SetStartDir(start_);
-    openDialog();
-    dialog_->Btn_neu->click();
-    dialog_->Btn_ok->setFocus();
-    QTest::mouseClick(dialog_->Panel1, Qt::LeftButton, {}, QPoint(2, 2));
-    QCOMPARE(QApplication::focusWidget(), dialog_->Edit_Neu);
   }
 };
 

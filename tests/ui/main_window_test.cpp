@@ -308,9 +308,25 @@ class MainWindowTest : public QObject {
     QCOMPARE(form_->Erntejahr, 2024);
   }
 
-  void startRightAfterOpeningFindsNoYear() {
+  // The window is ready when it opens: the years of the folder in Edit1 are listed already.
+  void startRightAfterOpeningMergesTheYearShown() {
     writeSource(dir("Quelle1"), 2009, 2, 100);
     writeSource(dir("Quelle2"), 2009, 2, 200);
+    createFolders(dir("Ziel"));
+    form_.reset();
+    openWindow();
+    QCOMPARE(QApplication::focusWidget(), form_->Edit1);
+    QCOMPARE(items(form_->ListBox1), QStringList{"2009"});
+    QCOMPARE(selected(form_->ListBox1), QStringLiteral("2009"));
+    QTest::mouseClick(form_->Button4, Qt::LeftButton);
+    QCOMPARE(boxTexts(*ui_), QStringList{});
+    QCOMPARE(fileSize(dir("Ziel") + "/SCHL2009.DAT"), 4u * 509u);
+    QCOMPARE(form_->Erntejahr, 2009);
+  }
+
+  void startWithoutAnyYearTellsTheMissingYear() {
+    createFolders(dir("Quelle1"));
+    createFolders(dir("Quelle2"));
     ui_->answerOk();
     QTest::mouseClick(form_->Button4, Qt::LeftButton);
     QCOMPARE(boxTexts(*ui_),
@@ -321,6 +337,15 @@ class MainWindowTest : public QObject {
              (QStringList{QString(), "Zielordner nicht geschrieben: kein Erntejahr"}));
     QVERIFY(form_->Button4->isEnabled());
     QCOMPARE(form_->Erntejahr, 0);
+  }
+
+  // Leaving Edit1 for a control without an enter event of its own refreshes the list too.
+  void leavingEdit1ForButton1RefreshesTheYears() {
+    touchYears(dir("A"), {2007});
+    QTest::mouseClick(form_->Edit1, Qt::LeftButton);
+    form_->Edit1->setText(q(dir("A")));
+    form_->Button1->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(items(form_->ListBox1), QStringList{"2007"});
   }
 
   void mergeWritesTheTargetAndDisablesStart() {
