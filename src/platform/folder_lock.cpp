@@ -92,10 +92,20 @@ FolderLock::Attempt FolderLock::tryOnce() {
 
 void FolderLock::release() noexcept {
   if (fd_ < 0) return;
-  // Removed while held exclusively, so that nobody can take a lock on it that no longer counts;
-  // a reader removes it only when no other reader holds it.
-  if (kind_ == Kind::Exclusive || posix::lockExclusiveQuietly(fd_) == 0)
+  // Removed while held exclusively, so that nobody can take a lock on it that no longer counts.
+  if (kind_ == Kind::Exclusive) {
     posix::unlinkQuietly(path_.c_str());
+    posix::closeQuietly(fd_);
+    fd_ = -1;
+    return;
+  }
+  // A reader lets go first (Windows turns no shared lock into an exclusive one) and removes the
+  // file only when it then finds nobody else holding it.
   posix::closeQuietly(fd_);
   fd_ = -1;
+  const int fd = posix::openQuietly(path_.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) return;
+  if (posix::lockExclusiveQuietly(fd) == 0 && sameFile(fd, path_))
+    posix::unlinkQuietly(path_.c_str());
+  posix::closeQuietly(fd);
 }

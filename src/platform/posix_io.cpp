@@ -113,6 +113,10 @@ int lockShared(int fd) {
   return fs().lockShared(fd);
 }
 
+int openQuietly(const char* path, int flags) {
+  return fs().open(path, flags, 0);
+}
+
 int lockExclusiveQuietly(int fd) {
   return fs().lockExclusive(fd);
 }

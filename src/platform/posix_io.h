@@ -87,7 +87,8 @@ void unlinkQuietly(const char* path);
 int mkdir(const char* path, mode_t mode);
 int lockExclusive(int fd);
 int lockShared(int fd);
-// Tries an exclusive lock on the way out (a reader that may tidy up): no seam.
+// A reader on its way out, tidying up after itself: no seam.
+int openQuietly(const char* path, int flags);
 int lockExclusiveQuietly(int fd);
 int link(const char* from, const char* to);
 int replaceBlocked(const char* path);

@@ -16,7 +16,7 @@ struct CheckRunBase {
   ULogging log{placesBesideProgram(tmp / "prog"), RegionalSettings{}, [] { return std::tm{}; }};
   FieldDataState state;
   std::string folder = tmp / "data";
-  TOSchlaege store{{state, log, ui, '.'}, DataFolder(folder)};
+  TOSchlaege store{{state, log, ui, '.'}, DataFolder(folder + "/")};
 
   CheckRunBase() { std::filesystem::create_directory(folder); }
 };

@@ -51,8 +51,9 @@ TEST(FolderCompanyWindows, AFileThatCannotBeReplacedEndsTheSaveBeforeAnythingCha
     bool heldOpen;
     const char* reason;
   };
-  for (const Case& c : {Case{"held open", true, "Die Datei wird von einem anderen Programm benutzt"},
-                        Case{"read-only", false, "schreibgeschützt"}}) {
+  for (const Case& c :
+       {Case{"held open", true, "Die Datei wird von einem anderen Programm benutzt"},
+        Case{"read-only", false, "schreibgeschützt"}}) {
     TempFolder tmp;
     writeBytes(tmp / "SCHL2009.DAT", Bytes(509, 1));
     writeBytes(tmp / "Verpaech.dat", Bytes(175, 2));

@@ -20,7 +20,7 @@ struct StoreFixture {
   FieldDataState state;
 
   StoreContext context() { return {state, log, ui, ','}; }  // German decimal comma
-  DataFolder folder() const { return DataFolder(data); }
+  DataFolder folder() const { return DataFolder(data + "/"); }
   std::string file(const std::string& name) const { return data + "/" + name; }
   // The log lines written so far, each without date and time ("IO     Datei ..."), in UTF-8.
   std::vector<std::string> logLines() const;
