@@ -28,6 +28,7 @@ fresh_s() {
 fresh_s
 (
   for ((i = 0; i < 400; i++)); do
+    [ -e "$work/stop" ] && break
     if ((i % 2)); then merge "$work/Ea" "$work/Eb" "$S" "$work/w"; else merge "$work/Na" "$work/Nb" "$S" "$work/w"; fi
   done
 ) &
@@ -49,13 +50,13 @@ for ((i = 0; i < 30; i++)); do
   esac
   rm -rf "$T"
 done
-kill "$writer" 2>/dev/null
+# The writer ends after the merge it is in.
+touch "$work/stop"
 wait "$writer" 2>/dev/null
 bg_pids=()
 echo "loop: $reads readers merged whole states, $locked waited in vain for the writer"
 ((reads > 0)) || fail "no reader got through"
-# The writer's last merge is whole: merge E or merge N, no temporary file, no journal.
-rm -f "$S/.schlagmerge.lock"
+# The writer's last merge is whole: merge E or merge N, no temporary file, no journal, no lock.
 same_year "$S" "$work/ref-E" || same_year "$S" "$work/ref-N" || fail "S is no whole merge"
 hidden=("$S"/.schlagmerge*)
 [ -e "${hidden[0]}" ] && fail "left in S: ${hidden[*]}"
