@@ -48,7 +48,7 @@ Win32MainWindow::Win32MainWindow(ProgramRun& run, std::string dataFolder)
   const DWORD edit = tab | ES_AUTOHSCROLL;
   const DWORD button = tab | BS_PUSHBUTTON | BS_NOTIFY;
   // In tab order; the labels are no tab stops.
-  const ControlSpec controls[] = {
+  const ControlPlan controls[] = {
       {L"EDIT", Edit1, 96, 16, 281, 21, L"", edit, WS_EX_CLIENTEDGE},
       {L"EDIT", Edit2, 96, 64, 281, 21, L"", edit, WS_EX_CLIENTEDGE},
       {L"EDIT", Edit3, 96, 120, 281, 21, L"", edit, WS_EX_CLIENTEDGE},
@@ -68,7 +68,7 @@ Win32MainWindow::Win32MainWindow(ProgramRun& run, std::string dataFolder)
       {L"STATIC", Label3, 8, 120, 47, 13, L"Zielordner", WS_VISIBLE, 0, true},
       {L"STATIC", Label4, 432, 16, 42, 13, L"Erntejahr", WS_VISIBLE, 0, true},
   };
-  for (const ControlSpec& c : controls) makeControl(hwnd_, c);
+  for (const ControlPlan& c : controls) makeControl(hwnd_, c);
   SendMessageW(item(ListBox1), LB_SETITEMHEIGHT, 0, kYearItemHeight);
   SetWindowSubclass(item(Memo1), protocolProc, 1, 0);
   logic_.FormCreate(dataFolder);

@@ -37,7 +37,7 @@ int captionWidth(HWND control, const wchar_t* caption) {
 }
 }  // namespace
 
-HWND makeControl(HWND parent, const ControlSpec& s) {
+HWND makeControl(HWND parent, const ControlPlan& s) {
   HWND control = CreateWindowExW(s.exStyle, s.windowClass, s.caption, WS_CHILD | s.style, s.x, s.y,
                                  s.w, s.h, parent, reinterpret_cast<HMENU>(INT_PTR(s.id)),
                                  GetModuleHandleW(nullptr), nullptr);

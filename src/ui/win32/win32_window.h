@@ -16,7 +16,7 @@ std::wstring windowText(HWND window);
 // "MS Sans Serif" with a character height of 11 pixels, as both windows are laid out for.
 HFONT windowFont();
 
-struct ControlSpec {
+struct ControlPlan {
   const wchar_t* windowClass;
   int id;
   int x, y, w, h;
@@ -27,7 +27,7 @@ struct ControlSpec {
 };
 // A child control in the window font; with growToCaption it grows to its caption where that is
 // wider.
-HWND makeControl(HWND parent, const ControlSpec& spec);
+HWND makeControl(HWND parent, const ControlPlan& control);
 
 // A top-level window of the given client size (the frame comes from AdjustWindowRectEx),
 // centred on the owner's window, or on the work area without one.
