@@ -192,6 +192,43 @@ for ((try = 0; try < 16 && (${phases["after the journal"]:-0} < 2 ||
   kill_and_check "kill $((try * 300)) us after the journal's temporary file appeared"
 done
 
+# On a fast disk that window may be shorter than this script's reaction: strace's fault injection
+# then kills the merge for certain as it enters its first rename after the journal's, and as it
+# enters the removal of the journal after its last rename.
+# nth_call LOG SYSCALLS NAME: the first call in LOG (one of SYSCALLS) whose last argument is
+# NAME, and how many calls of that syscall came up to it, counted the way strace's `when` does.
+nth_call() {
+  awk -v want="$3" -v set="$2" '
+    { call = $0; sub(/^[0-9]+ +/, "", call); name = call; sub(/\(.*/, "", name) }
+    index("," set ",", "," name ",") == 0 { next }
+    { n[name]++ }
+    index(call, "\"" want "\")") { print name, n[name]; exit }' "$1"
+}
+if command -v strace >/dev/null; then
+  renames=rename,renameat,renameat2 unlinks=unlink,unlinkat
+  rm -rf "$T"
+  cp -a "$work/target.dir" "$T"
+  strace -f -qq -o "$work/calls" -e trace=$renames,$unlinks \
+    "$cli" merge "$work/Na" "$work/Nb" "$T" --year 2009 --yes >"$work/traced.out" 2>&1 ||
+    die "traced merge failed: $(cat "$work/traced.out")"
+  read -r rename_call n < <(nth_call "$work/calls" "$renames" "$T/.schlagmerge.journal")
+  read -r unlink_call m < <(nth_call "$work/calls" "$unlinks" "$T/.schlagmerge.journal")
+  [ -n "${n:-}" ] && [ -n "${m:-}" ] || die "the traced merge showed no journal"
+  for at in "$rename_call:$((n + 1))" "$unlink_call:$m"; do
+    rm -rf "$T"
+    cp -a "$work/target.dir" "$T"
+    strace -f -qq -o /dev/null -e trace=$renames,$unlinks \
+      -e inject="${at%%:*}:signal=SIGKILL:when=${at#*:}" \
+      "$cli" merge "$work/Na" "$work/Nb" "$T" --year 2009 --yes >"$work/killed.out" 2>&1 &
+    pid=$!
+    bg_pids=("$pid")
+    while alive; do sleep 0.05; done
+    kill_and_check "killed by strace entering ${at%%:*} call ${at#*:}"
+  done
+else
+  echo "strace is not available: the journal's window is tried by timing only"
+fi
+
 echo "$runs runs, $kills killed; where the kills landed:"
 for phase in "before staging" "staging" "after the journal" "after the journal, renames done" \
   "after completion" "(next run backs up new files)" "ended before the kill"; do
