@@ -173,6 +173,18 @@ int MemoryFileSystem::unlink(const char* path) {
   return 0;
 }
 
+int MemoryFileSystem::rmdir(const char* path) {
+  const Found f = lookup(path, false);
+  if (f.err != 0) return failWith(f.err);
+  if (!f.node) return failWith(ENOENT);
+  if (f.node->type != Type::Folder) return failWith(ENOTDIR);
+  if (!f.node->entries.empty()) return failWith(ENOTEMPTY);
+  f.chain.back()->entries.erase(f.name);
+  noteChange(*f.chain.back(), {{f.name, nullptr}});
+  changed();
+  return 0;
+}
+
 int MemoryFileSystem::mkdir(const char* path, mode_t mode) {
   const Found f = lookup(path, false);
   if (f.err != 0 && !(f.err == ENOTDIR && f.node)) return failWith(f.err);

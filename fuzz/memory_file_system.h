@@ -76,6 +76,7 @@ class MemoryFileSystem final : public posix::FileSystem {
   int rename(const char* from, const char* to) override;
   int unlink(const char* path) override;
   int mkdir(const char* path, mode_t mode) override;
+  int rmdir(const char* path) override;
   int fstat(int fd, posix::Status& st) override;
   int stat(const char* path, posix::Status& st) override;
   int lstat(const char* path, posix::Status& st) override;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "file_services.h"
+#include "folder_history.h"
 #include "folder_transaction.h"
 
 namespace {
@@ -56,12 +57,37 @@ std::optional<FolderStates::Snapshot> withTarget(std::optional<FolderStates::Sna
   return parent;
 }
 
+// A save without faults keeps, as the target's newest generation, every file it replaced as it
+// was, and nothing else.
+void requireKeptInHistory(const FolderStates& before, const FolderStates& after) {
+  require(after.history[2].size() == before.history[2].size() + 1);
+  const FolderStates::Snapshot& kept = after.history[2].front();
+  const FolderStates::Snapshot was = before.folders[2].value_or(FolderStates::Snapshot());
+  const FolderStates::Snapshot& now = *after.folders[2];
+  for (const auto& [name, content] : kept) require(was.count(name) && was.at(name) == content);
+  for (const auto& [name, content] : was)
+    if (!now.count(name) || now.at(name) != content) require(kept.count(name) == 1);
+}
+
 }  // namespace
 
 FolderStates FolderStates::take(const MemoryFileSystem& fs, const std::string (&folders)[3]) {
   FolderStates s;
   for (int f = 0; f < 3; ++f) {
     s.folders[f] = fs.snapshot(folders[f]);
+    if (s.folders[f] && s.folders[f]->erase(FolderHistory::kFolderName)) {
+      const std::string history = pathIn(folders[f], FolderHistory::kFolderName);
+      const auto generations = fs.snapshot(history).value_or(Snapshot());
+      for (auto g = generations.rbegin(); g != generations.rend(); ++g) {
+        if (g->first.find('.') != std::string::npos) {
+          s.unfinishedHistory[f] = true;
+          continue;
+        }
+        Snapshot kept = fs.snapshot(pathIn(history, g->first)).value_or(Snapshot());
+        kept.erase(".schlagmerge-stand");
+        s.history[f].push_back(std::move(kept));
+      }
+    }
     for (const char* name : kSlotNames) s.files[f][name] = fs.contents(pathIn(folders[f], name));
   }
   s.parent = fs.snapshot("/d");
@@ -87,6 +113,7 @@ void checkRun(const FolderStates& before, const RunOutcome& run, const RunOutcom
   if (!run.savedCorrections)
     require(run.after.folders[0] == before.folders[0] && run.next.folders[0] == before.folders[0]);
   require(noHiddenNames(run.next.folders[0]));
+  require(!run.next.unfinishedHistory[0] && !run.next.unfinishedHistory[2]);
   if (clean)
     require(run.next.folders[0] == before.folders[0] ||
             run.next.folders[0] == clean->next.folders[0]);
@@ -100,6 +127,7 @@ void checkRun(const FolderStates& before, const RunOutcome& run, const RunOutcom
     t.erase(FolderTransaction::kJournalName);
     require(noHiddenNames(t));
     if (clean) require(clean->result.end == MergeEnd::Written && t == *clean->after.folders[2]);
+    if (!clean) requireKeptInHistory(before, run.after);
   } else if (interrupted(run)) {
     // Bound to complete: the journal is there, and the same run without faults wrote.
     require(target && target->count(FolderTransaction::kJournalName) == 1);

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "memory_file_system.h"
 #include "merge_run.h"
@@ -23,6 +24,10 @@ struct FolderStates {
   std::optional<Snapshot> folders[3], parent, elsewhere;
   // What each slot name of each folder reads as, links followed (nullopt: no regular file).
   std::map<std::string, std::optional<std::string>> files[3];
+  // Each folder's history, apart from the folder's own snapshot (its names follow the clock): the
+  // files of each finished generation, newest first, and whether a generation is unfinished.
+  std::vector<Snapshot> history[3];
+  bool unfinishedHistory[3] = {false, false, false};
 
   static FolderStates take(const MemoryFileSystem& fs, const std::string (&folders)[3]);
 };

@@ -11,19 +11,23 @@ struct CommandShape {
   bool needsYear;
   bool takesAnswers;
   bool takesPreview;
+  bool takesGeneration;  // a number after the folder
 };
 
 const std::map<std::string, CommandShape>& commands() {
   static const std::map<std::string, CommandShape> table = {
-      {"merge", {CliCommand::Merge, 3, true, false, true, true}},
-      {"check", {CliCommand::Check, 1, true, true, true, false}},
-      {"years", {CliCommand::Years, 1, false, false, false, false}},
+      {"merge", {CliCommand::Merge, 3, true, false, true, true, false}},
+      {"check", {CliCommand::Check, 1, true, true, true, false, false}},
+      {"years", {CliCommand::Years, 1, false, false, false, false, false}},
+      {"verlauf", {CliCommand::History, 1, false, false, false, false, false}},
+      {"restore", {CliCommand::Restore, 1, false, false, true, true, true}},
   };
   return table;
 }
 
-// A harvest year as the store takes it: a decimal number of 0 to 65535, digits only.
-std::optional<int> parseYear(const std::string& text) {
+// A harvest year as the store takes it, or a number of the history: a decimal number of 0 to
+// 65535, digits only.
+std::optional<int> parseNumber(const std::string& text) {
   if (text.empty() || text.size() > 5) return std::nullopt;
   int value = 0;
   for (char c : text) {
@@ -73,7 +77,7 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
       } else {
         value = arg.substr(7);
       }
-      a.year = parseYear(value);
+      a.year = parseNumber(value);
       if (!a.year) return fail("--year braucht ein Jahr von 0 bis 65535, nicht '" + value + "'");
     } else if (shape.takesAnswers && arg == "--yes") {
       yes = true;
@@ -86,6 +90,14 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
     }
   }
   if (yes && no) return fail("--yes und --no schließen einander aus");
+  if (shape.takesGeneration && a.folders.size() == shape.folders + 1) {
+    const std::string number = a.folders.back();
+    a.folders.pop_back();
+    const auto n = parseNumber(number);
+    if (!n || *n < 1)
+      return fail(first + " braucht eine Nummer aus dem Verlauf, nicht '" + number + "'");
+    a.generation = static_cast<std::size_t>(*n);
+  }
   a.answers = yes ? AnswerMode::AllYes : no ? AnswerMode::AllNo : AnswerMode::Ask;
   if (a.folders.size() != shape.folders)
     return fail(first + " braucht " + std::to_string(shape.folders) + " Ordner, angegeben " +

@@ -5,15 +5,16 @@
 #include <vector>
 
 // What the command line asks for, once checked. Nothing is read or written while parsing.
-enum class CliCommand { Merge, Check, Years, Help, Version };
+enum class CliCommand { Merge, Check, Years, History, Restore, Help, Version };
 enum class AnswerMode { Ask, AllYes, AllNo };
 
 struct CliArguments {
   CliCommand command = CliCommand::Help;
-  std::vector<std::string> folders;  // merge: source 1, source 2, target; check, years: one
+  std::vector<std::string> folders;  // merge: source 1, source 2, target; the others: one
   std::optional<int> year;           // 0..65535
   AnswerMode answers = AnswerMode::Ask;
-  bool preview = false;  // merge --dry-run
+  bool preview = false;        // merge, restore --dry-run
+  std::size_t generation = 1;  // restore: which state of the history, 1 the newest
 };
 
 struct ParsedArguments {

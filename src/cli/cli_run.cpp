@@ -9,6 +9,7 @@
 #include "cli_arguments.h"
 #include "cli_texts.h"
 #include "file_services.h"
+#include "history_commands.h"
 #include "merge_run.h"
 #include "program_run.h"
 #include "terminal_interaction.h"
@@ -113,8 +114,7 @@ int checkCommand(ProgramRun& run, const CliArguments& a) {
 int yearsCommand(ProgramRun& run, const CliArguments& a, std::ostream& out) {
   const std::string& folder = a.folders[0];
   if (!folderExists(folder)) {
-    run.ui().messageBox(BoxKind::Error, "Der Ordner " + pathText(folder) + " ist nicht vorhanden.",
-                        BoxButtons::Ok, 0);
+    run.ui().messageBox(BoxKind::Error, folderMissingText(folder), BoxButtons::Ok, 0);
     return kExitNotDone;
   }
   for (const int year : yearsWithFieldFile(folder)) out << year << '\n';
@@ -150,6 +150,10 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
         return mergeCommand(run, a, out, err);
       case CliCommand::Check:
         return checkCommand(run, a);
+      case CliCommand::History:
+        return historyCommand(run, a, out);
+      case CliCommand::Restore:
+        return restoreCommand(run, a, out);
       default:
         return yearsCommand(run, a, out);
     }

@@ -3,9 +3,12 @@
 #include <string>
 
 #include "program_places.h"
+#include "text.h"
 
 // The command line's own texts (UTF-8).
 extern const char* const kUsage;
 extern const char* const kHelp;
+// A folder named on the command line that is not there.
+Text folderMissingText(const std::string& folder);
 // The end of the help: where this program keeps its INI file and its log.
 std::string placesHelp(const ProgramPlaces& places);

@@ -52,7 +52,7 @@ class TOSchlaege {
 
   // Writes the year (data.Erntejahr) into the store's folder as one transaction, with backups, and
   // tells a failure (box, log).
-  SaveOutcome SaveYear(const ExtraStaging& extra = {});
+  SaveOutcome SaveYear(SaveOccasion occasion, const ExtraStaging& extra = {});
   // Stages a copy of the file to its ".bak" name, once per program run, into a save's staging
   // (for the extra files of a save). Throws StageFailure.
   void MakeBackup(const std::string& file, SaveStaging& staging) { staging.backup(file); }

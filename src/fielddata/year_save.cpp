@@ -148,7 +148,8 @@ std::vector<Text> earlierSaveLines(const EarlierSave& earlier, const Text& where
 }
 
 SaveOutcome saveYearFiles(const YearData& data, const DataFolder& dataFolder, FieldDataState& st,
-                          ULogging& log, const ExtraStaging& extra, const ReadStamps* seen) {
+                          ULogging& log, SaveOccasion occasion, const ExtraStaging& extra,
+                          const ReadStamps* seen) {
   const std::string folder = dataFolder.path();
   log.LogCall("Schlagliste " + numberText(data.Erntejahr) + " speichern");
   SaveOutcome out;
@@ -182,6 +183,7 @@ SaveOutcome saveYearFiles(const YearData& data, const DataFolder& dataFolder, Fi
     return fail(SchlagFileName(data.year()), e.text(), false);
   }
   out.earlierRun = noteEarlierSave(*tx, dataFolder, st, log);
+  tx->keepHistory({data.year(), occasion});
   if (seen)
     for (const auto& [name, stamp] : *seen) tx->expectUnchanged(name, stamp);
 
@@ -207,5 +209,6 @@ SaveOutcome saveYearFiles(const YearData& data, const DataFolder& dataFolder, Fi
     return fail(tx->failedName(), e.text(), tx->journalWritten());
   }
   registerBackups();
+  out.historyGeneration = tx->historyGeneration();
   return out;
 }

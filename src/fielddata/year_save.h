@@ -25,6 +25,8 @@ struct SaveOutcome {
   std::string backupFailedFor{};
   // What became of an interrupted earlier run's save into the folder, settled first.
   EarlierSave earlierRun{};
+  // The generation of the folder's history that keeps what the save replaced ("" when none).
+  std::string historyGeneration{};
   // In a preview run: what the save would have done.
   std::vector<FolderPreview::Step> preview{};
 };
@@ -69,8 +71,9 @@ using ExtraStaging = std::function<void(SaveStaging&)>;
 // backups: either every file is replaced or, before the commit, none. In a preview run it only
 // lists what it would do. Logs what it does; telling the user is the caller's.
 // seen: the files as a load read them; the save then replaces them only as they were read.
+// occasion: what the folder's history says replaced the files.
 SaveOutcome saveYearFiles(const YearData& data, const DataFolder& folder, FieldDataState& state,
-                          ULogging& log, const ExtraStaging& extra = {},
+                          ULogging& log, SaveOccasion occasion, const ExtraStaging& extra = {},
                           const ReadStamps* seen = nullptr);
 
 // How a folder was found before it was read.

@@ -1,5 +1,8 @@
 #include "merge_endings.h"
 
+#include "file_services.h"
+#include "folder_history.h"
+
 namespace {
 
 // Every run that leaves the target alone says so first, then why.
@@ -63,6 +66,12 @@ Text closingLine(MergeStop why) {
 
 Text writtenLine() {
   return Text("Zusammengeführte Schlagliste abgespeichert");
+}
+
+Text historyKeptLine(const std::string& target) {
+  const std::string kept = pathIn(target, FolderHistory::kFolderName);
+  return "Der vorherige Stand ist in " + pathText(kept) +
+         " aufbewahrt; zurückholen mit: schlagmerge-cli restore \"" + pathText(target) + "\"";
 }
 
 // Once the target is being written, a failure may have left it part done: the line does not claim

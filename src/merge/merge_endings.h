@@ -29,6 +29,9 @@ MergeEnd endOf(MergeStop why);
 // The protocol line that closes a run.
 Text closingLine(MergeStop why);
 Text writtenLine();
+// Right before the written line: where the target's earlier files are kept and how they come
+// back.
+Text historyKeptLine(const std::string& target);
 // A failure no stage handled; targetTouched: it came while the target was being written.
 Text failureLine(const Text& reason, bool targetTouched);
 

@@ -46,7 +46,7 @@ void MergeRun::emptyStaleFile(const std::string& name, SaveStaging& staging) {
 // transaction.
 SaveOutcome MergeRun::writeTarget() {
   const std::string& dataPath = ziel_.folder().dataPath();
-  return ziel_.SaveYear([&](SaveStaging& staging) {
+  return ziel_.SaveYear(SaveOccasion::Merge, [&](SaveStaging& staging) {
     // SaveYear leaves a year file alone when its list is empty. Beside the merged field file, an
     // old work or parcel file of the target would hand its records to the wrong fields.
     if (ziel_.data.ArbeitList.empty()) emptyStaleFile(ArbeitFileName(loadYear()), staging);
@@ -68,6 +68,9 @@ MergeResult MergeRun::tellSaved(const SaveOutcome& saved, const MergedCounts& co
   for (const Text& line : earlierSaveLines(saved.earlierRun, Text("im Zielordner"))) line_(line);
   switch (saved.end) {
     case SaveOutcome::End::Written:
+      // The closing line stays the last: it is what scripts read for how a run ended.
+      if (!saved.historyGeneration.empty())
+        line_(historyKeptLine(in_.target));
       tellEnd(writtenLine());
       return {MergeEnd::Written, 0, counts};
     case SaveOutcome::End::Locked:

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 #include "file_seam.h"
@@ -81,9 +82,11 @@ FolderTransaction::FolderTransaction(std::string folder)
 
 FolderTransaction::~FolderTransaction() {
   temps_.clear();  // removes what was staged but not handed to a journal
-  if (!journalWritten_)
+  if (!journalWritten_) {
     for (const JournalStep& s : steps_)
       if (!s.keep.empty()) posix::unlinkQuietly(path(s.keep).c_str());
+    if (note_) FolderHistory(folder_).discardUnfinished();
+  }
 }
 
 void FolderTransaction::settleEarlierSave() {
@@ -123,7 +126,7 @@ void FolderTransaction::settleEarlierSave() {
       if (pendingFound_)
         for (const JournalStep& s : *steps)
           if (s.kind == Kind::Copy) earlier_.backedUp.push_back(s.copyOf);
-      finish(*steps);
+      finish(*steps, true);
       earlier_.end = EarlierSave::End::Completed;
       return;
     }
@@ -142,6 +145,7 @@ void FolderTransaction::removeStrayTemporaries() {
   // Under the lock, every temporary file of ours is a killed run's leftover.
   for (const std::string& name : names)
     if (TempFile::isTemporaryName(name) || isKeepName(name)) posix::unlink(path(name).c_str());
+  FolderHistory(folder_).discardUnfinished();
 }
 
 void FolderTransaction::checkTarget(const std::string& name, bool mustBeRegular) const {
@@ -172,13 +176,24 @@ void FolderTransaction::stageFile(const std::string& name, const void* data, std
 void FolderTransaction::stageCopy(const std::string& name, const std::string& copyName) {
   if (fileseam::shouldFail(FileOp::Copy, path(name).c_str())) throwErrno();
   checkTarget(copyName, false);
-  const OpenedInput in = openInput(path(name));
+  stageCopied(path(name), copyName, Kind::Copy, name);
+}
+
+void FolderTransaction::stageFileCopy(const std::string& from, const std::string& name) {
+  if (fileseam::shouldFail(FileOp::Copy, from.c_str())) throwErrno();
+  checkTarget(name, true);
+  stageCopied(from, name, Kind::Replace, {});
+}
+
+void FolderTransaction::stageCopied(const std::string& from, const std::string& name, Kind kind,
+                                    const std::string& copyOf) {
+  const OpenedInput in = openInput(from);
   try {
-    auto temp = std::make_unique<TempFile>(path(copyName), path(name));
+    auto temp = std::make_unique<TempFile>(path(name), from);
     copyInto(in.fd, in.length, *temp);
     temp->finish();
     steps_.push_back(
-        {Kind::Copy, copyName, fileNameOf(temp->path()), name, {}, {}, nameStamp(temp->path())});
+        {kind, name, fileNameOf(temp->path()), copyOf, {}, {}, nameStamp(temp->path())});
     temps_.push_back(std::move(temp));
   } catch (...) {
     posix::closeQuietly(in.fd);
@@ -234,6 +249,20 @@ void FolderTransaction::prepareReplacements() {
     // Taken after the second name, which changes the file's change time.
     s.old = nameStamp(target);
   }
+  failedName_.clear();
+}
+
+void FolderTransaction::beginHistory() {
+  if (!note_) return;
+  std::vector<std::string> kept, absent;
+  for (const JournalStep& s : steps_) {
+    if (!s.keep.empty())
+      kept.push_back(s.target);
+    else if (s.kind != Kind::Remove)
+      absent.push_back(s.target);
+  }
+  failedName_ = FolderHistory::kFolderName;
+  generation_ = FolderHistory(folder_).begin(*note_, std::time(nullptr), kept, absent);
   failedName_.clear();
 }
 
@@ -310,7 +339,7 @@ bool FolderTransaction::rollBack(const std::vector<JournalStep>& steps,
     }
   }
   try {
-    finish(steps);
+    finish(steps, false);
   } catch (const FileError& e) {
     failedName_ = kJournalName;
     failedReason_ = e.text();
@@ -319,16 +348,45 @@ bool FolderTransaction::rollBack(const std::vector<JournalStep>& steps,
   return true;
 }
 
-void FolderTransaction::finish(const std::vector<JournalStep>& steps) {
+void FolderTransaction::finish(const std::vector<JournalStep>& steps, bool done) {
   syncFolder(folder_);
   deleteFile(path(kJournalName));
-  // The old files are not needed any more once no journal can call for them.
+  // The old files are not needed any more once no journal can call for them: a save carried out
+  // hands them to the history, one taken back drops them.
+  if (done) keepInHistory(steps);
   for (const JournalStep& s : steps)
     if (!s.keep.empty()) posix::unlinkQuietly(path(s.keep).c_str());
+  FolderHistory(folder_).discardUnfinished();
   try {
     syncFolder(folder_);
   } catch (const FileError&) {
   }
+}
+
+// The history is a help for undoing, not part of the save: where it cannot be kept, the save
+// stands and the generation is dropped.
+void FolderTransaction::keepInHistory(const std::vector<JournalStep>& steps) noexcept {
+  FolderHistory history(folder_);
+  try {
+    std::string generation = generation_;
+    if (generation.empty()) {
+      // Completing a cut-off run: the generation it began, if it got that far.
+      const auto begun = history.unfinished();
+      if (!begun) return;
+      generation = begun->name;
+    }
+    for (const JournalStep& s : steps) {
+      if (s.keep.empty() || !nameExists(path(s.keep))) continue;
+      history.keep(generation, path(s.keep), s.target);
+      // One move at a time on the disk: a power loss then finds each old file in one place or
+      // the other, never lost between two folders' unsynced entries.
+      history.syncGeneration(generation);
+      syncFolder(folder_);
+    }
+    sealed_ = history.seal(generation);
+  } catch (const FileError&) {
+  }
+  generation_.clear();
 }
 
 void FolderTransaction::commit() {
@@ -339,6 +397,7 @@ void FolderTransaction::commit() {
     // the folder in few different states, each of them harmless.
     syncFolder(folder_);
     prepareReplacements();
+    beginHistory();
     writeJournal();
   } catch (...) {
     if (failedName_.empty()) failedName_ = kJournalName;
@@ -365,7 +424,7 @@ void FolderTransaction::commit() {
     throw;
   }
   try {
-    finish(steps_);
+    finish(steps_, true);
   } catch (...) {
     failedName_ = kJournalName;
     throw;

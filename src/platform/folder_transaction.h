@@ -10,6 +10,7 @@
 
 #include "file_error.h"
 #include "file_services.h"
+#include "folder_history.h"
 #include "folder_journal.h"
 #include "folder_lock.h"
 #include "text.h"
@@ -85,7 +86,8 @@ struct EarlierSave {
 // - on commit every name to be replaced or removed is checked to be replaceable and gets a
 //   second name of ours (a hard link, or a copy where the file system has none), a journal
 //   naming the renames and what each replaced file was is written and synced, the renames are
-//   done (copies first), the folder is synced, the journal removed, then the second names.
+//   done (copies first), the folder is synced, the journal removed; then the second names go
+//   into a new generation of the folder's history (FolderHistory), where it is asked for.
 // Until the journal is written, a failure leaves every file of the folder as it was. A rename
 // that fails after it is tried again for a while; then the old state is put back.
 // A transaction that finds a journal completes it only where no file changed since; otherwise it
@@ -106,14 +108,22 @@ class FolderTransaction : public FolderWrites {
   void stageFile(const std::string& name, const void* data, std::size_t size) override;
   void stageCopy(const std::string& name, const std::string& copyName) override;
   void stageRemoval(const std::string& name) override;
+  // New content for a file of the folder: a copy of the regular file `from` (any path), with its
+  // permission bits.
+  void stageFileCopy(const std::string& from, const std::string& name);
   // The commit fails, with nothing changed, unless the file is still as it was seen then.
   void expectUnchanged(const std::string& name, const std::optional<FileStamp>& seen);
+  // The files the commit replaces or removes are kept as a generation of the folder's history.
+  void keepHistory(const HistoryNote& note) { note_ = note; }
 
   // Throws FileError. failedName() then names the file that failed; journalWritten() tells
   // whether the folder is left half-saved for the next transaction to settle.
   void commit();
   bool journalWritten() const { return journalWritten_; }
   const std::string& failedName() const { return failedName_; }
+  // After a commit: the history generation that keeps what it replaced ("" when none could be
+  // made; the save itself stands all the same).
+  const std::string& historyGeneration() const { return sealed_; }
 
   static const char* const kJournalName;
 
@@ -122,8 +132,12 @@ class FolderTransaction : public FolderWrites {
   void settleEarlierSave();
   void removeStrayTemporaries();
   void checkTarget(const std::string& name, bool mustBeRegular) const;
+  // Stages a copy of the regular file `from` under `name`.
+  void stageCopied(const std::string& from, const std::string& name, JournalStep::Kind kind,
+                   const std::string& copyOf);
   void checkExpectations();
   void prepareReplacements();
+  void beginHistory();
   void writeJournal();
   // Renames what is staged and removes what is to go; pendingFound_ tells whether anything was
   // still to do.
@@ -131,7 +145,10 @@ class FolderTransaction : public FolderWrites {
   // Puts the old state back, except for the steps to leave; false (failedName_, failedReason_)
   // when that cannot be done, and the journal stays.
   bool rollBack(const std::vector<JournalStep>& steps, const std::vector<bool>& leave);
-  void finish(const std::vector<JournalStep>& steps);
+  // Ends a transaction whose journal is no longer needed; done: it was carried out (the old
+  // files go into the history), not taken back.
+  void finish(const std::vector<JournalStep>& steps, bool done);
+  void keepInHistory(const std::vector<JournalStep>& steps) noexcept;
 
   std::string folder_;
   FolderLock lock_;
@@ -139,6 +156,9 @@ class FolderTransaction : public FolderWrites {
   std::vector<std::unique_ptr<TempFile>> temps_;
   std::vector<std::pair<std::string, std::optional<FileStamp>>> expected_;
   EarlierSave earlier_;
+  std::optional<HistoryNote> note_;
+  std::string generation_;  // unfinished, while the commit runs
+  std::string sealed_;
   bool journalWritten_ = false;
   bool pendingFound_ = false;
   std::string failedName_;

@@ -64,6 +64,7 @@ class RealFileSystem final : public FileSystem {
   int rename(const char* from, const char* to) override { return ::rename(from, to); }
   int unlink(const char* path) override { return ::unlink(path); }
   int mkdir(const char* path, mode_t mode) override { return ::mkdir(path, mode); }
+  int rmdir(const char* path) override { return ::rmdir(path); }
   int fstat(int fd, Status& out) override {
     struct stat st;
     if (::fstat(fd, &st) != 0) return -1;

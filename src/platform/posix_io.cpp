@@ -103,6 +103,11 @@ int mkdir(const char* path, mode_t mode) {
   return fs().mkdir(path, mode);
 }
 
+int rmdir(const char* path) {
+  if (fileseam::shouldFail(FileOp::Delete, path)) return -1;
+  return fs().rmdir(path);
+}
+
 int lockExclusive(int fd) {
   if (fileseam::shouldFail(FileOp::Lock, pathOf(fd))) return -1;
   return fs().lockExclusive(fd);

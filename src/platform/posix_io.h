@@ -43,6 +43,8 @@ class FileSystem {
   virtual int rename(const char* from, const char* to) = 0;
   virtual int unlink(const char* path) = 0;
   virtual int mkdir(const char* path, mode_t mode) = 0;
+  // Removes an empty folder.
+  virtual int rmdir(const char* path) = 0;
   virtual int fstat(int fd, Status& st) = 0;
   virtual int stat(const char* path, Status& st) = 0;
   virtual int lstat(const char* path, Status& st) = 0;
@@ -85,6 +87,7 @@ int unlink(const char* path);
 // Removes what a failed path leaves behind: no seam, no result.
 void unlinkQuietly(const char* path);
 int mkdir(const char* path, mode_t mode);
+int rmdir(const char* path);
 int lockExclusive(int fd);
 int lockShared(int fd);
 // A reader on its way out, tidying up after itself: no seam.

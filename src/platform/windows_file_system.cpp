@@ -205,6 +205,10 @@ class WindowsFileSystem final : public FileSystem {
     return CreateDirectoryW(widen(path).c_str(), nullptr) ? 0 : failOnPath(path);
   }
 
+  int rmdir(const char* path) override {
+    return RemoveDirectoryW(widen(path).c_str()) ? 0 : failOnPath(path);
+  }
+
   int fstat(int fd, Status& st) override {
     Open* o = descriptors().find(fd);
     return o == nullptr ? -1 : statusOfHandle(o->handle, st, false);

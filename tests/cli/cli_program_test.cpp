@@ -30,7 +30,7 @@ Lines linesOf(const std::string& text) {
 
 std::map<std::string, Bytes> snapshot(const std::string& folder) {
   std::map<std::string, Bytes> s;
-  for (const std::string& name : listFolder(folder)) s[name] = readBytes(folder + "/" + name);
+  for (const std::string& name : listDataFolder(folder)) s[name] = readBytes(folder + "/" + name);
   return s;
 }
 
@@ -85,8 +85,11 @@ TEST_F(CliTest, MergeWritesTheProtocolInUtf8AndKeepsItsFilesBesideTheProgram) {
             "Aus Quelle2 1 Schlaege gelesen\n"
             "Schlag Hofstück/0in neuen Datensatz übernommen\n"
             "  interner Schlagindex des Schlages von 1 auf 3 geändert\n"
+            "Der vorherige Stand ist in " + ziel +
+                "/.schlagmerge-verlauf aufbewahrt; zurückholen mit: schlagmerge-cli restore \"" +
+                ziel + "\"\n"
             "Zusammengeführte Schlagliste abgespeichert\n");
-  EXPECT_EQ(listFolder(ziel), (Lines{"SCHL2009.DAT", "Verpaech.dat"}));
+  EXPECT_EQ(listDataFolder(ziel), (Lines{"SCHL2009.DAT", "Verpaech.dat"}));
   EXPECT_EQ(readBytes(ziel + "/SCHL2009.DAT").size(), 3 * SchlagLayout::Size);
   EXPECT_TRUE(fs::exists(root / "schlagmerge-cli.INI"));
   EXPECT_TRUE(fs::exists(root / "Log/schlagmerge-cli.log"));
@@ -105,7 +108,7 @@ TEST_F(CliTest, ALinkedLogFileLeavesWhatItLeadsToAlone) {
   EXPECT_EQ(run({"merge", q1, q2, ziel, "--year", "2009"}).status, 0);
   EXPECT_EQ(readBytes(root / "fremd.txt"), Bytes{'x'});
   EXPECT_TRUE(fs::is_symlink(root / "Log/schlagmerge-cli.log"));
-  EXPECT_EQ(listFolder(root / "Log"), Lines{"schlagmerge-cli.log"});
+  EXPECT_EQ(listDataFolder(root / "Log"), Lines{"schlagmerge-cli.log"});
 }
 
 // Each row: the command line after the three folders, what stdin holds, whether the target
@@ -195,7 +198,7 @@ TEST_F(CliTest, MergeEndsWithoutWritingWhenTheRunRefuses) {
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err, c.err);
     EXPECT_EQ(o.out, c.out);
-    EXPECT_TRUE(listFolder(ziel).empty());
+    EXPECT_TRUE(listDataFolder(ziel).empty());
   }
 }
 
@@ -266,7 +269,7 @@ TEST_F(CliTest, MissingFoldersAreToldOrMadeOnYes) {
     EXPECT_EQ(fs::exists(neu + "/SCHL2009.DAT"), c.created) << c.name;
     if (c.status == 1) {
       EXPECT_FALSE(fs::exists(root / "neu")) << c.name;
-      EXPECT_TRUE(listFolder(ziel).empty()) << c.name;
+      EXPECT_TRUE(listDataFolder(ziel).empty()) << c.name;
     }
   }
 }
@@ -353,7 +356,7 @@ TEST_F(CliTest, AFailureEscapingTheRunIsShownAndNothingIsWritten) {
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(linesOf(o.err).back(), "Fehler: Gleitkommaüberlauf");
   EXPECT_EQ(linesOf(o.out).back(), "Zielordner nicht geschrieben: Gleitkommaüberlauf");
-  EXPECT_TRUE(listFolder(ziel).empty());
+  EXPECT_TRUE(listDataFolder(ziel).empty());
 }
 
 // The checks ask, and on Yes the corrected year goes back into the folder with its backups.
@@ -436,7 +439,7 @@ TEST_F(CliTest, HelpAndVersion) {
   const std::string places = "\nINI-Datei:        " + pathIn(root.path(), "schlagmerge-cli.INI") +
                              "\nProtokolldateien: " + pathIn(root.path(), "Log") + "\n";
   EXPECT_TRUE(help.out.ends_with(places)) << help.out;
-  EXPECT_EQ(listFolder(root.path()), (Lines{"Quelle1", "Quelle2", "Ziel", "schlagmerge-cli"}));
+  EXPECT_EQ(listDataFolder(root.path()), (Lines{"Quelle1", "Quelle2", "Ziel", "schlagmerge-cli"}));
 
   const ProcessOutcome version = run({"--version"});
   EXPECT_EQ(version.status, 0);
@@ -466,8 +469,8 @@ TEST_F(CliTest, UsageErrorsReadAndWriteNothing) {
     EXPECT_EQ(err[0], "schlagmerge-cli: " + message);
     EXPECT_EQ(err[1].rfind("Aufruf: schlagmerge-cli merge", 0), 0u);
   }
-  EXPECT_EQ(listFolder(root.path()), (Lines{"Quelle1", "Quelle2", "Ziel", "schlagmerge-cli"}));
-  EXPECT_TRUE(listFolder(ziel).empty());
+  EXPECT_EQ(listDataFolder(root.path()), (Lines{"Quelle1", "Quelle2", "Ziel", "schlagmerge-cli"}));
+  EXPECT_TRUE(listDataFolder(ziel).empty());
   EXPECT_EQ(snapshot(q1), before1);
   EXPECT_EQ(snapshot(q2), before2);
 }

@@ -16,6 +16,10 @@ mkdir "$work/T"
 target=$(win "$work/T")
 "$run" "$prefix" "$work/schlagmerge-cli.exe" merge "$(win "$work/S1")" "$(win "$work/S2")" "$target" \
   --year 2009 --yes >"$work/protocol.txt"
+# The target, new each time, as the Linux golden test spells it.
+protocol=$(<"$work/protocol.txt")
+protocol=${protocol//"$target\\"/ZIEL/}
+printf '%s\n' "${protocol//"$target"/ZIEL}" >"$work/protocol.txt"
 status=0
 for f in SCHL2009.DAT ARB2009.DAT FLUR2009.DAT Verpaech.dat; do
   cmp "$golden/$f" "$work/T/$f" || status=1

@@ -214,7 +214,7 @@ TEST_F(DamagedInput, OutOfRangeFieldsAreReadAtTheirDeclaredSize) {
 
   // The zero-exponent bytes and the long length byte go back to disk unchanged.
   state.BackupEnabled = false;
-  store.SaveYear();
+  store.SaveYear(SaveOccasion::Correction);
   const Bytes saved = readBytes(file("SCHL2005.DAT"));
   EXPECT_EQ(saved[SchlagLayout::Schlagname], 255);
   EXPECT_EQ(0,

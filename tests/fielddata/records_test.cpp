@@ -152,7 +152,7 @@ TEST(Records, LoadAndSaveKeepsEveryByte) {
   f.state.BackupEnabled = false;
   TOSchlaege elsewhere(f.context(), DataFolder(f.tmp.path()));
   elsewhere.data = std::move(store.data);
-  ASSERT_EQ(elsewhere.SaveYear().end, SaveOutcome::End::Written);
+  ASSERT_EQ(elsewhere.SaveYear(SaveOccasion::Correction).end, SaveOutcome::End::Written);
   EXPECT_EQ(readBytes(f.tmp / "SCHL2005.DAT"), concat(fields));
   EXPECT_EQ(readBytes(f.tmp / "ARB2005.DAT"), concat(work));
   EXPECT_EQ(readBytes(f.tmp / "FLUR2005.DAT"), concat(parts));

@@ -38,7 +38,7 @@ class StoreSave : public ::testing::Test, public StoreFixture {
     s.data.ArbeitList.append(newArbeit.data(), 1);
     s.data.FlurList.append(newFlur.data(), 1);
   }
-  std::vector<std::string> files() const { return listFolder(data); }
+  std::vector<std::string> files() const { return listDataFolder(data); }
 
   TOSchlaege store{context(), folder()};
   const Bytes oldSchlag = makeSchlag({.index = 1, .name = "Alt"});
@@ -52,7 +52,7 @@ class StoreSave : public ::testing::Test, public StoreFixture {
 
 TEST_F(StoreSave, WritesTheThreeFilesAfterCopyingEachOldOneToBak) {
   oldFilesAndNewRecords();
-  EXPECT_EQ(store.SaveYear().end, End::Written);
+  EXPECT_EQ(store.SaveYear(SaveOccasion::Correction).end, End::Written);
 
   EXPECT_EQ(readBytes(file("SCHL2005.DAT")), newSchlag);
   EXPECT_EQ(readBytes(file("ARB2005.DAT")), newArbeit);
@@ -80,7 +80,7 @@ TEST_F(StoreSave, WritesTheThreeFilesAfterCopyingEachOldOneToBak) {
 TEST_F(StoreSave, EmptyFieldListDeletesTheFieldFileAfterItsBackup) {
   oldFilesAndNewRecords();
   store.data.SchlagList.clear();
-  EXPECT_EQ(store.SaveYear().end, End::Written);
+  EXPECT_EQ(store.SaveYear(SaveOccasion::Correction).end, End::Written);
   EXPECT_THAT(files(), ElementsAre("ARB2005.DAT", "FLUR2005.DAT", "SCHL2005.bak"));
   EXPECT_EQ(readBytes(file("SCHL2005.bak")), oldSchlag);
   EXPECT_EQ(readBytes(file("ARB2005.DAT")), oldArbeit);
@@ -90,7 +90,7 @@ TEST_F(StoreSave, EmptyWorkAndParcelListsLeaveTheirFiles) {
   oldFilesAndNewRecords();
   store.data.ArbeitList.clear();
   store.data.FlurList.clear();
-  EXPECT_EQ(store.SaveYear().end, End::Written);
+  EXPECT_EQ(store.SaveYear(SaveOccasion::Correction).end, End::Written);
   EXPECT_EQ(readBytes(file("ARB2005.DAT")), oldArbeit);
   EXPECT_EQ(readBytes(file("FLUR2005.DAT")), oldFlur);
   // The work file is copied all the same; the parcel file is not.
@@ -101,7 +101,7 @@ TEST_F(StoreSave, EmptyWorkAndParcelListsLeaveTheirFiles) {
 TEST_F(StoreSave, EachFileIsBackedUpOncePerProgramRun) {
   oldFilesAndNewRecords();
   // Each save replaces the files it wrote before; none of them is taken for a file not yet copied.
-  for (int save = 1; save <= 3; ++save) ASSERT_EQ(store.SaveYear().end, End::Written) << save;
+  for (int save = 1; save <= 3; ++save) ASSERT_EQ(store.SaveYear(SaveOccasion::Correction).end, End::Written) << save;
   EXPECT_EQ(readBytes(file("SCHL2005.bak")), oldSchlag);
   EXPECT_EQ(readBytes(file("FLUR2005.bak")), oldFlur);
 
@@ -110,7 +110,7 @@ TEST_F(StoreSave, EachFileIsBackedUpOncePerProgramRun) {
   TOSchlaege later({fresh, log, ui, ','}, folder());
   later.data.Erntejahr = 2005;
   later.data.SchlagList.append(newSchlag.data(), 1);
-  later.SaveYear();
+  later.SaveYear(SaveOccasion::Correction);
   EXPECT_EQ(readBytes(file("SCHL2005.bak")), newSchlag);
 }
 
@@ -125,10 +125,10 @@ TEST_F(StoreSave, BackupRegisterKnowsFilesByIdentity) {
     TOSchlaege s(context(), DataFolder(tmp / f));
     s.data.Erntejahr = 2005;
     s.data.SchlagList.append(newSchlag.data(), 1);
-    ASSERT_EQ(s.SaveYear().end, End::Written) << f;
+    ASSERT_EQ(s.SaveYear(SaveOccasion::Correction).end, End::Written) << f;
   }
   EXPECT_EQ(readBytes(tmp / "Data2/SCHL2005.bak"), oldSchlag);
-  EXPECT_EQ(listFolder(tmp / "data2"), (std::vector<std::string>{"SCHL2005.DAT", "SCHL2005.bak"}));
+  EXPECT_EQ(listDataFolder(tmp / "data2"), (std::vector<std::string>{"SCHL2005.DAT", "SCHL2005.bak"}));
 }
 #else
 // The register knows a file by what the file system says, not by its spelling: the same folder
@@ -144,7 +144,7 @@ TEST_F(StoreSave, BackupRegisterKnowsFilesByIdentity) {
     TOSchlaege s(context(), DataFolder(tmp / f));
     s.data.Erntejahr = 2005;
     s.data.SchlagList.append(newSchlag.data(), 1);
-    ASSERT_EQ(s.SaveYear().end, End::Written) << f;
+    ASSERT_EQ(s.SaveYear(SaveOccasion::Correction).end, End::Written) << f;
   }
   EXPECT_EQ(readBytes(tmp / "Data2/SCHL2005.bak"), oldSchlag);
   EXPECT_EQ(readBytes(tmp / "data2/SCHL2005.bak"), oldSchlag);
@@ -155,7 +155,7 @@ TEST_F(StoreSave, NoBackupsWhenSwitchedOff) {
   state.BackupEnabled = false;
   oldFilesAndNewRecords();
   writeBytes(file("SCHL2005.bak"), {1, 2, 3});
-  store.SaveYear();
+  store.SaveYear(SaveOccasion::Correction);
   EXPECT_THAT(files(), ElementsAre("ARB2005.DAT", "FLUR2005.DAT", "SCHL2005.DAT", "SCHL2005.bak"));
   EXPECT_EQ(readBytes(file("SCHL2005.bak")), (Bytes{1, 2, 3}));
 }
@@ -202,19 +202,19 @@ TEST_F(StoreSave, AFailedFileLeavesTheFolderAsItWas) {
   for (const Case& c : cases) {
     StoreFixture f;
     writeOldFiles(f);
-    const auto before = listFolder(f.data);
+    const auto before = listDataFolder(f.data);
     f.ui.answerOk(2);
     TOSchlaege s(f.context(), f.folder());
     fillNewRecords(s);
     fileseam::arm(c.fault);
-    const SaveOutcome out = s.SaveYear();
+    const SaveOutcome out = s.SaveYear(SaveOccasion::Correction);
     fileseam::disarm();
 
     EXPECT_EQ(out.end, End::Failed) << c.name;
     EXPECT_EQ(out.failedFile, c.failedFile) << c.name;
     EXPECT_FALSE(out.reason.empty()) << c.name;
     EXPECT_FALSE(out.completesNextTime) << c.name;
-    EXPECT_EQ(listFolder(f.data), before) << c.name;
+    EXPECT_EQ(listDataFolder(f.data), before) << c.name;
     EXPECT_EQ(readBytes(f.file("SCHL2005.DAT")), oldSchlag) << c.name;
     EXPECT_EQ(readBytes(f.file("ARB2005.DAT")), oldArbeit) << c.name;
     EXPECT_EQ(readBytes(f.file("FLUR2005.DAT")), oldFlur) << c.name;
@@ -234,10 +234,10 @@ TEST_F(StoreSave, FailedBackupIsRetriedNextTime) {
   oldFilesAndNewRecords();
   ui.answerOk(2);
   fileseam::arm({FileOp::Copy, 1, false, false, "SCHL2005.DAT"});
-  EXPECT_EQ(store.SaveYear().end, End::Failed);
+  EXPECT_EQ(store.SaveYear(SaveOccasion::Correction).end, End::Failed);
   fileseam::disarm();
   EXPECT_FALSE(fileExists(file("SCHL2005.bak")));
-  EXPECT_EQ(store.SaveYear().end, End::Written);
+  EXPECT_EQ(store.SaveYear(SaveOccasion::Correction).end, End::Written);
   EXPECT_EQ(readBytes(file("SCHL2005.bak")), oldSchlag);
   EXPECT_EQ(readBytes(file("SCHL2005.DAT")), newSchlag);
 }
@@ -279,14 +279,14 @@ TEST_F(StoreSave, ANameThatIsNoFileFailsTheSave) {
     StoreFixture f;
     writeOldFiles(f);
     c.place(f.data);
-    const auto before = listFolder(f.data);
+    const auto before = listDataFolder(f.data);
     f.ui.answerOk(2);
     TOSchlaege s(f.context(), f.folder());
     fillNewRecords(s);
-    const SaveOutcome out = s.SaveYear();
+    const SaveOutcome out = s.SaveYear(SaveOccasion::Correction);
     EXPECT_EQ(out.end, End::Failed) << c.name;
     EXPECT_EQ(out.failedFile, c.failedFile) << c.name;
-    EXPECT_EQ(listFolder(f.data), before) << c.name;
+    EXPECT_EQ(listDataFolder(f.data), before) << c.name;
     for (const char* name : {"SCHL2005.DAT", "ARB2005.DAT", "FLUR2005.DAT"}) {
       if (fileExists(f.file(name)) && std::string(name) != c.failedFile) {
         EXPECT_NE(readBytes(f.file(name)), (name[0] == 'S'   ? newSchlag
@@ -302,7 +302,7 @@ TEST_F(StoreSave, ASecondRunCannotWriteALockedFolder) {
   oldFilesAndNewRecords();
   FolderTransaction other(data);
   ui.answerOk();
-  EXPECT_EQ(store.SaveYear().end, End::Locked);
+  EXPECT_EQ(store.SaveYear(SaveOccasion::Correction).end, End::Locked);
   EXPECT_THAT(ui.texts(), ElementsAre("Der Ordner " + data +
                                       " wird gerade von einem anderen Programmlauf beschrieben."));
   EXPECT_EQ(readBytes(file("SCHL2005.DAT")), oldSchlag);
@@ -323,7 +323,7 @@ TEST_F(StoreSave, AFailureAtAnyStepLeavesTheFolderAllOldOrAllNew) {
       TOSchlaege s(f.context(), f.folder());
       fillNewRecords(s);
       fileseam::arm({std::nullopt, n, persistent, false, f.data});
-      const SaveOutcome out = s.SaveYear();
+      const SaveOutcome out = s.SaveYear(SaveOccasion::Correction);
       const bool injected = fileseam::injected();
       fileseam::disarm();
       if (!injected) break;
@@ -347,7 +347,7 @@ TEST_F(StoreSave, AFailureAtAnyStepLeavesTheFolderAllOldOrAllNew) {
           EXPECT_EQ(readBytes(f.file(name)), *old) << name << " " << at;
         }
       }
-      for (const auto& entry : listFolder(f.data)) EXPECT_NE(entry[0], '.') << entry << " " << at;
+      for (const auto& entry : listDataFolder(f.data)) EXPECT_NE(entry[0], '.') << entry << " " << at;
     }
   }
   EXPECT_GT(walked, 30);

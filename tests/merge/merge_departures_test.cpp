@@ -39,7 +39,7 @@ TEST_F(MergeTest, AnEmptyFolderTextIsRefusedBeforeAnythingIsRead) {
     ASSERT_EQ(ui.texts(), Lines{c.box});
     EXPECT_EQ(ui.boxes[0].kind, BoxKind::Error);
     EXPECT_EQ(protocol, Lines{"Zielordner nicht geschrieben: Ordner nicht angegeben"});
-    EXPECT_TRUE(listFolder(ziel).empty());
+    EXPECT_TRUE(listDataFolder(ziel).empty());
   }
 }
 
@@ -113,7 +113,7 @@ TEST_F(MergeTest, RepeatedNumbersBeyondAThousandPairsAreCountedInOneLine) {
 
   const auto first = std::find_if(protocol.begin(), protocol.end(),
                                   [](const std::string& l) { return l.rfind("!!!", 0) == 0; });
-  ASSERT_EQ(protocol.end() - first, 1002);
+  ASSERT_EQ(protocol.end() - first, 1003);
   EXPECT_EQ(Lines(first, first + 1000),
             Lines(1000, "!!! Die betriebliche Schlagnummer 7 wurde mehrfach vergeben !!!"));
   EXPECT_EQ(first[1000],
@@ -147,7 +147,7 @@ TEST_F(MergeTest, AMergeLoggingAFilePerLineWithTheLargestCountEndsWithinSeconds)
   // Under Wine every rename takes milliseconds; the bound is for a native system.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 #endif
-  EXPECT_EQ(listFolder(root / "Log").size(), 101u);
+  EXPECT_EQ(listDataFolder(root / "Log").size(), 101u);
 }
 
 // Whichever of the target's files cannot be written, nothing of the merge reaches the target:
@@ -217,7 +217,7 @@ TEST_F(MergeTest, ARenameThatFailsAfterTheJournalPutsTheOldStateBack) {
   ASSERT_EQ(merge().end, MergeEnd::Written);
   EXPECT_EQ(readBytes(file(ziel, "SCHL2009.bak")), concat(old.fields));
   EXPECT_EQ(readBytes(file(ziel, "Verpaech.bak")), *old.lease);
-  for (const auto& name : listFolder(ziel)) EXPECT_NE(name[0], '.') << name;
+  for (const auto& name : listDataFolder(ziel)) EXPECT_NE(name[0], '.') << name;
 }
 
 // A source that a killed run left half-saved (its journal, a staged field file and the old
@@ -271,7 +271,7 @@ TEST_F(MergeTest, ASourceLeftHalfSavedIsSettledBeforeItIsRead) {
     EXPECT_EQ(Lines(protocol.begin() + 1, protocol.begin() + 1 + c.lines.size()), c.lines)
         << c.name;
     EXPECT_EQ(readBytes(file(q1, "SCHL2009.DAT")), c.editedSince ? edited : staged) << c.name;
-    EXPECT_EQ(listFolder(q1), Lines{"SCHL2009.DAT"}) << c.name;
+    EXPECT_EQ(listDataFolder(q1), Lines{"SCHL2009.DAT"}) << c.name;
   }
 }
 
@@ -303,7 +303,7 @@ TEST_F(MergeTest, TheSameFolderAsBothSourcesIsRefused) {
   EXPECT_EQ(ui.texts(), Lines{"Quelle 1 und Quelle 2 sind derselbe Ordner."});
   EXPECT_EQ(protocol,
             Lines{"Zielordner nicht geschrieben: Quelle 1 und Quelle 2 sind derselbe Ordner"});
-  EXPECT_TRUE(listFolder(ziel).empty());
+  EXPECT_TRUE(listDataFolder(ziel).empty());
 }
 
 TEST_F(MergeTest, TheTargetLeaseFileIsBackedUpOncePerProgramRun) {
@@ -383,7 +383,7 @@ TEST_P(MergeLeaseReadFailureTest, EndsTheRunBeforeAnythingIsWritten) {
             (Lines{"Schlag Letzter in neuen Datensatz übernommen",
                    "Zielordner nicht geschrieben: eine Quelldatei konnte nicht gelesen werden"}));
   EXPECT_NE(logText().find("ERROR  " + path), std::string::npos);
-  EXPECT_TRUE(listFolder(ziel).empty());
+  EXPECT_TRUE(listDataFolder(ziel).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MergeLeaseReadFailureTest,

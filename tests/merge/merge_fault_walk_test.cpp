@@ -29,9 +29,10 @@ class YesUser : public Interaction {
 
 using Snapshot = std::map<std::string, Bytes>;
 
-Snapshot snapshot(const std::string& folder) {
+// Right after a failed run (untidy), what it left for the next one may still be there.
+Snapshot snapshot(const std::string& folder, bool untidy = false) {
   Snapshot s;
-  for (const auto& name : listFolder(folder)) s[name] = readBytes(folder + "/" + name);
+  for (const auto& name : listDataFolder(folder, untidy)) s[name] = readBytes(folder + "/" + name);
   return s;
 }
 
@@ -105,11 +106,11 @@ void walk(const std::string& aimedAt, bool defects) {
       // said that the next run completes it.
       if (o.result.end == MergeEnd::Written) {
         // Everything is in place; a journal whose removal failed finds nothing left to do.
-        Snapshot written = snapshot(f.target);
+        Snapshot written = snapshot(f.target, true);
         written.erase(FolderTransaction::kJournalName);
         EXPECT_EQ(written, cleanTarget) << at;
       } else if (!interrupted) {
-        EXPECT_EQ(snapshot(f.target), before) << at;
+        EXPECT_EQ(snapshot(f.target, true), before) << at;
       }
 
       // The next run into each folder completes an interrupted save and tidies up; then every

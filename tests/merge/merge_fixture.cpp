@@ -59,7 +59,7 @@ void writeSource(const std::string& folder, const SourceData& d, int year) {
 
 Snapshot snapshot(const std::string& folder) {
   Snapshot s;
-  for (const std::string& name : listFolder(folder)) s[name] = readBytes(folder + "/" + name);
+  for (const std::string& name : listDataFolder(folder)) s[name] = readBytes(folder + "/" + name);
   return s;
 }
 

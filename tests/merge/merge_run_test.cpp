@@ -40,12 +40,15 @@ TEST_F(MergeTest, CompleteMergeWritesBothSourcesWithShiftedIndicesAndLeavesSourc
              "  interner Schlagindex des Schlages von 1 auf 3 geändert",
              "Schlag Anger/0in neuen Datensatz übernommen",
              "  interner Schlagindex des Schlages von 3 auf 5 geändert",
+             "Der vorherige Stand ist in " + ziel +
+                 "/.schlagmerge-verlauf aufbewahrt; zurückholen mit: schlagmerge-cli restore \"" +
+                 ziel + "\"",
              "Zusammengeführte Schlagliste abgespeichert"}));
   EXPECT_EQ(readBytes(file(ziel, "SCHL2009.DAT")), joined(s1.fields, shifted(s2.fields, 2)));
   EXPECT_EQ(readBytes(file(ziel, "ARB2009.DAT")), joined(s1.works, shifted(s2.works, 2)));
   EXPECT_EQ(readBytes(file(ziel, "FLUR2009.DAT")), joined(s1.parts, shifted(s2.parts, 2)));
   EXPECT_EQ(readBytes(file(ziel, "Verpaech.dat")), concat({*s1.lease, *s2.lease}));
-  EXPECT_EQ(listFolder(ziel),
+  EXPECT_EQ(listDataFolder(ziel),
             (Lines{"ARB2009.DAT", "FLUR2009.DAT", "SCHL2009.DAT", "Verpaech.dat"}));
   EXPECT_EQ(snapshot(q1), before1);
   EXPECT_EQ(snapshot(q2), before2);
@@ -165,7 +168,7 @@ TEST_F(MergeTest, ReportsEachPairOfFieldsSharingAnOperationalNumberInListOrder) 
            " wurde mehrfach vergeben !!!";
   };
   EXPECT_EQ(repeats, (Lines{line(7), line(7), line(8), line(5)}));
-  EXPECT_EQ(protocol[protocol.size() - 2], line(5));
+  EXPECT_EQ(protocol[protocol.size() - 3], line(5));
 }
 
 struct LeaseCase {

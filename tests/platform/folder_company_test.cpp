@@ -39,7 +39,7 @@ TEST(FolderLockTest, ReadersShareTheFolderAndExcludeWriters) {
     EXPECT_THROW(FolderLock(tmp.path(), Kind::Exclusive, 0ms), FolderLocked);
   }
   // The last one out takes the lock file with it.
-  EXPECT_TRUE(listFolder(tmp.path()).empty());
+  EXPECT_TRUE(listDataFolder(tmp.path()).empty());
 }
 
 #ifdef _WIN32
@@ -81,7 +81,7 @@ TEST(FolderCompanyWindows, AFileThatCannotBeReplacedEndsTheSaveBeforeAnythingCha
     SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(readBytes(tmp / "SCHL2009.DAT"), Bytes(509, 1)) << c.name;
     EXPECT_EQ(readBytes(tmp / "Verpaech.dat"), Bytes(175, 2)) << c.name;
-    EXPECT_EQ(listFolder(tmp.path()), (std::vector<std::string>{"SCHL2009.DAT", "Verpaech.dat"}))
+    EXPECT_EQ(listDataFolder(tmp.path()), (std::vector<std::string>{"SCHL2009.DAT", "Verpaech.dat"}))
         << c.name;
   }
 }

@@ -51,3 +51,16 @@ std::vector<std::string> listFolder(const std::string& path) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+std::vector<std::string> listDataFolder(const std::string& path, bool unfinishedAllowed) {
+  const std::string history = ".schlagmerge-verlauf";
+  std::vector<std::string> names = listFolder(path);
+  const auto at = std::find(names.begin(), names.end(), history);
+  if (at == names.end()) return names;
+  names.erase(at);
+  if (unfinishedAllowed) return names;
+  for (const std::string& generation : listFolder(path + "/" + history))
+    if (generation.find('.') != std::string::npos)
+      throw std::runtime_error("unfinished history generation " + generation + " in " + path);
+  return names;
+}

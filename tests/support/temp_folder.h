@@ -25,3 +25,6 @@ void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 std::string readText(const std::string& path);
 // Names of the entries of a folder, sorted.
 std::vector<std::string> listFolder(const std::string& path);
+// The names in a data folder without its history, which has tests of its own; a generation left
+// unfinished there is a fault and throws, unless a failed run may have left it for the next.
+std::vector<std::string> listDataFolder(const std::string& path, bool unfinishedAllowed = false);

@@ -367,13 +367,14 @@ class MainWindowTest : public QObject {
     QCOMPARE(form_->Erntejahr, 2009);
 
     const QStringList lines = form_->protocolLines();
-    QCOMPARE(lines.size(), 1 + 1 + 1 + 3 + 1 + 1 + 2 * 2 + 1);
+    QCOMPARE(lines.size(), 1 + 1 + 1 + 3 + 1 + 1 + 2 * 2 + 1 + 1);
     QCOMPARE(lines.at(0), QString());
     QCOMPARE(lines.at(1), QStringLiteral("Schläge zusammenführen vom Erntejahr 2009"));
     QCOMPARE(lines.at(2), QStringLiteral("Aus Quelle1 3 Schläge gelesen"));
     QCOMPARE(lines.at(6), QStringLiteral("  größter Indexwert = 3"));
     QCOMPARE(lines.at(9),
              QStringLiteral("  interner Schlagindex des Schlages von 1 auf 4 geändert"));
+    QVERIFY(lines.at(lines.size() - 2).startsWith(QStringLiteral("Der vorherige Stand ist in ")));
     QCOMPARE(lines.last(), QStringLiteral("Zusammengeführte Schlagliste abgespeichert"));
 
     // Start stays disabled: a second merge in this program run is not possible by the button.
@@ -395,7 +396,7 @@ class MainWindowTest : public QObject {
                          "Überschreiben?"});
     QCOMPARE(ui_->boxes.front().buttons, BoxButtons::YesNo);
     QCOMPARE(readBytes(dir("Ziel") + "/SCHL2009.DAT"), old);
-    QCOMPARE(listFolder(dir("Ziel")), std::vector<std::string>{"SCHL2009.DAT"});
+    QCOMPARE(listDataFolder(dir("Ziel")), std::vector<std::string>{"SCHL2009.DAT"});
     QVERIFY(!form_->Button4->isEnabled());
     QVERIFY(form_->Button5->isEnabled());
     QVERIFY(!form_->protocolLines().contains("Zusammengeführte Schlagliste abgespeichert"));
@@ -411,7 +412,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(boxTexts(*ui_), QStringList{"In Quelle 2 sind keine Daten zum Jahr 2009 vorhanden."});
     QVERIFY(form_->Button4->isEnabled());
     QVERIFY(!form_->Button5->isEnabled());
-    QCOMPARE(listFolder(dir("Ziel")), std::vector<std::string>{});
+    QCOMPARE(listDataFolder(dir("Ziel")), std::vector<std::string>{});
     QCOMPARE(form_->protocolLines().at(2), QStringLiteral("Aus Quelle1 2 Schläge gelesen"));
 
     // The user supplies source 2 and tries again: the protocol goes on below the first run.
@@ -438,7 +439,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(boxTexts(*ui_), QStringList{"Gleitkommaüberlauf"});
     QCOMPARE(ui_->boxes.back().kind, BoxKind::Error);
     QVERIFY(form_->Button4->isEnabled());
-    QCOMPARE(listFolder(dir("Ziel")), std::vector<std::string>{});
+    QCOMPARE(listDataFolder(dir("Ziel")), std::vector<std::string>{});
   }
 
   void folderButtonsUseTheFolderDialog() {

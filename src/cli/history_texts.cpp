@@ -1,0 +1,92 @@
+#include "history_texts.h"
+
+#include <algorithm>
+
+namespace {
+// "2026-12-16 21:40:12" as a German date and time.
+Text dateOf(const HistoryGeneration& g) {
+  if (g.time.size() < 10) return Text::fromUtf8(g.time);
+  return Text::fromUtf8(g.time.substr(8, 2) + "." + g.time.substr(5, 2) + "." +
+                        g.time.substr(0, 4));
+}
+Text timeOf(const HistoryGeneration& g) {
+  return Text::fromUtf8(g.time.size() > 11 ? g.time.substr(11) : std::string());
+}
+Text padded(Text t, std::size_t width) {
+  while (t.size() < width) t += ' ';
+  return t;
+}
+// "der Zusammenführung vom 16.12.2026 21:40:12"
+Text stateName(const HistoryGeneration& g) {
+  return Text("der ") + Text::fromUtf8(occasionText(g.note.occasion)) + " vom " + dateOf(g) + ' ' +
+         timeOf(g);
+}
+Text restoreCommandText(const std::string& folder, std::size_t number) {
+  Text t = Text("schlagmerge-cli restore \"") + pathText(folder) + '"';
+  return number == 1 ? t : t + ' ' + numberText(static_cast<long long>(number));
+}
+}  // namespace
+
+Text noHistoryText(const std::string& folder) {
+  return "Im Ordner " + pathText(folder) + " ist kein früherer Stand aufbewahrt.";
+}
+
+Text noSuchStateText(const std::string& folder, std::size_t number) {
+  return Text("Im Verlauf von ") + pathText(folder) + " gibt es keinen Stand Nr. " +
+         numberText(static_cast<long long>(number)) + ".";
+}
+
+Text historyChangedText(const std::string& folder) {
+  return Text("Der Verlauf von ") + pathText(folder) +
+         " hat sich inzwischen geändert; nichts wiederhergestellt.";
+}
+
+Text historyHeading() {
+  return Text("Nr.  Datum       Uhrzeit   Jahr   Ersetzt durch");
+}
+
+Text historyLine(std::size_t number, const HistoryGeneration& g) {
+  Text nr = numberText(static_cast<long long>(number));
+  while (nr.size() < 3) nr = Text(" ") + nr;
+  return nr + "  " + padded(dateOf(g), 12) + padded(timeOf(g), 10) +
+         padded(numberText(g.note.year), 7) + Text::fromUtf8(occasionText(g.note.occasion));
+}
+
+std::vector<Text> restorePlanLines(const RestorePlan& plan) {
+  std::vector<Text> lines{Text("Stand vor ") + stateName(plan.generation) + " (Erntejahr " +
+                          numberText(plan.generation.note.year) + "):"};
+  for (const RestorePlan::Item& item : plan.items)
+    lines.push_back("  " + pathText(item.name) +
+                    (item.from.empty() ? Text(" wird entfernt (war vorher nicht da)")
+                                       : Text(" wird zurückgeholt")));
+  return lines;
+}
+
+Text restoreDryRunLine() {
+  return Text("Probelauf: nichts geschrieben");
+}
+
+Text restoreQuestion(const std::string& folder, const HistoryGeneration& g) {
+  return Text("Den Stand vor ") + stateName(g) + " in " + pathText(folder) + " wiederherstellen?";
+}
+
+Text restoreDeclinedLine() {
+  return Text("Nicht wiederhergestellt: abgelehnt");
+}
+
+std::vector<Text> restoreFailedLines(const std::string& file, const Text& reason,
+                                     bool completesNextTime) {
+  return {"!!! Fehler beim Wiederherstellen von " + pathText(file) + " !!!", "    " + reason,
+          completesNextTime
+              ? Text("!!! Nicht wiederhergestellt: der nächste Programmlauf in diesem Ordner "
+                     "bringt ihn in Ordnung !!!")
+              : Text("!!! Nichts wiederhergestellt: der Ordner ist unverändert !!!")};
+}
+
+Text restoredLine(const std::string& folder, const HistoryGeneration& g, bool keptAgain) {
+  Text line =
+      Text("Wiederhergestellt: der Stand vor ") + stateName(g) + " in " + pathText(folder) + ".";
+  if (!keptAgain) return line;
+  return line + " Der ersetzte Stand ist jetzt Nr. 1 im Verlauf (zurück: " +
+         restoreCommandText(folder, 1) + ").";
+}

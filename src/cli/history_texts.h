@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "folder_history.h"
+#include "folder_restore.h"
+#include "text.h"
+
+// The texts of the history commands, each built here once.
+Text noHistoryText(const std::string& folder);
+Text noSuchStateText(const std::string& folder, std::size_t number);
+Text historyChangedText(const std::string& folder);
+Text historyHeading();
+Text historyLine(std::size_t number, const HistoryGeneration& g);
+// What a restore would do, one line a file after a heading line.
+std::vector<Text> restorePlanLines(const RestorePlan& plan);
+Text restoreDryRunLine();
+Text restoreQuestion(const std::string& folder, const HistoryGeneration& g);
+Text restoreDeclinedLine();
+// completesNextTime: the failure came after the journal; the next run into the folder settles it.
+std::vector<Text> restoreFailedLines(const std::string& file, const Text& reason,
+                                     bool completesNextTime);
+// keptAgain: the replaced state became generation 1.
+Text restoredLine(const std::string& folder, const HistoryGeneration& g, bool keptAgain);

@@ -1,0 +1,275 @@
+#include "folder_history.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <ctime>
+#include <tuple>
+
+#include "file_error.h"
+#include "file_services.h"
+#include "folder_journal.h"
+#include "folder_removal.h"
+#include "posix_io.h"
+
+const char* const FolderHistory::kFolderName = ".schlagmerge-verlauf";
+
+namespace {
+// A generation's description, inside its folder; the leading dot and our prefix keep it apart
+// from every data file name.
+const char* const kDescriptionName = ".schlagmerge-stand";
+const char* const kHeader = "schlagmerge stand 1";
+const char* const kEnd = "END";
+const char* const kUnfinished = ".unfertig";
+
+const char* occasionKey(SaveOccasion o) {
+  switch (o) {
+    case SaveOccasion::Merge:
+      return "merge";
+    case SaveOccasion::Correction:
+      return "correction";
+    case SaveOccasion::Restore:
+      return "restore";
+  }
+  return "merge";
+}
+std::optional<SaveOccasion> occasionOfKey(const std::string& key) {
+  for (const SaveOccasion o :
+       {SaveOccasion::Merge, SaveOccasion::Correction, SaveOccasion::Restore})
+    if (key == occasionKey(o)) return o;
+  return std::nullopt;
+}
+
+bool digits(const std::string& s, std::size_t from, std::size_t count) {
+  if (s.size() < from + count) return false;
+  return std::all_of(s.begin() + static_cast<std::ptrdiff_t>(from),
+                     s.begin() + static_cast<std::ptrdiff_t>(from + count),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A finished generation's name: "YYYYMMDD-HHMMSS", with "-N" for a later one in the same second
+// (or after the clock went back). Its order is the order of the saves.
+struct GenerationKey {
+  std::string stamp;
+  unsigned serial = 0;
+  auto operator<=>(const GenerationKey&) const = default;
+};
+std::optional<GenerationKey> keyOf(const std::string& name) {
+  if (!digits(name, 0, 8) || name.size() < 15 || name[8] != '-' || !digits(name, 9, 6))
+    return std::nullopt;
+  GenerationKey key{name.substr(0, 15), 0};
+  if (name.size() == 15) return key;
+  if (name[15] != '-' || name.size() > 20) return std::nullopt;
+  const char* first = name.data() + 16;
+  const char* last = name.data() + name.size();
+  const auto r = std::from_chars(first, last, key.serial);
+  if (r.ec != std::errc() || r.ptr != last || key.serial < 2) return std::nullopt;
+  return key;
+}
+std::string nameOf(const GenerationKey& key) {
+  return key.serial == 0 ? key.stamp : key.stamp + "-" + std::to_string(key.serial);
+}
+
+std::tm localTime(std::int64_t unixTime) {
+  const auto t = static_cast<std::time_t>(unixTime);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &t);
+#else
+  localtime_r(&t, &local);
+#endif
+  return local;
+}
+std::string formatTime(const std::tm& t, const char* format) {
+  char buf[32];
+  const std::size_t n = std::strftime(buf, sizeof buf, format, &t);
+  return std::string(buf, n);
+}
+
+std::string describe(const HistoryGeneration& g) {
+  std::string text = std::string(kHeader) + "\n";
+  text += "time\t" + g.time + "\n";
+  text += "year\t" + std::to_string(g.note.year) + "\n";
+  text += std::string("occasion\t") + occasionKey(g.note.occasion) + "\n";
+  for (const std::string& name : g.kept) text += "kept\t" + name + "\n";
+  for (const std::string& name : g.absent) text += "absent\t" + name + "\n";
+  return text + kEnd + "\n";
+}
+
+std::optional<HistoryGeneration> parseDescription(const std::string& text) {
+  HistoryGeneration g;
+  std::size_t start = 0;
+  bool first = true;
+  while (start < text.size()) {
+    const auto end = text.find('\n', start);
+    if (end == std::string::npos) break;
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (first) {
+      if (line != kHeader) return std::nullopt;
+      first = false;
+      continue;
+    }
+    if (line == kEnd) return g;
+    const auto tab = line.find('\t');
+    if (tab == std::string::npos) return std::nullopt;
+    const std::string key = line.substr(0, tab);
+    const std::string value = line.substr(tab + 1);
+    if (key == "time") {
+      g.time = value;
+    } else if (key == "year") {
+      const auto r = std::from_chars(value.data(), value.data() + value.size(), g.note.year);
+      if (r.ec != std::errc() || r.ptr != value.data() + value.size()) return std::nullopt;
+    } else if (key == "occasion") {
+      const auto o = occasionOfKey(value);
+      if (!o) return std::nullopt;
+      g.note.occasion = *o;
+    } else if ((key == "kept" || key == "absent") && journalName(value) &&
+               value != kDescriptionName) {
+      (key == "kept" ? g.kept : g.absent).push_back(value);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;  // not written whole
+}
+
+// The finished name of an unfinished generation's folder ("" for any other name).
+std::string unfinishedBase(const std::string& name) {
+  const std::string tail = kUnfinished;
+  if (name.size() <= tail.size() || name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+    return {};
+  std::string base = name.substr(0, name.size() - tail.size());
+  return keyOf(base) ? base : std::string();
+}
+}  // namespace
+
+const char* occasionText(SaveOccasion occasion) {
+  switch (occasion) {
+    case SaveOccasion::Merge:
+      return "Zusammenführung";
+    case SaveOccasion::Correction:
+      return "Korrektur";
+    case SaveOccasion::Restore:
+      return "Wiederherstellung";
+  }
+  return "";
+}
+
+FolderHistory::FolderHistory(std::string dataFolder)
+    : dataFolder_(std::move(dataFolder)), path_(pathIn(dataFolder_, kFolderName)) {}
+
+std::string FolderHistory::filePath(const std::string& generation, const std::string& name) const {
+  return pathIn(pathIn(path_, generation), name);
+}
+
+std::optional<HistoryGeneration> FolderHistory::read(const std::string& generation) const {
+  std::optional<HistoryGeneration> g;
+  try {
+    g = parseDescription(readInputFile(filePath(generation, kDescriptionName)));
+  } catch (const FileError&) {
+    return std::nullopt;
+  }
+  if (g) g->name = generation;
+  return g;
+}
+
+std::vector<HistoryGeneration> FolderHistory::generations() const {
+  std::vector<HistoryGeneration> found;
+  if (!folderExists(path_)) return found;
+  std::vector<std::pair<GenerationKey, std::string>> names;
+  for (const std::string& name : listFolderNames(path_))
+    if (const auto key = keyOf(name)) names.emplace_back(*key, name);
+  std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a > b; });
+  for (const auto& [key, name] : names)
+    if (auto g = read(name)) found.push_back(std::move(*g));
+  return found;
+}
+
+std::string FolderHistory::begin(const HistoryNote& note, std::int64_t unixTime,
+                                 const std::vector<std::string>& kept,
+                                 const std::vector<std::string>& absent) {
+  // The history holds copies of the folder's data: nobody may reach it who may not reach them.
+  posix::Status data;
+  const mode_t mode =
+      posix::stat(dataFolder_.c_str(), data) == 0 ? (data.permissions & 0777) : 0700;
+  if (!folderExists(path_)) {
+    if (posix::mkdir(path_.c_str(), mode) != 0 && errno != EEXIST) throwErrno();
+    syncFolder(dataFolder_);
+  }
+  const std::tm local = localTime(unixTime);
+  GenerationKey key{formatTime(local, "%Y%m%d-%H%M%S"), 0};
+  // A new generation always sorts after every earlier one, whatever the clock did.
+  for (const std::string& name : listFolderNames(path_)) {
+    const std::string base = unfinishedBase(name);
+    const auto other = keyOf(base.empty() ? name : base);
+    if (other && !(*other < key)) key = {other->stamp, std::max(other->serial, 1u) + 1};
+  }
+  const std::string generation = nameOf(key) + kUnfinished;
+  const std::string folder = pathIn(path_, generation);
+  if (posix::mkdir(folder.c_str(), mode) != 0) throwErrno();
+  HistoryGeneration g{generation, formatTime(local, "%Y-%m-%d %H:%M:%S"), note, kept, absent};
+  const std::string text = describe(g);
+  TempFile description(pathIn(folder, kDescriptionName), {});
+  description.write(text.data(), text.size());
+  description.finish();
+  renameFile(description.path(), pathIn(folder, kDescriptionName));
+  description.release();
+  syncFolder(path_);
+  return generation;
+}
+
+void FolderHistory::keep(const std::string& generation, const std::string& from,
+                         const std::string& name) {
+  renameFile(from, filePath(generation, name));
+}
+
+void FolderHistory::syncGeneration(const std::string& generation) const {
+  syncFolder(pathIn(path_, generation));
+}
+
+std::string FolderHistory::seal(const std::string& generation) {
+  const std::string finished = unfinishedBase(generation);
+  syncFolder(pathIn(path_, generation));
+  renameFile(pathIn(path_, generation), pathIn(path_, finished));
+  syncFolder(path_);
+  prune();
+  return finished;
+}
+
+std::optional<HistoryGeneration> FolderHistory::unfinished() const {
+  if (!folderExists(path_)) return std::nullopt;
+  for (const std::string& name : listFolderNames(path_))
+    if (!unfinishedBase(name).empty())
+      if (auto g = read(name)) return g;
+  return std::nullopt;
+}
+
+void FolderHistory::discardUnfinished() noexcept {
+  try {
+    if (!folderExists(path_)) return;
+    for (const std::string& name : listFolderNames(path_))
+      if (!unfinishedBase(name).empty()) remove(name);
+  } catch (const FileError&) {
+  }
+}
+
+// Only what the generation's description names, the description and then the emptied folder:
+// a file someone else put there keeps the folder.
+void FolderHistory::remove(const std::string& generation) noexcept {
+  const auto g = read(generation);
+  if (!g) {
+    // Cut off before its description was in: nothing of anyone's can be in it yet.
+    if (!unfinishedBase(generation).empty()) removeEmptyFolder(pathIn(path_, generation));
+    return;
+  }
+  if (posix::unlink(filePath(generation, kDescriptionName).c_str()) != 0) return;
+  for (const std::string& name : g->kept) posix::unlinkQuietly(filePath(generation, name).c_str());
+  removeEmptyFolder(pathIn(path_, generation));
+}
+
+void FolderHistory::prune() {
+  const std::vector<HistoryGeneration> all = generations();
+  for (std::size_t i = kKept; i < all.size(); ++i) remove(all[i].name);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "folder_history.h"
+#include "folder_transaction.h"
+
+// What putting a folder back to the state before one of its saves does: every name that save or
+// any later one touched gets what it held before the earliest of them, a file of the history or
+// no file at all.
+struct RestorePlan {
+  struct Item {
+    std::string name;  // in the data folder
+    std::string from;  // the history's file that goes back; "" where the name held no file
+  };
+  HistoryGeneration generation;  // the one whose state comes back
+  std::vector<Item> items;       // in the order of the names
+};
+
+// The plan for going back to the state before the save of generation `number` (1: the newest)
+// of the list (newest first); nothing when there is no such generation.
+std::optional<RestorePlan> planRestore(const FolderHistory& history,
+                                       const std::vector<HistoryGeneration>& generations,
+                                       std::size_t number);
+
+// Stages the plan into the folder's transaction, which keeps what it replaces as a new
+// generation. Throws FileError.
+void stageRestore(FolderTransaction& tx, const RestorePlan& plan);
