@@ -182,8 +182,14 @@ std::vector<HistoryGeneration> FolderHistory::generations() const {
   for (const std::string& name : listFolderNames(path_))
     if (const auto key = keyOf(name)) names.emplace_back(*key, name);
   std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a > b; });
-  for (const auto& [key, name] : names)
-    if (auto g = read(name)) found.push_back(std::move(*g));
+  // A generation that cannot be read must not be passed over: every later number would then
+  // name the wrong state.
+  for (const auto& [key, name] : names) {
+    auto g = parseDescription(readInputFile(filePath(name, kDescriptionName)));
+    if (!g) throw FileError("Der Stand " + pathText(pathIn(path_, name)) + " ist beschädigt");
+    g->name = name;
+    found.push_back(std::move(*g));
+  }
   return found;
 }
 
@@ -269,7 +275,11 @@ void FolderHistory::remove(const std::string& generation) noexcept {
   removeEmptyFolder(pathIn(path_, generation));
 }
 
-void FolderHistory::prune() {
-  const std::vector<HistoryGeneration> all = generations();
-  for (std::size_t i = kKept; i < all.size(); ++i) remove(all[i].name);
+// A history that cannot be read now is pruned by a later save.
+void FolderHistory::prune() noexcept {
+  try {
+    const std::vector<HistoryGeneration> all = generations();
+    for (std::size_t i = kKept; i < all.size(); ++i) remove(all[i].name);
+  } catch (const FileError&) {
+  }
 }

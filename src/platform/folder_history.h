@@ -36,8 +36,8 @@ class FolderHistory {
 
   explicit FolderHistory(std::string dataFolder);
 
-  // The finished generations, newest first. Throws FileError where the history cannot be read;
-  // no history is an empty list.
+  // The finished generations, newest first. Throws FileError where the history or any of its
+  // generations cannot be read; no history is an empty list.
   std::vector<HistoryGeneration> generations() const;
 
   // Begins a generation for a save about to be committed: its folder, marked unfinished, with
@@ -64,7 +64,7 @@ class FolderHistory {
  private:
   std::optional<HistoryGeneration> read(const std::string& generation) const;
   void remove(const std::string& generation) noexcept;
-  void prune();
+  void prune() noexcept;
 
   std::string dataFolder_;
   std::string path_;

@@ -85,10 +85,12 @@ TEST_F(CliTest, MergeWritesTheProtocolInUtf8AndKeepsItsFilesBesideTheProgram) {
             "Aus Quelle2 1 Schlaege gelesen\n"
             "Schlag Hofstück/0in neuen Datensatz übernommen\n"
             "  interner Schlagindex des Schlages von 1 auf 3 geändert\n"
-            "Der vorherige Stand ist in " + ziel +
+            "Der vorherige Stand ist in " +
+                ziel +
                 "/.schlagmerge-verlauf aufbewahrt; zurückholen mit: schlagmerge-cli restore \"" +
-                ziel + "\"\n"
-            "Zusammengeführte Schlagliste abgespeichert\n");
+                ziel +
+                "\"\n"
+                "Zusammengeführte Schlagliste abgespeichert\n");
   EXPECT_EQ(listDataFolder(ziel), (Lines{"SCHL2009.DAT", "Verpaech.dat"}));
   EXPECT_EQ(readBytes(ziel + "/SCHL2009.DAT").size(), 3 * SchlagLayout::Size);
   EXPECT_TRUE(fs::exists(root / "schlagmerge-cli.INI"));

@@ -1,0 +1,152 @@
+// Undoing merges from the command line: the built schlagmerge-cli merges into a target holding
+// earlier data, lists the target's history and puts earlier states back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "file_services.h"
+#include "fixture_records.h"
+#include "folder_history.h"
+#include "folder_lock.h"
+#include "program_process.h"
+#include "temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Files = std::map<std::string, Bytes>;
+
+Files filesOf(const std::string& folder) {
+  Files s;
+  for (const std::string& name : listDataFolder(folder)) s[name] = readBytes(folder + "/" + name);
+  return s;
+}
+
+int linesIn(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+class HistoryTest : public ::testing::Test {
+ protected:
+  HistoryTest() {
+    fs::copy_file(SCHLAGMERGE_CLI, program);
+    for (const std::string* f : {&q1, &q2, &ziel}) fs::create_directory(*f);
+    writeRecords(q1 + "/SCHL2009.DAT", {makeSchlag({1, 0, "Nord", 0, 11, 2})});
+    writeBytes(q1 + "/Verpaech.dat", patternBytes(175, 4));
+    writeRecords(q2 + "/SCHL2009.DAT", {makeSchlag({1, 0, "Sued", 0, 21, 5})});
+    // The target holds earlier data of its own, with a backup from an earlier save.
+    writeRecords(ziel + "/SCHL2009.DAT", {makeSchlag({1, 0, "Alt", 0, 31, 7})});
+    writeRecords(ziel + "/SCHL2009.bak", {makeSchlag({1, 0, "Uralt", 0, 41, 8})});
+    writeBytes(ziel + "/Verpaech.dat", patternBytes(175, 9));
+  }
+
+  ProcessOutcome run(const std::vector<std::string>& args,
+                     const std::optional<std::string>& input = std::nullopt) {
+    return runProgram(program, args, input, io.path());
+  }
+  void mergeOnce() {
+    const ProcessOutcome o = run({"merge", q1, q2, ziel, "--year", "2009", "--yes"});
+    ASSERT_EQ(o.status, 0) << o.err;
+  }
+
+  TempFolder root, io;
+  const std::string program = root / "schlagmerge-cli";
+  const std::string q1 = root / "Quelle1", q2 = root / "Quelle2", ziel = root / "Ziel";
+};
+
+TEST_F(HistoryTest, RestoreBringsBackTheStateBeforeAnyMergeAndCanItselfBeUndone) {
+  const Files original = filesOf(ziel);
+  mergeOnce();
+  const Files afterFirst = filesOf(ziel);
+  // A second merge of the other source's fields, so that the two merges differ.
+  writeRecords(q2 + "/SCHL2009.DAT", {makeSchlag({1, 0, "West", 0, 22, 6})});
+  mergeOnce();
+  const Files afterSecond = filesOf(ziel);
+  ASSERT_NE(afterFirst, afterSecond);
+
+  const ProcessOutcome listed = run({"verlauf", ziel});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(linesIn(listed.out), 3) << listed.out;
+  EXPECT_NE(listed.out.find("  1  "), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("2009   Zusammenführung"), std::string::npos) << listed.out;
+
+  // A dry run and a No change nothing.
+  const ProcessOutcome dry = run({"restore", ziel, "2", "--dry-run"});
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_NE(dry.out.find("SCHL2009.bak wird zurückgeholt"), std::string::npos) << dry.out;
+  EXPECT_NE(dry.out.find("SCHL2009.DAT wird zurückgeholt"), std::string::npos) << dry.out;
+  EXPECT_NE(dry.out.find("Verpaech.bak wird entfernt"), std::string::npos) << dry.out;
+  EXPECT_EQ(filesOf(ziel), afterSecond);
+  const ProcessOutcome declined = run({"restore", ziel, "2"}, "n\n");
+  EXPECT_EQ(declined.status, 1);
+  EXPECT_NE(declined.out.find("Nicht wiederhergestellt: abgelehnt"), std::string::npos);
+  EXPECT_EQ(filesOf(ziel), afterSecond);
+
+  // Back to before the first merge, byte for byte, backups included.
+  const ProcessOutcome restored = run({"restore", ziel, "2"}, "j\n");
+  EXPECT_EQ(restored.status, 0) << restored.err;
+  EXPECT_EQ(filesOf(ziel), original);
+  EXPECT_NE(restored.out.find("Der ersetzte Stand ist jetzt Nr. 1 im Verlauf"), std::string::npos)
+      << restored.out;
+
+  // The restore is undone like any save.
+  const ProcessOutcome undone = run({"restore", ziel, "--yes"});
+  EXPECT_EQ(undone.status, 0) << undone.err;
+  EXPECT_EQ(filesOf(ziel), afterSecond);
+  const ProcessOutcome relisted = run({"verlauf", ziel});
+  EXPECT_EQ(linesIn(relisted.out), 5) << relisted.out;
+  EXPECT_NE(relisted.out.find("Wiederherstellung"), std::string::npos) << relisted.out;
+}
+
+TEST_F(HistoryTest, KeepsTheNewestTenGenerations) {
+  for (int i = 0; i < 11; ++i) mergeOnce();
+  const auto generations = FolderHistory(ziel).generations();
+  ASSERT_EQ(generations.size(), FolderHistory::kKept);
+  // The oldest left is the second merge's: what it replaced is the first merge's result.
+  const ProcessOutcome listed = run({"verlauf", ziel});
+  EXPECT_EQ(linesIn(listed.out), 11) << listed.out;
+  EXPECT_EQ(listFolder(FolderHistory(ziel).path()).size(), FolderHistory::kKept);
+  // Each generation holds what the save replaced and nothing else of anyone's.
+  for (const auto& g : generations)
+    for (const std::string& name : g.kept)
+      EXPECT_TRUE(fileExists(FolderHistory(ziel).filePath(g.name, name))) << g.name << name;
+}
+
+TEST_F(HistoryTest, RefusesWhatItCannotDo) {
+  // Nothing kept yet.
+  const ProcessOutcome none = run({"restore", ziel, "--yes"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.err.find("kein früherer Stand aufbewahrt"), std::string::npos) << none.err;
+  const ProcessOutcome noList = run({"verlauf", ziel});
+  EXPECT_EQ(noList.status, 0);
+  EXPECT_EQ(noList.out, "");
+
+  mergeOnce();
+  const Files merged = filesOf(ziel);
+  const ProcessOutcome beyond = run({"restore", ziel, "2", "--yes"});
+  EXPECT_EQ(beyond.status, 1);
+  EXPECT_NE(beyond.err.find("gibt es keinen Stand Nr. 2"), std::string::npos) << beyond.err;
+
+  const struct {
+    std::vector<std::string> args;
+  } wrongCalls[] = {{{"restore", ziel, "0"}},
+                    {{"restore", ziel, "x"}},
+                    {{"restore", ziel, "1", "2"}},
+                    {{"verlauf", ziel, "--yes"}},
+                    {{"restore", ziel, "--yes", "--no"}}};
+  for (const auto& c : wrongCalls) EXPECT_EQ(run(c.args).status, 2) << c.args.back();
+
+  {
+    // Another run writing the folder.
+    FolderLock writer(ziel, FolderLock::Kind::Exclusive);
+    const ProcessOutcome locked = run({"restore", ziel, "--yes"});
+    EXPECT_EQ(locked.status, 1);
+    EXPECT_NE(locked.err.find("wird gerade von einem anderen Programmlauf beschrieben"),
+              std::string::npos)
+        << locked.err;
+  }
+  EXPECT_EQ(filesOf(ziel), merged);
+}
+
+}  // namespace
