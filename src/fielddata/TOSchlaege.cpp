@@ -43,8 +43,8 @@ std::int32_t TOSchlaege::LoadYear(std::uint16_t year, const std::function<void()
     ctx_.ui.messageBox(BoxKind::Error, "Fehler beim Lesen der Datei " + pathText(name),
                        BoxButtons::Ok, 0);
   };
-  static_cast<YearLoad&>(lastLoad_) = loadYearFiles(
-      data, year, {folder_.dataPath(), ctx_.log, ctx_.decimalSeparator}, tellReadError);
+  static_cast<YearLoad&>(lastLoad_) =
+      loadYearFiles(data, year, {folder_, ctx_.log, ctx_.decimalSeparator}, tellReadError);
   lastLoad_.earlierRun = settled.earlierRun;
   if (!lastLoad_.fieldFileRead) return 1;
   if (whileHeld) whileHeld();

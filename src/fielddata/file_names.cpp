@@ -2,6 +2,7 @@
 
 #include "file_error.h"
 #include "file_services.h"
+#include "folder_names.h"
 #include "records.h"
 
 std::string SchlagFileName(std::uint16_t year) {
@@ -15,9 +16,9 @@ std::string FlurFileName(std::uint16_t year) {
 }
 
 std::size_t recordSizeOfFile(const std::string& name) {
-  if (name.rfind("SCHL", 0) == 0) return SchlagLayout::Size;
-  if (name.rfind("ARB", 0) == 0) return ArbeitLayout::Size;
-  if (name.rfind("FLUR", 0) == 0) return FlurLayout::Size;
+  if (startsWithFolded(name, "SCHL")) return SchlagLayout::Size;
+  if (startsWithFolded(name, "ARB")) return ArbeitLayout::Size;
+  if (startsWithFolded(name, "FLUR")) return FlurLayout::Size;
   return kVerpaechRecSize;
 }
 
@@ -30,9 +31,11 @@ std::vector<int> yearsWithFieldFile(const std::string& folder) {
     return years;  // no folder, or none we may look into: no years to offer
   }
   for (const std::string& name : names) {
-    // Exactly the names SchlagFileName gives: no sign, no leading zeros, no other case.
-    if (name.size() < 9 || name.size() > 13 || name.compare(0, 4, "SCHL") != 0 ||
-        name.compare(name.size() - 4, 4, ".DAT") != 0)
+    // The names SchlagFileName gives, in any case (as a load finds them): no sign, no leading
+    // zeros.
+    const std::string folded = foldedName(name);
+    if (folded.size() < 9 || folded.size() > 13 || folded.compare(0, 4, "SCHL") != 0 ||
+        folded.compare(folded.size() - 4, 4, ".DAT") != 0)
       continue;
     const std::string digits = name.substr(4, name.size() - 8);
     if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
@@ -41,7 +44,9 @@ std::vector<int> yearsWithFieldFile(const std::string& folder) {
     const int year = std::stoi(digits);
     if (year <= 65535 && fileExists(pathIn(folder, name))) years.push_back(year);
   }
+  // Names that differ only in case give their year once; its load tells the clash.
   std::sort(years.begin(), years.end());
+  years.erase(std::unique(years.begin(), years.end()), years.end());
   return years;
 }
 

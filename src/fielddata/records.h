@@ -249,9 +249,11 @@ constexpr std::size_t kVerpaechRecSize = 175;
 std::string SchlagFileName(std::uint16_t year);
 std::string ArbeitFileName(std::uint16_t year);
 std::string FlurFileName(std::uint16_t year);
-// The record size of a data file by its name: year files by their prefix, else the lease file.
+// The record size of a data file by its name: year files by their prefix (in any case), else the
+// lease file.
 std::size_t recordSizeOfFile(const std::string& name);
-// The years for which a folder holds a field file, ascending; none for a folder that is not there.
+// The years for which a folder holds a field file (named in any case), ascending; none for a
+// folder that is not there.
 std::vector<int> yearsWithFieldFile(const std::string& folder);
 // The year a merge takes when none is named: the last of yearsWithFieldFile.
 std::optional<int> defaultYear(const std::string& folder);

@@ -28,16 +28,29 @@ class YearReader {
   // never takes a mix of two states of it.
   ReadOutcome read(RecordList& list, const std::string& name,
                    const std::function<void(std::size_t)>& onRecords = {});
+  // The file's name in the folder, in whatever case it is there; nothing when more names differ
+  // from it only in case: such a file is unread, as one that cannot be opened.
+  std::optional<std::string> nameOf(const std::string& asked) {
+    try {
+      return result_.names.find(asked);
+    } catch (const NameClash& e) {
+      const std::string path = src_.folder.file(asked);
+      src_.log.LogError(pathText(path) + " " + e.text());
+      result_.unreadFiles.push_back({path, e.text()});
+      result_.readWhole = false;
+      return std::nullopt;
+    }
+  }
   // Whether the file is there at all; only a name that is not there is a missing file.
   bool present(const std::string& name) {
-    const std::string path = src_.dataPath + name;
+    const std::string path = src_.folder.file(name);
     if (nameExists(path)) return true;
     result_.seen[name] = std::nullopt;
     src_.log.LogError("Datei " + pathText(path) + " konnte nicht gefunden werden");
     return false;
   }
   void logReading(const std::string& name) {
-    src_.log.LogIO("Datei einlesen " + pathText(src_.dataPath + name));
+    src_.log.LogIO("Datei einlesen " + pathText(src_.folder.file(name)));
   }
 
  private:
@@ -61,7 +74,7 @@ ReadOutcome YearReader::read(RecordList& list, const std::string& name,
     result_.unreadFiles.resize(unreadBefore);
     result_.readWhole = wholeBefore;
     if (attempt < kReadAttempts) continue;
-    const std::string path = src_.dataPath + name;
+    const std::string path = src_.folder.file(name);
     const Text reason("Die Datei wurde während des Lesens von einem anderen Programm verändert");
     src_.log.LogError(pathText(path) + " " + reason);
     result_.unreadFiles.push_back({path, reason});
@@ -73,7 +86,7 @@ ReadOutcome YearReader::read(RecordList& list, const std::string& name,
 ReadOutcome YearReader::readOnce(RecordList& list, const std::string& name,
                                  const std::function<void(std::size_t)>& onRecords,
                                  bool& unchanged) {
-  const std::string path = src_.dataPath + name;
+  const std::string path = src_.folder.file(name);
   std::unique_ptr<RecordReader> file;
   try {
     file = std::make_unique<RecordReader>(path, list.recordSize());
@@ -173,32 +186,35 @@ void cleanFlurRecords(FlurRecordList& list, std::size_t from, const LoadSource& 
 YearLoad loadYearFiles(YearData& data, std::uint16_t year, const LoadSource& source,
                        const ReadErrorNotice& notice) {
   YearLoad result;
+  result.names = FolderNames::listIfPossible(source.folder.path());
   YearReader reader(result, source, notice);
   data.clearLists();
 
-  const std::string schlagName = SchlagFileName(year);
-  reader.logReading(schlagName);
-  if (!reader.present(schlagName)) return result;
+  const std::optional<std::string> schlagName = reader.nameOf(SchlagFileName(year));
+  if (!schlagName) return result;
+  reader.logReading(*schlagName);
+  if (!reader.present(*schlagName)) return result;
   // The year is set once the file is open; an open failure leaves the old one.
   const std::int32_t previousYear = data.Erntejahr;
   data.Erntejahr = year;
-  const ReadOutcome schlag = reader.read(data.SchlagList, schlagName);
+  const ReadOutcome schlag = reader.read(data.SchlagList, *schlagName);
   if (schlag == ReadOutcome::OpenFailed) data.Erntejahr = previousYear;
   prepareSchlaege(data.SchlagList, year);
   if (schlag != ReadOutcome::Read) return result;
   result.fieldFileRead = true;
 
-  const std::string arbeitName = ArbeitFileName(year);
-  reader.logReading(arbeitName);
-  if (reader.present(arbeitName)) {
-    reader.read(data.ArbeitList, arbeitName);
-    prepareArbeiten(data.ArbeitList);
+  if (const std::optional<std::string> arbeitName = reader.nameOf(ArbeitFileName(year))) {
+    reader.logReading(*arbeitName);
+    if (reader.present(*arbeitName)) {
+      reader.read(data.ArbeitList, *arbeitName);
+      prepareArbeiten(data.ArbeitList);
+    }
   }
 
-  const std::string flurName = FlurFileName(year);
-  if (reader.present(flurName)) {
-    reader.logReading(flurName);
-    reader.read(data.FlurList, flurName,
+  const std::optional<std::string> flurName = reader.nameOf(FlurFileName(year));
+  if (flurName && reader.present(*flurName)) {
+    reader.logReading(*flurName);
+    reader.read(data.FlurList, *flurName,
                 [&](std::size_t from) { cleanFlurRecords(data.FlurList, from, source); });
   }
   return result;

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "ULogging.h"
+#include "data_folder.h"
 #include "file_services.h"
+#include "folder_names.h"
 #include "year_data.h"
 
 // The year files by their names in the folder, as a load read them (none: not there).
@@ -25,11 +27,13 @@ struct YearLoad {
   // Each year file by its name in the folder, as it was read (none: it was not there), so that
   // a save of corrections can make sure it replaces what was read.
   ReadStamps seen;
+  // The folder's names as the load found them, for further files read in the same state.
+  FolderNames names;
 };
 
 // Where a load reads from and what it writes its lines with.
 struct LoadSource {
-  std::string dataPath;  // the folder, ending in its separator
+  const DataFolder& folder;
   ULogging& log;
   char decimalSeparator = '.';  // of the user's regional settings, for the parcel lines
 };
@@ -38,7 +42,8 @@ struct LoadSource {
 // logs the reason: the place where a front end tells the user.
 using ReadErrorNotice = std::function<void(const std::string& name)>;
 
-// Empties the lists and reads the year's three files of the source into them: field records
+// Empties the lists and reads the year's three files of the source into them, each found by its
+// name in any case (FolderNames), from one listing of the folder: field records
 // get the year and an operational number, work records lose their marker and inherit their
 // Folgewert, parcel parts are cleaned. Erntejahr becomes the year once the field file is open.
 YearLoad loadYearFiles(YearData& data, std::uint16_t year, const LoadSource& source,

@@ -36,8 +36,8 @@ void stageFlur(const YearData& data, SaveStaging& staging, const DataFolder& fol
                ULogging& log) {
   log.LogCall("FlurDaten speichern");
   if (data.FlurList.empty()) return;
-  const std::string flurName = FlurFileName(data.year());
-  const std::string flurPath = folder.dataPath() + flurName;
+  const std::string flurName = staging.nameOf(FlurFileName(data.year()));
+  const std::string flurPath = folder.file(flurName);
   staging.backup(flurPath);
   log.LogIO("Speichern" + pathText(flurPath));
   staging.write(flurName, data.FlurList,
@@ -47,8 +47,8 @@ void stageFlur(const YearData& data, SaveStaging& staging, const DataFolder& fol
 void stageYear(const YearData& data, SaveStaging& staging, const DataFolder& folder,
                ULogging& log) {
   const Text y = numberText(data.Erntejahr);
-  const std::string schlagName = SchlagFileName(data.year());
-  const std::string schlagPath = folder.dataPath() + schlagName;
+  const std::string schlagName = staging.nameOf(SchlagFileName(data.year()));
+  const std::string schlagPath = folder.file(schlagName);
   staging.backup(schlagPath);
   if (data.SchlagList.empty()) {
     if (nameExists(schlagPath)) staging.remove(schlagName);
@@ -57,13 +57,23 @@ void stageYear(const YearData& data, SaveStaging& staging, const DataFolder& fol
   log.LogIO("Speichern" + pathText(schlagPath));
   staging.write(schlagName, data.SchlagList, "Schlag speichern EJ " + y + " : ");
 
-  const std::string arbeitName = ArbeitFileName(data.year());
-  staging.backup(folder.dataPath() + arbeitName);
+  const std::string arbeitName = staging.nameOf(ArbeitFileName(data.year()));
+  staging.backup(folder.file(arbeitName));
   if (!data.ArbeitList.empty()) {
-    log.LogIO("Speichern" + pathText(folder.dataPath() + arbeitName));
+    log.LogIO("Speichern" + pathText(folder.file(arbeitName)));
     staging.write(arbeitName, data.ArbeitList, "Arbeitsdaten speichern EJ " + y + " : ");
   }
   stageFlur(data, staging, folder, log);
+}
+
+// The name under which the folder holds the file; where more names differ from it only in case,
+// the name asked: its staging then fails, naming them.
+std::string nameAsFound(const FolderNames& names, const std::string& name) {
+  try {
+    return names.find(name);
+  } catch (const NameClash&) {
+    return name;
+  }
 }
 
 // Stages the year's files, then the caller's beside a field file.
@@ -73,6 +83,15 @@ void stageAll(const YearData& data, SaveStaging& staging, const DataFolder& fold
   if (extra && !data.SchlagList.empty()) extra(staging);
 }
 }  // namespace
+
+std::string SaveStaging::nameOf(const std::string& name) const {
+  try {
+    return names_.find(name);
+  } catch (const NameClash& e) {
+    log_.LogError(pathText(folder_.file(name)) + " " + e.text());
+    throw StageFailure{name, e.text()};
+  }
+}
 
 void SaveStaging::write(const std::string& name, const RecordList& list, const Text& logPrefix) {
   try {
@@ -94,7 +113,13 @@ void SaveStaging::backup(const std::string& file) {
   }
   // The register learns of a backup only at the commit; within one save, once is enough.
   if (!backups_.insert(fileNameOf(file)).second) return;
-  const std::string backup = replaceExtension(file, ".bak");
+  std::string backupName;
+  try {
+    backupName = names_.find(replaceExtension(fileNameOf(file), ".bak"));
+  } catch (const NameClash& e) {
+    throw StageFailure{fileNameOf(file), e.text(), true};
+  }
+  const std::string backup = file.substr(0, file.size() - fileNameOf(file).size()) + backupName;
   // The older backup is replaced only by a complete new one, on commit.
   log_.LogIO(Text("Löschen von ") + pathText(backup) + " File");
   log_.LogIO("Anlegen von " + pathText(backup) + " File");
@@ -163,8 +188,14 @@ SaveOutcome saveYearFiles(const YearData& data, const DataFolder& dataFolder, Fi
 
   if (st.Preview) {
     FolderPreview preview(folder);
-    SaveStaging staging(preview, st, log);
-    stageAll(data, staging, dataFolder, log, extra);
+    // A target yet to be made has no names.
+    const FolderNames names = FolderNames::listIfPossible(folder);
+    SaveStaging staging(preview, dataFolder, names, st, log);
+    try {
+      stageAll(data, staging, dataFolder, log, extra);
+    } catch (const StageFailure& f) {
+      return fail(f.file, f.reason, false);
+    }
     out.preview = preview.steps();
     return out;
   }
@@ -184,10 +215,19 @@ SaveOutcome saveYearFiles(const YearData& data, const DataFolder& dataFolder, Fi
   }
   out.earlierRun = noteEarlierSave(*tx, dataFolder, st, log);
   tx->keepHistory({data.year(), occasion});
+  // Listed under the lock, so that no run of ours renames a file meanwhile.
+  FolderNames names;
+  try {
+    names = FolderNames::list(folder);
+  } catch (const FileError& e) {
+    log.LogError(pathText(folder) + " " + e.text());
+    return fail(SchlagFileName(data.year()), e.text(), false);
+  }
+  // A file that was not there when it was read must not have come meanwhile under another case.
   if (seen)
-    for (const auto& [name, stamp] : *seen) tx->expectUnchanged(name, stamp);
+    for (const auto& [name, stamp] : *seen) tx->expectUnchanged(nameAsFound(names, name), stamp);
 
-  SaveStaging staging(*tx, st, log);
+  SaveStaging staging(*tx, dataFolder, names, st, log);
   try {
     stageAll(data, staging, dataFolder, log, extra);
   } catch (const StageFailure& f) {

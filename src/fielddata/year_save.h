@@ -9,6 +9,7 @@
 #include "ULogging.h"
 #include "data_folder.h"
 #include "field_data_state.h"
+#include "folder_names.h"
 #include "folder_transaction.h"
 #include "year_data.h"
 #include "year_load.h"
@@ -39,13 +40,19 @@ struct StageFailure {
 };
 
 // The staging of one save into the data folder of a program run: new files, removals and the
-// backups, each file's backup once per program run.
+// backups, each file's backup once per program run. A file is replaced under the name it has in
+// the folder, in whatever case (names: the folder's, listed under the save's lock).
 class SaveStaging {
  public:
-  SaveStaging(FolderWrites& tx, FieldDataState& state, ULogging& log)
-      : tx_(tx), state_(state), log_(log) {}
+  SaveStaging(FolderWrites& tx, const DataFolder& folder, const FolderNames& names,
+              FieldDataState& state, ULogging& log)
+      : tx_(tx), folder_(folder), names_(names), state_(state), log_(log) {}
 
-  // Stages a copy of the file (native path) to its ".bak" name. Throws StageFailure.
+  // The name under which the folder holds the file, or the name asked for a file not there yet.
+  // Throws StageFailure, after logging it, where more names differ from it only in case.
+  std::string nameOf(const std::string& name) const;
+  // Stages a copy of the file (native path) to its ".bak" name, in the case of a backup already
+  // there or else of the file's own name. Throws StageFailure.
   void backup(const std::string& file);
   // Stages a whole new file; throws StageFailure after logging logPrefix + reason when
   // logPrefix is set.
@@ -58,6 +65,8 @@ class SaveStaging {
 
  private:
   FolderWrites& tx_;
+  const DataFolder& folder_;
+  const FolderNames& names_;
   FieldDataState& state_;
   ULogging& log_;
   std::set<std::string> backups_;

@@ -13,11 +13,13 @@ LogLineFormat::LogLineFormat(RegionalSettings regional, LogClock clock)
     : regional_(std::move(regional)), clock_(std::move(clock)) {}
 
 namespace {
+// The line as its Windows-1252 text says it, on either system: a log of Linux and one of Windows
+// hold the same characters, a path's "?" included.
 std::string inFileEncoding(const Text& text) {
 #ifdef _WIN32
   return text.cp1252();
 #else
-  return toUtf8(text);
+  return cp1252ToUtf8(text.cp1252());
 #endif
 }
 }  // namespace

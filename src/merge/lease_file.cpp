@@ -5,19 +5,19 @@
 #include "record_file.h"
 #include "whole_records.h"
 
-LeaseReadResult readLeaseFile(const std::string& dataPath, RecordList& list) {
-  const std::string path = dataPath + kLeaseFileName;
-  if (!nameExists(path)) return {};
+LeaseReadResult readLeaseFile(const DataFolder& folder, const FolderNames& names,
+                              RecordList& list) {
+  LeaseReadResult result;
+  result.path = folder.file(kLeaseFileName);
   try {
-    RecordReader file(path, kVerpaechRecSize);
+    result.path = folder.file(names.find(kLeaseFileName));
+    if (!nameExists(result.path)) return result;
+    RecordReader file(result.path, kVerpaechRecSize);
     appendWholeRecords(file, list);
     file.close();
   } catch (const FileError& e) {
-    return {true, e.text()};
+    result.failed = true;
+    result.error = e.text();
   }
-  return {};
-}
-
-void writeLeaseFile(const std::string& dataPath, const RecordList& list) {
-  writeFileAtomically(dataPath + kLeaseFileName, list.data(), list.byteSize());
+  return result;
 }

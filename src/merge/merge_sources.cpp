@@ -21,9 +21,10 @@ std::optional<Text> missingFolder(const MergeInput& in) {
 }
 
 // Number of whole records in a year file of a folder, 0 when there is none.
-std::size_t recordsIn(const std::string& dataPath, const std::string& name, std::size_t size) {
-  const std::string path = dataPath + name;
+std::size_t recordsIn(const DataFolder& folder, const FolderNames& names, const std::string& name,
+                      std::size_t size) {
   try {
+    const std::string path = folder.file(names.find(name));
     return fileExists(path) ? static_cast<std::size_t>(fileSize(path) / size) : 0;
   } catch (const FileError&) {
     return 0;
@@ -69,10 +70,13 @@ std::optional<MergeStop> MergeRun::sameFolders() {
 // source 1 fills its front and source 2 the room behind, and the target then takes the records
 // over in place. A file that grew meanwhile simply makes its list move out and be copied over.
 void MergeRun::prepareTarget() {
-  const std::string& path1 = quelle1_.folder().dataPath();
-  const std::string& path2 = quelle2_.folder().dataPath();
+  const DataFolder& folder1 = quelle1_.folder();
+  const DataFolder& folder2 = quelle2_.folder();
+  const FolderNames names1 = FolderNames::listIfPossible(folder1.path());
+  const FolderNames names2 = FolderNames::listIfPossible(folder2.path());
   const auto both = [&](const std::string& name, std::size_t size) {
-    return std::pair{recordsIn(path1, name, size), recordsIn(path2, name, size)};
+    return std::pair{recordsIn(folder1, names1, name, size),
+                     recordsIn(folder2, names2, name, size)};
   };
   const auto [schlag1, schlag2] = both(SchlagFileName(loadYear()), SchlagLayout::Size);
   const auto [arbeit1, arbeit2] = both(ArbeitFileName(loadYear()), ArbeitLayout::Size);
@@ -106,9 +110,8 @@ bool MergeRun::readSource(TOSchlaege& source, const std::string& folder, const c
   // The lease file is read while the folder is held, so that it belongs to the same save as the
   // year's files.
   leaseRead_.reset();
-  leaseFile_ = source.folder().file(kLeaseFileName);
   const auto readLeases = [&] {
-    leaseRead_ = readLeaseFile(source.folder().dataPath(), verpaechList_);
+    leaseRead_ = readLeaseFile(source.folder(), source.lastLoad().names, verpaechList_);
   };
   // A field file that could not be read through (not closed) leaves the source incomplete.
   const bool read = source.LoadYear(loadYear(), readLeases) == 0;
@@ -135,8 +138,8 @@ bool MergeRun::readLeases() {
   const LeaseReadResult r = leaseRead_.value_or(LeaseReadResult{});
   leaseRead_.reset();
   if (r.failed) {
-    run_.log().LogError(pathText(leaseFile_) + " " + r.error);
-    tellUnreadable(leaseFile_, r.error);
+    run_.log().LogError(pathText(r.path) + " " + r.error);
+    tellUnreadable(r.path, r.error);
   }
   return !r.failed;
 }

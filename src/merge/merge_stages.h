@@ -54,9 +54,11 @@ class MergeRun {
 
   // Target (merge_target.cpp).
   std::optional<MergeStop> targetRefused();
+  bool targetHoldsYear() const;
   void createTarget();
   SaveOutcome writeTarget();
-  void emptyStaleFile(const std::string& name, SaveStaging& staging);
+  // The file (the name asked, in any case) emptied, where it is there.
+  void emptyStaleFile(const std::string& asked, SaveStaging& staging);
   MergeResult tellSaved(const SaveOutcome& saved, const MergedCounts& counts);
 
   ProgramRun& run_;
@@ -67,7 +69,6 @@ class MergeRun {
   RecordList verpaechList_{kVerpaechRecSize};
   // The lease file of the source just read, read in the same state of its folder.
   std::optional<LeaseReadResult> leaseRead_;
-  std::string leaseFile_;
   long offset_ = 0;
   long largestIndex1_ = -32768;  // source 1's largest field index, below 0 as well
   int year_ = 0;

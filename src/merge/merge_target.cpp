@@ -9,14 +9,13 @@
 // overwritten only after a question.
 std::optional<MergeStop> MergeRun::targetRefused() {
   ziel_.data.Erntejahr = year_;
-  const std::string targetField = ziel_.folder().file(SchlagFileName(loadYear()));
   if (!folderExists(in_.target)) {
     if (box(BoxKind::Confirmation,
             "Der Zielordner " + pathText(in_.target) + Text(" ist nicht vorhanden. Anlegen?"),
             BoxButtons::YesNo) != BoxResult::Yes)
       return MergeStop::CreateDeclined;
     if (!run_.fieldData().Preview) createTarget();
-  } else if (fileExists(targetField) &&
+  } else if (targetHoldsYear() &&
              box(BoxKind::Confirmation,
                  "Schlagdaten zu " + num(year_) +
                      Text(" sind bereits im Zielverzeichnis enthalten. Überschreiben?"),
@@ -24,6 +23,16 @@ std::optional<MergeStop> MergeRun::targetRefused() {
     return MergeStop::OverwriteDeclined;
   }
   return std::nullopt;
+}
+
+// Names that differ only in case hold the year as well; the save then tells the clash.
+bool MergeRun::targetHoldsYear() const {
+  const FolderNames names = FolderNames::listIfPossible(ziel_.folder().path());
+  try {
+    return fileExists(ziel_.folder().file(names.find(SchlagFileName(loadYear()))));
+  } catch (const NameClash&) {
+    return true;
+  }
 }
 
 // A target that cannot be made fails the save that follows, which tells it.
@@ -35,7 +44,8 @@ void MergeRun::createTarget() {
   }
 }
 
-void MergeRun::emptyStaleFile(const std::string& name, SaveStaging& staging) {
+void MergeRun::emptyStaleFile(const std::string& asked, SaveStaging& staging) {
+  const std::string name = staging.nameOf(asked);
   const std::string path = ziel_.folder().file(name);
   if (!nameExists(path)) return;
   ziel_.MakeBackup(path, staging);
@@ -45,15 +55,16 @@ void MergeRun::emptyStaleFile(const std::string& name, SaveStaging& staging) {
 // The year's files, the emptied stale files and the lease file go into the target as one
 // transaction.
 SaveOutcome MergeRun::writeTarget() {
-  const std::string& dataPath = ziel_.folder().dataPath();
   return ziel_.SaveYear(SaveOccasion::Merge, [&](SaveStaging& staging) {
     // SaveYear leaves a year file alone when its list is empty. Beside the merged field file, an
     // old work or parcel file of the target would hand its records to the wrong fields.
     if (ziel_.data.ArbeitList.empty()) emptyStaleFile(ArbeitFileName(loadYear()), staging);
     if (ziel_.data.FlurList.empty()) emptyStaleFile(FlurFileName(loadYear()), staging);
     // The lease file belongs to no year: without a copy, the target's own leases would be gone.
-    ziel_.MakeBackup(dataPath + kLeaseFileName, staging);
-    staging.write(kLeaseFileName, verpaechList_, pathText(dataPath + kLeaseFileName) + " ");
+    const std::string leaseName = staging.nameOf(kLeaseFileName);
+    const std::string leaseFile = ziel_.folder().file(leaseName);
+    ziel_.MakeBackup(leaseFile, staging);
+    staging.write(leaseName, verpaechList_, pathText(leaseFile) + " ");
   });
 }
 

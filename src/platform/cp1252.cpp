@@ -47,9 +47,18 @@ std::string cp1252ToUtf8(std::string_view text) {
   return out;
 }
 
-std::string utf8ToCp1252(std::string_view text) {
-  std::string out;
+Cp1252Spelling spellInCp1252(std::string_view text) {
+  Cp1252Spelling s;
+  std::string& out = s.bytes;
   out.reserve(text.size());
+  // Set from the first character that "?" stands for on; the text before it is spelled whole.
+  bool lossy = false;
+  const auto lose = [&](std::size_t at, std::string_view shown) {
+    if (!lossy) s.exact.assign(text.substr(0, at));
+    lossy = true;
+    s.exact += shown;
+    out += '?';
+  };
   std::size_t i = 0;
   while (i < text.size()) {
     const auto b = static_cast<unsigned char>(text[i]);
@@ -74,13 +83,23 @@ std::string utf8ToCp1252(std::string_view text) {
     static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
     if (ok && (cp < kLeast[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
     if (!ok) {
-      out += '?';
+      lose(i, "\xEF\xBF\xBD");
       ++i;
       continue;
     }
+    const std::string_view character = text.substr(i, static_cast<std::size_t>(len));
     const int mapped = fromCodePoint(cp);
-    out += mapped < 0 ? '?' : static_cast<char>(mapped);
+    if (mapped < 0) {
+      lose(i, character);
+    } else {
+      out += static_cast<char>(mapped);
+      if (lossy) s.exact += character;
+    }
     i += static_cast<std::size_t>(len);
   }
-  return out;
+  return s;
+}
+
+std::string utf8ToCp1252(std::string_view text) {
+  return spellInCp1252(text).bytes;
 }

@@ -12,6 +12,7 @@
 #include "fixture_records.h"
 #include "folder_transaction.h"
 #include "program_process.h"
+#include "system_traits.h"
 #include "temp_folder.h"
 
 namespace {
@@ -230,6 +231,7 @@ TEST_F(CliTest, ATargetThatIsASourceIsRefused) {
 // that is not there is made on Yes.
 TEST_F(CliTest, MissingFoldersAreToldOrMadeOnYes) {
   const std::string fehlt = root / "fehlt", neu = root / "neu/Ziel";
+  const std::string omega = root / "Neu_\u03A9";  // a name Windows-1252 cannot spell
   const std::string create =
       "Bestätigen: Der Zielordner " + neu + " ist nicht vorhanden. Anlegen? [j/n] ";
   struct Case {
@@ -252,6 +254,12 @@ TEST_F(CliTest, MissingFoldersAreToldOrMadeOnYes) {
        {},
        1,
        "Fehler: Der Ordner " + fehlt + " (Quelle 2) ist nicht vorhanden.\n",
+       false},
+      {"source 1 beyond Windows-1252",
+       {"merge", omega, q2, ziel},
+       {},
+       1,
+       "Fehler: Der Ordner " + omega + " (Quelle 1) ist nicht vorhanden.\n",
        false},
       {"target, j", {"merge", q1, q2, neu}, "j\n", 0, create + summary(neu), true},
       {"target, n", {"merge", q1, q2, neu}, "n\n", 1, create, false},
@@ -428,6 +436,44 @@ TEST_F(CliTest, YearsListsEveryYearWithAFieldFile) {
   const ProcessOutcome missing = run({"years", root / "fehlt"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, "");
+}
+
+// A folder copied from a Windows machine or a USB stick names its files in any case: the years
+// are listed from them, the sources read, and the target's files replaced under the names they
+// have, their backups beside them; no second file under the suite's spelling appears.
+TEST_F(CliTest, AFieldFileNamedInAnotherCaseIsFoundAndReplacedUnderItsName) {
+  SKIP_ON_WINDOWS("names that differ only in case are one name there");
+  fs::rename(q1 + "/SCHL2009.DAT", q1 + "/schl2009.dat");
+  fs::rename(q1 + "/Verpaech.dat", q1 + "/VERPAECH.DAT");
+  fs::rename(q2 + "/SCHL2009.DAT", q2 + "/Schl2009.Dat");
+  const Bytes earlier = makeSchlag({7, 0, "Ziel", 0, 7, 9});
+  writeRecords(ziel + "/schl2009.dat", {earlier});
+  writeBytes(ziel + "/verpaech.dat", patternBytes(175, 6));
+
+  const ProcessOutcome years = run({"years", q1});
+  EXPECT_EQ(years.status, 0);
+  EXPECT_EQ(years.out, "2007\n2009\n");
+
+  const ProcessOutcome o = run({"merge", q1, q2, ziel, "--yes"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err, kOverwrite + "j\n" + summary());
+  EXPECT_EQ(listDataFolder(ziel),
+            (Lines{"schl2009.bak", "schl2009.dat", "verpaech.bak", "verpaech.dat"}));
+  EXPECT_EQ(readBytes(ziel + "/schl2009.dat").size(), 3 * SchlagLayout::Size);
+  EXPECT_EQ(readBytes(ziel + "/schl2009.bak"), earlier);
+  EXPECT_EQ(readBytes(ziel + "/verpaech.dat"), patternBytes(175, 4));
+  EXPECT_EQ(readBytes(ziel + "/verpaech.bak"), patternBytes(175, 6));
+
+  // Two names for the field file: neither is read, both are named, nothing is written.
+  writeRecords(q1 + "/SCHL2009.DAT", {makeSchlag({})});
+  const auto before = snapshot(ziel);
+  const ProcessOutcome clash = run({"merge", q1, q2, ziel, "--yes"});
+  EXPECT_EQ(clash.status, 1);
+  EXPECT_EQ(clash.err, "Fehler: Die Datei " + q1 +
+                           "/SCHL2009.DAT konnte nicht gelesen werden: Die Dateinamen "
+                           "SCHL2009.DAT und schl2009.dat unterscheiden sich nur in Groß- und "
+                           "Kleinschreibung\n");
+  EXPECT_EQ(snapshot(ziel), before);
 }
 
 TEST_F(CliTest, HelpAndVersion) {

@@ -1,12 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "cp1252.h"
 #include "file_seam.h"
 #include "file_services.h"
 #include "store_fixture.h"
+#include "system_traits.h"
 
 namespace {
 using ::testing::ElementsAre;
@@ -250,6 +252,68 @@ TEST_F(StoreLoad, WorkOrParcelFileThatCannotBeOpenedIsSkippedAndHandedOn) {
   ASSERT_EQ(store.lastLoad().unreadFiles.size(), 1u);
   EXPECT_EQ(store.lastLoad().unreadFiles[0].path, data + "/ARB2005.DAT");
   EXPECT_TRUE(state.CheckOnLoad);
+}
+
+// A folder copied from a Windows machine or a USB stick names its files in any case: each is
+// read under the name it has, and logged so.
+TEST_F(StoreLoad, YearFilesAreFoundWhateverTheCaseOfTheirNames) {
+  SKIP_ON_WINDOWS("the system finds a name in any case itself");
+  writeRecords(file("schl2005.dat"), {makeSchlag({.index = 1}), makeSchlag({.index = 2})});
+  writeRecords(file("Arb2005.Dat"), {makeArbeit({.index = 1})});
+  writeRecords(file("FLUR2005.dat"), {makeFlur({.index = 1, .gesamt = 2, .teilflaeche = 1})});
+
+  EXPECT_EQ(store.LoadYear(2005), 0);
+  EXPECT_EQ(store.data.SchlagList.size(), 2u);
+  EXPECT_EQ(store.data.ArbeitList.size(), 1u);
+  EXPECT_EQ(store.data.FlurList.size(), 1u);
+  const std::vector<std::string> lines = logLines();
+  EXPECT_THAT(std::vector<std::string>(lines.begin(), lines.begin() + 4),
+              ElementsAre("CALL   Schlagliste einlesen 2005",
+                          "IO     Datei einlesen " + data + "/schl2005.dat",
+                          "IO     Datei einlesen " + data + "/Arb2005.Dat",
+                          "IO     Datei einlesen " + data + "/FLUR2005.dat"));
+  EXPECT_TRUE(store.lastLoad().unreadFiles.empty());
+  EXPECT_EQ(store.lastLoad().seen.count("schl2005.dat"), 1u);
+}
+
+// Two names that differ only in case: which one is meant is anybody's guess, so neither is
+// read; the file is handed on as unread with both names, and the checks wait.
+TEST_F(StoreLoad, NamesThatDifferOnlyInCaseAreReadAsNeither) {
+  SKIP_ON_WINDOWS("names that differ only in case are one name there");
+  struct Case {
+    const char* twin;  // a second name beside the fixture's files
+    int result;
+    std::size_t fields;
+    std::string unread, reason;
+  };
+  const Case cases[] = {
+      {"schl2005.dat", 1, 0, "SCHL2005.DAT",
+       "Die Dateinamen SCHL2005.DAT und schl2005.dat unterscheiden sich nur in Groß- und "
+       "Kleinschreibung"},
+      {"arb2005.DAT", 0, 1, "ARB2005.DAT",
+       "Die Dateinamen ARB2005.DAT und arb2005.DAT unterscheiden sich nur in Groß- und "
+       "Kleinschreibung"},
+  };
+  for (const Case& c : cases) {
+    StoreFixture f;
+    f.state.CheckOnLoad = true;
+    writeRecords(f.file("SCHL2005.DAT"), {makeSchlag({})});
+    writeRecords(f.file("ARB2005.DAT"), {makeArbeit({})});
+    writeRecords(f.file(c.twin), {makeArbeit({.seed = 9})});
+    TOSchlaege s(f.context(), f.folder());
+
+    EXPECT_EQ(s.LoadYear(2005), c.result) << c.twin;
+    EXPECT_EQ(s.data.SchlagList.size(), c.fields) << c.twin;
+    EXPECT_TRUE(s.data.ArbeitList.empty()) << c.twin;
+    ASSERT_EQ(s.lastLoad().unreadFiles.size(), 1u) << c.twin;
+    EXPECT_EQ(s.lastLoad().unreadFiles[0].path, f.file(c.unread));
+    EXPECT_EQ(toUtf8(s.lastLoad().unreadFiles[0].reason), c.reason);
+    const std::vector<std::string> lines = f.logLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "ERROR  " + f.file(c.unread) + " " + c.reason),
+              lines.end())
+        << c.twin;
+    EXPECT_TRUE(f.state.CheckOnLoad) << c.twin;
+  }
 }
 
 // Records are logged as they are read, so the lines of the whole ones come before the error

@@ -5,12 +5,14 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <filesystem>
 
 #include "file_seam.h"
 #include "file_services.h"
 #include "folder_transaction.h"
 #include "store_fixture.h"
+#include "system_traits.h"
 
 namespace {
 using ::testing::ElementsAre;
@@ -227,6 +229,83 @@ TEST_F(StoreSave, AFailedFileLeavesTheFolderAsItWas) {
     bool logged = false;
     for (const auto& l : lines) logged |= l.rfind(c.logLine, 0) == 0;
     EXPECT_TRUE(logged) << c.name;
+  }
+}
+
+// A folder copied from a Windows machine or a USB stick names its files in any case: each is
+// replaced under the name it has, its backup beside it under a backup's name already there or
+// else in its own case, and no second file under the suite's spelling appears.
+TEST_F(StoreSave, FilesAreReplacedUnderTheNamesTheyHave) {
+  SKIP_ON_WINDOWS("the system finds a name in any case itself");
+  writeBytes(file("schl2005.dat"), oldSchlag);
+  writeBytes(file("Arb2005.Dat"), oldArbeit);
+  writeBytes(file("flur2005.dat"), oldFlur);
+  writeBytes(file("FLUR2005.BAK"), {1, 2, 3});
+  fillNewRecords(store);
+
+  EXPECT_EQ(store.SaveYear(SaveOccasion::Correction).end, End::Written);
+
+  EXPECT_THAT(files(), ElementsAre("Arb2005.Dat", "Arb2005.bak", "FLUR2005.BAK", "flur2005.dat",
+                                   "schl2005.bak", "schl2005.dat"));
+  EXPECT_EQ(readBytes(file("schl2005.dat")), newSchlag);
+  EXPECT_EQ(readBytes(file("Arb2005.Dat")), newArbeit);
+  EXPECT_EQ(readBytes(file("flur2005.dat")), newFlur);
+  EXPECT_EQ(readBytes(file("schl2005.bak")), oldSchlag);
+  EXPECT_EQ(readBytes(file("Arb2005.bak")), oldArbeit);
+  EXPECT_EQ(readBytes(file("FLUR2005.BAK")), oldFlur);
+  const std::string d = data + "/";
+  const std::vector<std::string> lines = logLines();
+  for (const std::string& line :
+       {"IO     Anlegen von " + d + "schl2005.bak File", "IO     Speichern" + d + "schl2005.dat",
+        "IO     Anlegen von " + d + "FLUR2005.BAK File", "IO     Speichern" + d + "Arb2005.Dat"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+}
+
+// Two names that differ only in case, for a data file or for its backup: the save cannot know
+// which to replace, so it stops before anything is written and names both.
+TEST_F(StoreSave, NamesThatDifferOnlyInCaseFailTheSaveWithNothingChanged) {
+  SKIP_ON_WINDOWS("names that differ only in case are one name there");
+  struct Case {
+    const char* twin;  // beside the old files and an old backup of each
+    const char* failedFile;
+    bool backup;  // the backup's name clashes
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"schl2005.dat", "SCHL2005.DAT", false,
+       "Die Dateinamen SCHL2005.DAT und schl2005.dat unterscheiden sich nur in Groß- und "
+       "Kleinschreibung"},
+      {"Flur2005.DAT", "FLUR2005.DAT", false,
+       "Die Dateinamen FLUR2005.DAT und Flur2005.DAT unterscheiden sich nur in Groß- und "
+       "Kleinschreibung"},
+      {"arb2005.BAK", "ARB2005.DAT", true,
+       "Die Dateinamen ARB2005.bak und arb2005.BAK unterscheiden sich nur in Groß- und "
+       "Kleinschreibung"},
+  };
+  for (const Case& c : cases) {
+    StoreFixture f;
+    writeOldFiles(f);
+    for (const char* bak : {"SCHL2005.bak", "ARB2005.bak", "FLUR2005.bak"})
+      writeBytes(f.file(bak), {9});
+    writeBytes(f.file(c.twin), {7});
+    const auto before = listDataFolder(f.data);
+    f.ui.answerOk(2);
+    TOSchlaege s(f.context(), f.folder());
+    fillNewRecords(s);
+
+    const SaveOutcome out = s.SaveYear(SaveOccasion::Correction);
+
+    EXPECT_EQ(out.end, End::Failed) << c.twin;
+    EXPECT_EQ(out.failedFile, c.failedFile) << c.twin;
+    EXPECT_EQ(toUtf8(out.reason), c.reason) << c.twin;
+    EXPECT_EQ(listDataFolder(f.data), before) << c.twin;
+    EXPECT_EQ(readBytes(f.file("SCHL2005.DAT")), oldSchlag) << c.twin;
+    EXPECT_EQ(readBytes(f.file(c.twin)), Bytes{7}) << c.twin;
+    std::vector<std::string> boxes{"Schlagdaten konnten nicht gespeichert werden!"};
+    if (c.backup)
+      boxes.insert(boxes.begin(),
+                   "Bak Datei von " + f.file(c.failedFile) + " konnte nicht angelegt werden.");
+    EXPECT_EQ(f.ui.texts(), boxes) << c.twin;
   }
 }
 

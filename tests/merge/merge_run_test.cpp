@@ -311,6 +311,28 @@ TEST_F(MergeTest, AFolderTextEndingInTheSeparatorGetsNoSecondOne) {
   EXPECT_EQ(logText().find("//"), std::string::npos);
 }
 
+// A folder name Windows-1252 cannot spell reaches the user's box exact, while the log, which
+// holds each line as its Windows-1252 text says it, keeps "?" for the lost character as before.
+TEST_F(MergeTest, AFolderNameBeyondWindows1252IsShownExactAndLoggedAsItsWindows1252Text) {
+  writeSource(q1, {{field(1, 0, "A", 1)}});
+  writeSource(q2, {{field(1, 0, "B", 2)}});
+  program->log().LogLevel = 15;
+  MergeInput in = input();
+  in.target = root / "Neu_\u03A9/Neu_\u0142";  // Ω, ł
+  ui.answer(BoxResult::No);
+
+  EXPECT_EQ(merge(in).end, MergeEnd::Refused);
+
+  const std::string question = "Der Zielordner " + in.target + " ist nicht vorhanden. Anlegen?";
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(toUtf8(ui.boxes[0].text), question);
+  EXPECT_EQ(ui.boxes[0].text.cp1252(), utf8ToCp1252(question));
+  // The log line of the answer, byte for byte as before the box showed the exact name.
+  const std::string logged = cp1252ToUtf8(utf8ToCp1252("Frage: " + question + " Antwort: Nein"));
+  EXPECT_NE(logged.find("Neu_?/Neu_? ist"), std::string::npos) << logged;
+  EXPECT_NE(logText().find(logged), std::string::npos) << logged;
+}
+
 TEST_F(MergeTest, NoYearEndsTheRunBeforeAnythingIsRead) {
   MergeInput in = input();
   in.year.reset();

@@ -59,6 +59,16 @@ class QtInteractionTest : public QObject {
     QCOMPARE(box->property("helpContext").toInt(), 300);
   }
 
+  // A folder Windows-1252 cannot spell shows in the box as it is named, not as "Neu_?".
+  void boxShowsAFolderNameExact() {
+    const auto box = QtInteraction::makeBox(
+        BoxKind::Error,
+        "Der Ordner " + pathText("/home/bauer/Neu_\u03A9/Neu_\u0142") + " ist nicht vorhanden.",
+        BoxButtons::Ok, 0);
+    QCOMPARE(box->text(),
+             QStringLiteral("Der Ordner /home/bauer/Neu_Ω/Neu_ł ist nicht vorhanden."));
+  }
+
   void answerIsTheButtonPressed_data() {
     QTest::addColumn<int>("buttons");
     QTest::addColumn<QString>("press");
