@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string_view>
 
+#include "stop_request.h"
+
 std::string terminalText(const Text& text) {
   const std::string utf8 = toUtf8(text);
   std::string out;
@@ -56,7 +58,10 @@ BoxResult TerminalInteraction::ask() {
   for (int tries = 1;; ++tries) {
     err_.flush();
     std::string line;
-    if (!std::getline(in_, line)) {
+    const bool answered = static_cast<bool>(std::getline(in_, line));
+    // A stop request ends the wait for an answer: whatever came, the run stops.
+    stoprequest::checkpoint();
+    if (!answered) {
       // Nobody there to answer: the cautious answer.
       err_ << '\n';
       return BoxResult::No;

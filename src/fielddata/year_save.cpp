@@ -76,7 +76,9 @@ void stageAll(const YearData& data, SaveStaging& staging, const DataFolder& fold
 
 void SaveStaging::write(const std::string& name, const RecordList& list, const Text& logPrefix) {
   try {
-    tx_.stageFile(name, list.data(), list.byteSize());
+    const auto limit = limits_.find(name);
+    tx_.stageFile(name, list.data(), list.byteSize(),
+                  limit == limits_.end() ? 0777 : limit->second);
   } catch (const FileError& e) {
     if (!logPrefix.empty()) log_.LogError(logPrefix + e.text());
     throw StageFailure{name, e.text()};
@@ -148,7 +150,8 @@ std::vector<Text> earlierSaveLines(const EarlierSave& earlier, const Text& where
 }
 
 SaveOutcome saveYearFiles(const YearData& data, const DataFolder& dataFolder, FieldDataState& st,
-                          ULogging& log, const ExtraStaging& extra, const ReadStamps* seen) {
+                          ULogging& log, const ExtraStaging& extra, const ReadStamps* seen,
+                          const NewFileLimits& limits) {
   const std::string folder = dataFolder.path();
   log.LogCall("Schlagliste " + numberText(data.Erntejahr) + " speichern");
   SaveOutcome out;
@@ -185,7 +188,7 @@ SaveOutcome saveYearFiles(const YearData& data, const DataFolder& dataFolder, Fi
   if (seen)
     for (const auto& [name, stamp] : *seen) tx->expectUnchanged(name, stamp);
 
-  SaveStaging staging(*tx, st, log);
+  SaveStaging staging(*tx, st, log, limits);
   try {
     stageAll(data, staging, dataFolder, log, extra);
   } catch (const StageFailure& f) {

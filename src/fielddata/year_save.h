@@ -1,9 +1,13 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ULogging.h"
@@ -36,12 +40,16 @@ struct StageFailure {
   bool backup = false;  // the file's backup could not be staged
 };
 
+// The permission bits that new files of a save may have at most, by their names in the folder
+// (a file made from private files stays private); a name not listed gets the usual bits.
+using NewFileLimits = std::map<std::string, mode_t>;
+
 // The staging of one save into the data folder of a program run: new files, removals and the
 // backups, each file's backup once per program run.
 class SaveStaging {
  public:
-  SaveStaging(FolderWrites& tx, FieldDataState& state, ULogging& log)
-      : tx_(tx), state_(state), log_(log) {}
+  SaveStaging(FolderWrites& tx, FieldDataState& state, ULogging& log, NewFileLimits limits = {})
+      : tx_(tx), state_(state), log_(log), limits_(std::move(limits)) {}
 
   // Stages a copy of the file (native path) to its ".bak" name. Throws StageFailure.
   void backup(const std::string& file);
@@ -58,6 +66,7 @@ class SaveStaging {
   FolderWrites& tx_;
   FieldDataState& state_;
   ULogging& log_;
+  NewFileLimits limits_;
   std::set<std::string> backups_;
   std::set<std::string> copiedBefore_;
 };
@@ -71,7 +80,7 @@ using ExtraStaging = std::function<void(SaveStaging&)>;
 // seen: the files as a load read them; the save then replaces them only as they were read.
 SaveOutcome saveYearFiles(const YearData& data, const DataFolder& folder, FieldDataState& state,
                           ULogging& log, const ExtraStaging& extra = {},
-                          const ReadStamps* seen = nullptr);
+                          const ReadStamps* seen = nullptr, const NewFileLimits& limits = {});
 
 // How a folder was found before it was read.
 struct SettledFolder {

@@ -65,6 +65,11 @@ Text writtenLine() {
   return Text("Zusammengeführte Schlagliste abgespeichert");
 }
 
+// A stop request (Ctrl+C, a signal) ends a run only before its save commits (see stop_request.h).
+Text stoppedLine() {
+  return Text("Abgebrochen: nichts gespeichert");
+}
+
 // Once the target is being written, a failure may have left it part done: the line does not claim
 // it untouched.
 Text failureLine(const Text& reason, bool targetTouched) {

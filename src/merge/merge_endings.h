@@ -29,6 +29,8 @@ MergeEnd endOf(MergeStop why);
 // The protocol line that closes a run.
 Text closingLine(MergeStop why);
 Text writtenLine();
+// A run stopped on request at a safe point; the command line also ends its other commands so.
+Text stoppedLine();
 // A failure no stage handled; targetTouched: it came while the target was being written.
 Text failureLine(const Text& reason, bool targetTouched);
 

@@ -27,6 +27,8 @@ class MergeRun {
   int year() const { return year_; }
   // A failure that no stage handled ends the run: its closing line, before it goes on up.
   void tellFailure(const Text& reason);
+  // A stop request ended the run before anything was saved: its closing line.
+  void tellStopped();
 
  private:
   BoxResult box(BoxKind kind, const Text& text, BoxButtons buttons = BoxButtons::Ok) {
@@ -55,6 +57,7 @@ class MergeRun {
   // Target (merge_target.cpp).
   std::optional<MergeStop> targetRefused();
   void createTarget();
+  NewFileLimits newFileLimits() const;
   SaveOutcome writeTarget();
   void emptyStaleFile(const std::string& name, SaveStaging& staging);
   MergeResult tellSaved(const SaveOutcome& saved, const MergedCounts& counts);
