@@ -57,9 +57,11 @@ BoxResult TerminalInteraction::ask() {
   }
   for (int tries = 1;; ++tries) {
     err_.flush();
+    // A stop request ends the wait for an answer: the signal interrupts the read, and whatever
+    // came, the run stops. One that came before the wait began stops it before it begins.
+    stoprequest::checkpoint();
     std::string line;
     const bool answered = static_cast<bool>(std::getline(in_, line));
-    // A stop request ends the wait for an answer: whatever came, the run stops.
     stoprequest::checkpoint();
     if (!answered) {
       // Nobody there to answer: the cautious answer.
