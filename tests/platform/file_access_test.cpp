@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -115,8 +114,11 @@ class OwnedElsewhere : public ForwardingFileSystem {
     }
     return r;
   }
-  int fchown(int, std::uint32_t owner, std::uint32_t group) override {
+  int fchown(int fd, std::uint32_t owner, std::uint32_t group) override {
     calls.push_back({owner, group});
+    posix::Status staged;
+    real().fstat(fd, staged);
+    ourselves = staged.owner;
     const bool allowed = owner == kOwner ? ownerAllowed_ : groupAllowed_;
     if (!allowed) {
       errno = EPERM;
@@ -125,6 +127,7 @@ class OwnedElsewhere : public ForwardingFileSystem {
     return 0;
   }
   std::vector<std::pair<std::uint32_t, std::uint32_t>> calls;
+  std::uint32_t ourselves = 0;  // the owner of the files we make
 
  private:
   std::string file_;
@@ -153,7 +156,7 @@ TEST(FileAccess, AReplacedFileGoesBackToItsOwnerAndGroupAsFarAsAllowed) {
       EXPECT_EQ(fs.calls[0], std::make_pair(OwnedElsewhere::kOwner, OwnedElsewhere::kGroup))
           << c.name;
       if (c.calls == 2) {
-        EXPECT_EQ(fs.calls[1].first, ::geteuid()) << c.name;
+        EXPECT_EQ(fs.calls[1].first, fs.ourselves) << c.name;
         EXPECT_EQ(fs.calls[1].second, OwnedElsewhere::kGroup) << c.name;
       }
     }

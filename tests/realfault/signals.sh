@@ -136,9 +136,11 @@ done
 # While the question whether to overwrite the target waits for an answer.
 for sig in "${SIGNALS[@]}"; do
   start_merge ask
-  # Asked, and waiting in the read: a signal before the read begins is tried at the earliest
-  # moment by the timed runs already.
-  while alive && ! { has_text "$work/run.err" "[j/n]" && has_text "/proc/$pid/wchan" pipe_read; }; do
+  # Asked, and waiting in the read (where the kernel tells where a process sleeps; otherwise a
+  # second after the question appeared).
+  while alive && ! has_text "$work/run.err" "[j/n]"; do :; done
+  until=$((${EPOCHREALTIME/./} + 1000000))
+  while alive && ! has_text "/proc/$pid/wchan" pipe_read && ((${EPOCHREALTIME/./} < until)); do
     :
   done
   signal_and_check "SIG$sig at the question" "$sig"
