@@ -176,9 +176,10 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     ProgramRun run(places, ui);
     return runCommand(run, a, ui, out, err);
   } catch (const Stopped& s) {
-    // Stopped outside a merge's protocol (a check, or while the program started): told here.
+    // Stopped before a merge's protocol began (while the program started), or in a check: told
+    // where the command tells how it ended.
+    (a.command == CliCommand::Merge ? out : err) << toUtf8(stoppedLine()) << '\n';
     out.flush();
-    err << toUtf8(stoppedLine()) << '\n';
     return s.exitStatus();
   }
 }

@@ -51,8 +51,11 @@ alive() {
   [ -r "/proc/$pid/stat" ] && read -r _ _ s _ <"/proc/$pid/stat" 2>/dev/null && [ "$s" != Z ]
 }
 # handlers_installed: the merge catches SIGHUP, SIGINT and SIGTERM (bits 1, 2 and 15 of SigCgt).
+# Until it runs the program, the process is this script's fork (with its traps) or env.
+program=$(basename "$cli")
 handlers_installed() {
-  local key mask
+  local key mask comm
+  read -r comm <"/proc/$pid/comm" 2>/dev/null && [ "$comm" = "${program:0:15}" ] || return 1
   while read -r key mask; do
     [ "$key" = SigCgt: ] && (((16#$mask & 0x4003) == 0x4003)) && return 0
   done <"/proc/$pid/status" 2>/dev/null
@@ -79,7 +82,8 @@ check_run() {
     stops_by[$sig]=$((${stops_by[$sig]:-0} + 1))
     last_lines "$work/run.out" 1
     [ "${last[0]}" = "Abgebrochen: nichts gespeichert" ] ||
-      fail "$label: exit $rc without the closing line; the protocol ends: ${last[0]}"
+      fail "$label: exit $rc without the closing line; the protocol ends: ${last[0]};" \
+        "messages: $(cat "$work/run.err")"
     check_state "$label" "$T" "$work/before.tar" "stopped, but the target is not as it was"
     echo "$label: stopped, exit $rc"
   elif [ "$rc" -eq 0 ]; then
