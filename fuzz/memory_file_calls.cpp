@@ -258,6 +258,13 @@ int MemoryFileSystem::fchmod(int fd, mode_t mode) {
   return 0;
 }
 
+int MemoryFileSystem::fchown(int fd, std::uint32_t, std::uint32_t) {
+  OpenFile* f = file(fd);
+  if (!f) return failWith(EBADF);
+  touch(*f->node, false);
+  return 0;
+}
+
 int MemoryFileSystem::lockExclusive(int fd) {
   OpenFile* f = file(fd);
   if (!f) return failWith(EBADF);

@@ -82,6 +82,8 @@ class MemoryFileSystem final : public posix::FileSystem {
   int lstat(const char* path, posix::Status& st) override;
   off_t lseek(int fd, off_t offset, int whence) override;
   int fchmod(int fd, mode_t mode) override;
+  // Every node belongs to root: the call is taken and changes nothing but the change time.
+  int fchown(int fd, std::uint32_t owner, std::uint32_t group) override;
   int lockExclusive(int fd) override;
   int lockShared(int fd) override;
   int link(const char* from, const char* to) override;

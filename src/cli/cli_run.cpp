@@ -10,8 +10,10 @@
 #include "cli_texts.h"
 #include "file_services.h"
 #include "history_commands.h"
+#include "merge_endings.h"
 #include "merge_run.h"
 #include "program_run.h"
+#include "stop_request.h"
 #include "terminal_interaction.h"
 #include "text_error.h"
 
@@ -50,8 +52,14 @@ int mergeCommand(ProgramRun& run, const CliArguments& a, std::ostream& out, std:
   MergeInput input{a.folders[0], a.folders[1], a.folders[2], a.year};
   if (!input.year) input.year = defaultYear(input.folder1);
   run.fieldData().Preview = a.preview;
-  const MergeResult result =
-      runMerge(run, input, [&out](const Text& line) { out << toUtf8(line) << '\n'; });
+  MergeResult result;
+  try {
+    result = runMerge(run, input, [&out](const Text& line) { out << toUtf8(line) << '\n'; });
+  } catch (const Stopped& s) {
+    // The protocol's closing line has told it.
+    out.flush();
+    return s.exitStatus();
+  }
   out.flush();
   switch (result.end) {
     case MergeEnd::Written:
@@ -121,6 +129,31 @@ int yearsCommand(ProgramRun& run, const CliArguments& a, std::ostream& out) {
   return kExitOk;
 }
 
+int runCommand(ProgramRun& run, const CliArguments& a, TerminalInteraction& ui, std::ostream& out,
+               std::ostream& err) {
+  try {
+    switch (a.command) {
+      case CliCommand::Merge:
+        return mergeCommand(run, a, out, err);
+      case CliCommand::Check:
+        return checkCommand(run, a);
+      case CliCommand::History:
+        return historyCommand(run, a, out);
+      case CliCommand::Restore:
+        return restoreCommand(run, a, out);
+      default:
+        return yearsCommand(run, a, out);
+    }
+  } catch (const std::exception& e) {
+    // A failure nobody on the way handled ends the command, as it ends a click in the window:
+    // its text is shown, nothing more is done. Writes happen only after every check, and each
+    // replaces its file whole, so no file is left half-written.
+    out.flush();
+    ui.messageBox(BoxKind::Error, exceptionText(e), BoxButtons::Ok, 0);
+    return kExitNotDone;
+  }
+}
+
 }  // namespace
 
 int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
@@ -143,26 +176,14 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   }
 
   TerminalInteraction ui(in, out, err, a.answers);
-  ProgramRun run(places, ui);
   try {
-    switch (a.command) {
-      case CliCommand::Merge:
-        return mergeCommand(run, a, out, err);
-      case CliCommand::Check:
-        return checkCommand(run, a);
-      case CliCommand::History:
-        return historyCommand(run, a, out);
-      case CliCommand::Restore:
-        return restoreCommand(run, a, out);
-      default:
-        return yearsCommand(run, a, out);
-    }
-  } catch (const std::exception& e) {
-    // A failure nobody on the way handled ends the command, as it ends a click in the window:
-    // its text is shown, nothing more is done. Writes happen only after every check, and each
-    // replaces its file whole, so no file is left half-written.
+    ProgramRun run(places, ui);
+    return runCommand(run, a, ui, out, err);
+  } catch (const Stopped& s) {
+    // Stopped before a merge's protocol began (while the program started), or in a check: told
+    // where the command tells how it ended.
+    (a.command == CliCommand::Merge ? out : err) << toUtf8(stoppedLine()) << '\n';
     out.flush();
-    ui.messageBox(BoxKind::Error, exceptionText(e), BoxButtons::Ok, 0);
-    return kExitNotDone;
+    return s.exitStatus();
   }
 }

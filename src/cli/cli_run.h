@@ -12,6 +12,8 @@ enum CliExit : int {
   kExitNotDone = 1,       // the run ended without writing, or the data could not be read
   kExitUsage = 2,         // the command line was not understood; nothing was read or written
   kExitWriteFailure = 3,  // some target file could not be written
+  // Stopped on request before anything was saved: 128 and the signal's number, 129 (SIGHUP, the
+  // console closed), 130 (SIGINT, Ctrl+C), 143 (SIGTERM); see Stopped::exitStatus().
 };
 
 // One run of the command-line program: args without the program name; places say where its INI

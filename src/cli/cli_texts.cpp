@@ -52,7 +52,9 @@ const char* const kHelp =
     "              zurückgesetzt); 1 der Zielordner wurde nicht geschrieben (abgelehnt,\n"
     "              verneint, keine Daten, kein solcher Stand, nicht lesbar, belegt) oder keine\n"
     "              Daten gelesen; 2 fehlerhafter Aufruf; 3 Schlagdaten konnten nicht\n"
-    "              gespeichert werden. Die letzte Zeile des Protokolls sagt, wie merge endete.\n"
+    "              gespeichert werden; 129, 130, 143 vor dem Speichern abgebrochen durch SIGHUP,\n"
+    "              SIGINT (Strg+C) oder SIGTERM, nichts gespeichert. Die letzte Zeile des\n"
+    "              Protokolls sagt, wie merge endete.\n"
     "Korrekturen, die beim Einlesen auf Ja sofort in eine Quelle gespeichert wurden, bleiben\n"
     "dort, welchen Rückgabewert merge auch hat.\n";
 

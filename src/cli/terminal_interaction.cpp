@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string_view>
 
+#include "stop_request.h"
+
 std::string terminalText(const Text& text) {
   const std::string utf8 = toUtf8(text);
   std::string out;
@@ -55,8 +57,13 @@ BoxResult TerminalInteraction::ask() {
   }
   for (int tries = 1;; ++tries) {
     err_.flush();
+    // A stop request ends the wait for an answer: the signal interrupts the read, and whatever
+    // came, the run stops. One that came before the wait began stops it before it begins.
+    stoprequest::checkpoint();
     std::string line;
-    if (!std::getline(in_, line)) {
+    const bool answered = static_cast<bool>(std::getline(in_, line));
+    stoprequest::checkpoint();
+    if (!answered) {
       // Nobody there to answer: the cautious answer.
       err_ << '\n';
       return BoxResult::No;

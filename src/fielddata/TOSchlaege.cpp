@@ -72,13 +72,15 @@ void TOSchlaege::runChecks() {
   ctx_.state.CheckOnLoad = false;
 }
 
-SaveOutcome TOSchlaege::SaveYear(SaveOccasion occasion, const ExtraStaging& extra) {
+SaveOutcome TOSchlaege::SaveYear(SaveOccasion occasion, const ExtraStaging& extra,
+                                 const NewFileLimits& limits) {
   // Busy while there are files to write; the arrow after, unless another run holds the folder.
   std::optional<ScopedCursor> busy;
   if (!data.SchlagList.empty()) busy.emplace(ctx_.ui, CursorShape::Busy, CursorShape::Arrow);
   // A store that read its folder replaces its files only as they were read.
   const ReadStamps* seen = lastLoad_.fieldFileRead ? &lastLoad_.seen : nullptr;
-  const SaveOutcome out = saveYearFiles(data, folder_, ctx_.state, ctx_.log, occasion, extra, seen);
+  const SaveOutcome out =
+      saveYearFiles(data, folder_, ctx_.state, ctx_.log, occasion, extra, seen, limits);
   tellSaveFailure(out);
   if (!busy && out.end != SaveOutcome::End::Locked) ctx_.ui.setCursor(CursorShape::Arrow);
   return out;

@@ -51,8 +51,10 @@ class TOSchlaege {
   const LoadOutcome& lastLoad() const { return lastLoad_; }
 
   // Writes the year (data.Erntejahr) into the store's folder as one transaction, with backups, and
-  // tells a failure (box, log).
-  SaveOutcome SaveYear(SaveOccasion occasion, const ExtraStaging& extra = {});
+  // tells a failure (box, log). occasion: what the folder's history says replaced the files;
+  // limits: for files the save makes new.
+  SaveOutcome SaveYear(SaveOccasion occasion, const ExtraStaging& extra = {},
+                       const NewFileLimits& limits = {});
   // Stages a copy of the file to its ".bak" name, once per program run, into a save's staging
   // (for the extra files of a save). Throws StageFailure.
   void MakeBackup(const std::string& file, SaveStaging& staging) { staging.backup(file); }

@@ -95,7 +95,11 @@ std::string SaveStaging::nameOf(const std::string& name) const {
 
 void SaveStaging::write(const std::string& name, const RecordList& list, const Text& logPrefix) {
   try {
-    tx_.stageFile(name, list.data(), list.byteSize());
+    // The limits go by the names the suite gives its files; the folder may spell them otherwise.
+    mode_t limit = 0777;
+    for (const auto& [limited, bits] : limits_)
+      if (foldedName(limited) == foldedName(name)) limit = bits;
+    tx_.stageFile(name, list.data(), list.byteSize(), limit);
   } catch (const FileError& e) {
     if (!logPrefix.empty()) log_.LogError(logPrefix + e.text());
     throw StageFailure{name, e.text()};
@@ -174,7 +178,7 @@ std::vector<Text> earlierSaveLines(const EarlierSave& earlier, const Text& where
 
 SaveOutcome saveYearFiles(const YearData& data, const DataFolder& dataFolder, FieldDataState& st,
                           ULogging& log, SaveOccasion occasion, const ExtraStaging& extra,
-                          const ReadStamps* seen) {
+                          const ReadStamps* seen, const NewFileLimits& limits) {
   const std::string folder = dataFolder.path();
   log.LogCall("Schlagliste " + numberText(data.Erntejahr) + " speichern");
   SaveOutcome out;
@@ -227,7 +231,7 @@ SaveOutcome saveYearFiles(const YearData& data, const DataFolder& dataFolder, Fi
   if (seen)
     for (const auto& [name, stamp] : *seen) tx->expectUnchanged(nameAsFound(names, name), stamp);
 
-  SaveStaging staging(*tx, dataFolder, names, st, log);
+  SaveStaging staging(*tx, dataFolder, names, st, log, limits);
   try {
     stageAll(data, staging, dataFolder, log, extra);
   } catch (const StageFailure& f) {

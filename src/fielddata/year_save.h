@@ -1,9 +1,13 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ULogging.h"
@@ -39,14 +43,23 @@ struct StageFailure {
   bool backup = false;  // the file's backup could not be staged
 };
 
+// The permission bits that new files of a save may have at most, by their names in the folder
+// (a file made from private files stays private); a name not listed gets the usual bits.
+using NewFileLimits = std::map<std::string, mode_t>;
+
 // The staging of one save into the data folder of a program run: new files, removals and the
 // backups, each file's backup once per program run. A file is replaced under the name it has in
 // the folder, in whatever case (names: the folder's, listed under the save's lock).
 class SaveStaging {
  public:
   SaveStaging(FolderWrites& tx, const DataFolder& folder, const FolderNames& names,
-              FieldDataState& state, ULogging& log)
-      : tx_(tx), folder_(folder), names_(names), state_(state), log_(log) {}
+              FieldDataState& state, ULogging& log, NewFileLimits limits = {})
+      : tx_(tx),
+        folder_(folder),
+        names_(names),
+        state_(state),
+        log_(log),
+        limits_(std::move(limits)) {}
 
   // The name under which the folder holds the file, or the name asked for a file not there yet.
   // Throws StageFailure, after logging it, where more names differ from it only in case.
@@ -69,6 +82,7 @@ class SaveStaging {
   const FolderNames& names_;
   FieldDataState& state_;
   ULogging& log_;
+  NewFileLimits limits_;
   std::set<std::string> backups_;
   std::set<std::string> copiedBefore_;
 };
@@ -83,7 +97,7 @@ using ExtraStaging = std::function<void(SaveStaging&)>;
 // occasion: what the folder's history says replaced the files.
 SaveOutcome saveYearFiles(const YearData& data, const DataFolder& folder, FieldDataState& state,
                           ULogging& log, SaveOccasion occasion, const ExtraStaging& extra = {},
-                          const ReadStamps* seen = nullptr);
+                          const ReadStamps* seen = nullptr, const NewFileLimits& limits = {});
 
 // How a folder was found before it was read.
 struct SettledFolder {

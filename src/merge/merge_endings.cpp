@@ -74,6 +74,11 @@ Text historyKeptLine(const std::string& target) {
          " aufbewahrt; zurückholen mit: schlagmerge-cli restore \"" + pathText(target) + "\"";
 }
 
+// A stop request (Ctrl+C, a signal) ends a run only before its save commits (see stop_request.h).
+Text stoppedLine() {
+  return Text("Abgebrochen: nichts gespeichert");
+}
+
 // Once the target is being written, a failure may have left it part done: the line does not claim
 // it untouched.
 Text failureLine(const Text& reason, bool targetTouched) {

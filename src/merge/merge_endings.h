@@ -32,6 +32,8 @@ Text writtenLine();
 // Right before the written line: where the target's earlier files are kept and how they come
 // back.
 Text historyKeptLine(const std::string& target);
+// A run stopped on request at a safe point; the command line also ends its other commands so.
+Text stoppedLine();
 // A failure no stage handled; targetTouched: it came while the target was being written.
 Text failureLine(const Text& reason, bool targetTouched);
 

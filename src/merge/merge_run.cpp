@@ -1,6 +1,7 @@
 #include "merge_run.h"
 
 #include "merge_stages.h"
+#include "stop_request.h"
 #include "text_error.h"
 
 namespace {
@@ -25,6 +26,10 @@ MergeResult MergeRun::stopped(MergeStop why) {
 
 void MergeRun::tellFailure(const Text& reason) {
   tellEnd(failureLine(reason, writingTarget_));
+}
+
+void MergeRun::tellStopped() {
+  tellEnd(stoppedLine());
 }
 
 MergeResult MergeRun::execute() {
@@ -68,6 +73,12 @@ MergeResult runMerge(ProgramRun& run, const MergeInput& input, const ProtocolSin
   MergeResult result;
   try {
     result = merge.execute();
+  } catch (const Stopped&) {
+    try {
+      merge.tellStopped();
+    } catch (const std::exception&) {
+    }
+    throw;
   } catch (const std::exception& e) {
     // The failure itself is what the caller must see, even if telling the end fails too.
     try {

@@ -27,6 +27,8 @@ class MergeRun {
   int year() const { return year_; }
   // A failure that no stage handled ends the run: its closing line, before it goes on up.
   void tellFailure(const Text& reason);
+  // A stop request ended the run before anything was saved: its closing line.
+  void tellStopped();
 
  private:
   BoxResult box(BoxKind kind, const Text& text, BoxButtons buttons = BoxButtons::Ok) {
@@ -56,6 +58,7 @@ class MergeRun {
   std::optional<MergeStop> targetRefused();
   bool targetHoldsYear() const;
   void createTarget();
+  NewFileLimits newFileLimits() const;
   SaveOutcome writeTarget();
   // The file (the name asked, in any case) emptied, where it is there.
   void emptyStaleFile(const std::string& asked, SaveStaging& staging);

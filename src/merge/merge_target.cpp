@@ -35,10 +35,11 @@ bool MergeRun::targetHoldsYear() const {
   }
 }
 
-// A target that cannot be made fails the save that follows, which tells it.
+// A target that cannot be made fails the save that follows, which tells it. Made on request,
+// it is no more open to others than source 1's folder.
 void MergeRun::createTarget() {
   try {
-    createFolders(in_.target);
+    createFolders(in_.target, permissionBits(in_.folder1).value_or(0777));
   } catch (const FileError& e) {
     run_.log().LogError(pathText(in_.target) + " " + e.text());
   }
@@ -52,10 +53,30 @@ void MergeRun::emptyStaleFile(const std::string& asked, SaveStaging& staging) {
   staging.write(name, RecordList(1), pathText(path) + " ");
 }
 
+// Each target file is made from the files of its name in the sources: one made new takes no
+// permission bit that any of them lacks. A name neither source has (the lease file, at times)
+// goes by the field files.
+NewFileLimits MergeRun::newFileLimits() const {
+  const auto bitsOf = [this](const std::string& name) {
+    std::optional<mode_t> bits;
+    for (const TOSchlaege* source : {&quelle1_, &quelle2_})
+      if (const auto b = permissionBits(source->folder().file(name)))
+        bits = bits.value_or(0777) & *b;
+    return bits;
+  };
+  const std::string fieldFile = SchlagFileName(loadYear());
+  const mode_t fields = bitsOf(fieldFile).value_or(0777);
+  NewFileLimits limits;
+  for (const std::string& name : {fieldFile, ArbeitFileName(loadYear()), FlurFileName(loadYear()),
+                                  std::string(kLeaseFileName)})
+    limits[name] = bitsOf(name).value_or(fields);
+  return limits;
+}
+
 // The year's files, the emptied stale files and the lease file go into the target as one
 // transaction.
 SaveOutcome MergeRun::writeTarget() {
-  return ziel_.SaveYear(SaveOccasion::Merge, [&](SaveStaging& staging) {
+  const auto besideTheYear = [&](SaveStaging& staging) {
     // SaveYear leaves a year file alone when its list is empty. Beside the merged field file, an
     // old work or parcel file of the target would hand its records to the wrong fields.
     if (ziel_.data.ArbeitList.empty()) emptyStaleFile(ArbeitFileName(loadYear()), staging);
@@ -65,7 +86,8 @@ SaveOutcome MergeRun::writeTarget() {
     const std::string leaseFile = ziel_.folder().file(leaseName);
     ziel_.MakeBackup(leaseFile, staging);
     staging.write(leaseName, verpaechList_, pathText(leaseFile) + " ");
-  });
+  };
+  return ziel_.SaveYear(SaveOccasion::Merge, besideTheYear, newFileLimits());
 }
 
 MergeResult MergeRun::tellSaved(const SaveOutcome& saved, const MergedCounts& counts) {

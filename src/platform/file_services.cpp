@@ -12,6 +12,7 @@
 #include "file_seam.h"
 #include "path_rules.h"
 #include "posix_io.h"
+#include "stop_request.h"
 #include "text.h"
 
 namespace {
@@ -46,6 +47,12 @@ std::uint64_t fileSize(const std::string& path) {
   posix::Status st;
   if (posix::stat(path.c_str(), st) != 0) throwErrno();
   return st.size;
+}
+
+std::optional<mode_t> permissionBits(const std::string& path) {
+  posix::Status st;
+  if (path.empty() || posix::stat(path.c_str(), st) != 0) return std::nullopt;
+  return st.permissions & 0777;
 }
 
 std::optional<FileIdentity> fileIdentity(const std::string& path) {
@@ -140,12 +147,12 @@ void createFolder(const std::string& path) {
   syncFolder(folderOf(withoutTrailingSeparators(path)));
 }
 
-void createFolders(const std::string& path) {
+void createFolders(const std::string& path, mode_t limit) {
   if (path.empty() || folderExists(path)) return;
   const std::string trimmed = withoutTrailingSeparators(path);
   const std::string parent = folderOf(trimmed);
-  if (!parent.empty() && parent != trimmed) createFolders(parent);
-  if (posix::mkdir(trimmed.c_str(), 0777) == 0) {
+  if (!parent.empty() && parent != trimmed) createFolders(parent, limit);
+  if (posix::mkdir(trimmed.c_str(), 0777 & limit) == 0) {
     syncFolder(parent);
     return;
   }
@@ -220,20 +227,37 @@ std::string pathIn(const std::string& folder, const std::string& name) {
   return endsWithSeparator(folder) ? folder + name : folder + kPathSeparator + name;
 }
 
-TempFile::TempFile(const std::string& finalPath, const std::string& permissionsFrom) {
+TempFile::TempFile(const std::string& finalPath, const std::string& accessFrom,
+                   mode_t newFileLimit) {
   const std::string name = fileNameOf(finalPath);
   const std::string own = name.rfind(kOwnPrefix, 0) == 0 ? name : kOwnPrefix + ("-" + name);
   std::string pattern = pathIn(folderOf(finalPath), own + kTempMarker + "XXXXXX");
   fd_ = posix::mkstemp(pattern.data());
   if (fd_ < 0) throwErrno();
   path_ = pattern;
-  // Only a regular file lends its bits: a device or FIFO of that name says nothing about how
-  // our data file should be kept.
-  posix::Status st;
-  const bool fromRegular = !permissionsFrom.empty() &&
-                           posix::stat(permissionsFrom.c_str(), st) == 0 &&
-                           st.type == Type::Regular;
-  posix::fchmod(fd_, fromRegular ? st.permissions : (0666 & ~posix::umask()));
+  // Only a regular file lends its owner and bits: a device or FIFO of that name says nothing
+  // about how our data file should be kept.
+  posix::Status from;
+  if (!accessFrom.empty() && posix::stat(accessFrom.c_str(), from) == 0 &&
+      from.type == Type::Regular)
+    takeAccessOf(from);
+  else
+    posix::fchmod(fd_, 0666 & ~posix::umask() & newFileLimit & 0777);
+}
+
+// The file goes to the old one's owner and group before anyone else may read it. Where we may
+// not give it away (an ordinary user replacing another user's file), it stays ours; where we may
+// not give it the old group either, the group's bits would reach a group the old file did not
+// grant them to, so they go. Setuid, setgid and sticky bits are never taken over: a copy that
+// root makes of another user's setuid file must not run as root.
+void TempFile::takeAccessOf(const posix::Status& from) {
+  mode_t bits = from.permissions & 0777;
+  posix::Status now;
+  if (posix::fstat(fd_, now) == 0 && (now.owner != from.owner || now.group != from.group) &&
+      posix::fchown(fd_, from.owner, from.group) != 0 &&
+      (now.group == from.group || posix::fchown(fd_, now.owner, from.group) != 0))
+    bits &= ~mode_t{070};
+  posix::fchmod(fd_, bits);
 }
 
 TempFile::~TempFile() {
@@ -257,6 +281,7 @@ void TempFile::discard() noexcept {
 
 void TempFile::writeBuffered(const char* p, std::size_t size) {
   while (size > 0) {
+    stoprequest::checkpoint();
     const std::size_t chunk = size < kWriteChunk ? size : kWriteChunk;
     const ssize_t n = posix::write(fd_, p, chunk);
     if (n < 0) throwErrno();
@@ -279,6 +304,7 @@ std::size_t TempFile::writeDirect(const char* p, std::size_t size) {
   if (!posix::setDirect(fd_, true)) return 0;
   std::size_t done = 0;
   while (done < aligned) {
+    stoprequest::checkpoint();  // the file is discarded then, direct or not
     const std::size_t chunk = std::min(aligned - done, kWriteChunk);
     const ssize_t n = posix::write(fd_, p + done, chunk);
     if (n < 0 && errno == EINVAL && done == 0) break;  // no direct writes here

@@ -1,10 +1,16 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace posix {
+struct Status;
+}
 
 // File services of the operating system, all through the fault seam. Paths are native
 // (UTF-8 bytes on this system); failures throw FileError unless the function says otherwise.
@@ -64,8 +70,11 @@ void deleteFile(const std::string& path);
 void renameFile(const std::string& from, const std::string& to);
 // Creates one folder; its parent must exist.
 void createFolder(const std::string& path);
-// Creates a folder with every missing folder above it.
-void createFolders(const std::string& path);
+// Creates a folder with every missing folder above it, each with the usual bits for a new
+// folder (0777 less the umask) and of those only the ones in limit.
+void createFolders(const std::string& path, mode_t limit = 0777);
+// The permission bits (0777) of what the name leads to, or nothing when it cannot be reached.
+std::optional<mode_t> permissionBits(const std::string& path);
 // Copies a regular file, at most the length it had when opened; an existing target is replaced
 // atomically (see AtomicFileWriter).
 void copyFile(const std::string& from, const std::string& to);
@@ -85,9 +94,11 @@ std::string pathIn(const std::string& folder, const std::string& name);
 // Every write is checked for short writes. Discarded (closed and removed) unless released.
 class TempFile {
  public:
-  // permissionsFrom: a regular file whose permission bits the new file takes; otherwise it gets
-  // the usual bits for a new file.
-  TempFile(const std::string& finalPath, const std::string& permissionsFrom);
+  // accessFrom: a regular file whose owner, group and permission bits the new file takes (never
+  // its setuid, setgid or sticky bit), as far as this process may give them. Otherwise the new
+  // file gets the usual bits for a new file (0666 less the umask), and of those only the ones in
+  // newFileLimit: a file made from private files stays private.
+  TempFile(const std::string& finalPath, const std::string& accessFrom, mode_t newFileLimit = 0666);
   ~TempFile();
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
@@ -103,6 +114,7 @@ class TempFile {
   static bool isTemporaryName(const std::string& name);
 
  private:
+  void takeAccessOf(const posix::Status& from);
   void discard() noexcept;
   void writeBuffered(const char* p, std::size_t size);
   std::size_t writeDirect(const char* p, std::size_t size);
@@ -113,8 +125,8 @@ class TempFile {
 
 // Writes a file so that it is either left as it was or replaced whole: the data go into a
 // TempFile, which is synced, closed and renamed over the old name, and the folder is synced.
-// Any failure before the rename removes the temporary file. A replaced regular file's permission
-// bits are kept.
+// Any failure before the rename removes the temporary file. A replaced regular file's owner,
+// group and permission bits are kept (see TempFile).
 class AtomicFileWriter {
  public:
   explicit AtomicFileWriter(std::string target);

@@ -81,6 +81,17 @@ std::tm localTime(std::int64_t unixTime) {
 #endif
   return local;
 }
+// A folder of the history belongs to whoever owns the data folder, so that the owner can still
+// undo a save that root made. Where that cannot be done, the folder stays ours.
+void giveToOwnerOf(const std::string& folder, const posix::Status& data) {
+  const int fd = posix::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  posix::Status now;
+  if (posix::fstat(fd, now) == 0 && (now.owner != data.owner || now.group != data.group))
+    posix::fchown(fd, data.owner, data.group);
+  posix::closeQuietly(fd);
+}
+
 std::string formatTime(const std::tm& t, const char* format) {
   char buf[32];
   const std::size_t n = std::strftime(buf, sizeof buf, format, &t);
@@ -198,10 +209,11 @@ std::string FolderHistory::begin(const HistoryNote& note, std::int64_t unixTime,
                                  const std::vector<std::string>& absent) {
   // The history holds copies of the folder's data: nobody may reach it who may not reach them.
   posix::Status data;
-  const mode_t mode =
-      posix::stat(dataFolder_.c_str(), data) == 0 ? (data.permissions & 0777) : 0700;
+  const bool dataKnown = posix::stat(dataFolder_.c_str(), data) == 0;
+  const mode_t mode = dataKnown ? (data.permissions & 0777) : 0700;
   if (!folderExists(path_)) {
     if (posix::mkdir(path_.c_str(), mode) != 0 && errno != EEXIST) throwErrno();
+    if (dataKnown) giveToOwnerOf(path_, data);
     syncFolder(dataFolder_);
   }
   const std::tm local = localTime(unixTime);
@@ -215,6 +227,7 @@ std::string FolderHistory::begin(const HistoryNote& note, std::int64_t unixTime,
   const std::string generation = nameOf(key) + kUnfinished;
   const std::string folder = pathIn(path_, generation);
   if (posix::mkdir(folder.c_str(), mode) != 0) throwErrno();
+  if (dataKnown) giveToOwnerOf(folder, data);
   HistoryGeneration g{generation, formatTime(local, "%Y-%m-%d %H:%M:%S"), note, kept, absent};
   const std::string text = describe(g);
   TempFile description(pathIn(folder, kDescriptionName), {});

@@ -7,6 +7,7 @@
 
 #include "file_services.h"
 #include "posix_io.h"
+#include "stop_request.h"
 #include "text.h"
 
 const char* const FolderLock::kLockName = ".schlagmerge.lock";
@@ -41,6 +42,7 @@ FolderLock::FolderLock(std::string folder, Kind kind, std::chrono::milliseconds 
         break;
     }
     if (std::chrono::steady_clock::now() >= deadline) throw FolderLocked(folderLockedText(folder));
+    stoprequest::checkpoint();
     std::this_thread::sleep_for(kPoll);
   }
 }

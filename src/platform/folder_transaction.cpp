@@ -8,6 +8,7 @@
 #include "file_seam.h"
 #include "path_rules.h"
 #include "posix_io.h"
+#include "stop_request.h"
 #include "text.h"
 
 const char* const FolderTransaction::kJournalName = ".schlagmerge.journal";
@@ -163,9 +164,10 @@ void FolderTransaction::checkTarget(const std::string& name, bool mustBeRegular)
   if (st.type == Type::Other) throw FileError(Text("Keine reguläre Datei"));
 }
 
-void FolderTransaction::stageFile(const std::string& name, const void* data, std::size_t size) {
+void FolderTransaction::stageFile(const std::string& name, const void* data, std::size_t size,
+                                  mode_t newFileLimit) {
   checkTarget(name, true);
-  auto temp = std::make_unique<TempFile>(path(name), path(name));
+  auto temp = std::make_unique<TempFile>(path(name), path(name), newFileLimit);
   temp->write(data, size);
   temp->finish();
   steps_.push_back(
@@ -276,6 +278,8 @@ void FolderTransaction::writeJournal() {
   // folder's names out of order, the journal could otherwise outlive a staged file that its
   // completion would then take for renamed already, leaving the folder mixed.
   syncFolder(folder_);
+  // The last moment to stop with nothing saved: from the journal on, the commit is completed.
+  stoprequest::checkpoint();
   renameFile(temp.path(), journal);
   temp.release();
 }
@@ -391,6 +395,7 @@ void FolderTransaction::keepInHistory(const std::vector<JournalStep>& steps) noe
 
 void FolderTransaction::commit() {
   if (steps_.empty()) return;
+  stoprequest::checkpoint();
   checkExpectations();
   try {
     // The staged names reach the disk before the second names are made, so that a crash leaves

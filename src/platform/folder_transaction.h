@@ -20,8 +20,11 @@
 class FolderWrites {
  public:
   virtual ~FolderWrites() = default;
-  // New content for a file of the folder. Throws FileError; nothing of it stays then.
-  virtual void stageFile(const std::string& name, const void* data, std::size_t size) = 0;
+  // New content for a file of the folder. A file it replaces lends it its owner, group and
+  // permission bits; a new file gets no bits beyond newFileLimit (see TempFile). Throws
+  // FileError; nothing of it stays then.
+  virtual void stageFile(const std::string& name, const void* data, std::size_t size,
+                         mode_t newFileLimit) = 0;
   // A copy of the regular file `name` under `copyName`, as it is now.
   virtual void stageCopy(const std::string& name, const std::string& copyName) = 0;
   // Removes a file of the folder on commit.
@@ -39,7 +42,7 @@ class FolderPreview : public FolderWrites {
     std::size_t bytes;     // for a file
   };
   explicit FolderPreview(std::string folder) : folder_(std::move(folder)) {}
-  void stageFile(const std::string& name, const void*, std::size_t size) override {
+  void stageFile(const std::string& name, const void*, std::size_t size, mode_t) override {
     steps_.push_back({Step::Kind::File, name, {}, size});
   }
   void stageCopy(const std::string& name, const std::string& copyName) override {
@@ -105,7 +108,8 @@ class FolderTransaction : public FolderWrites {
   const std::string& folder() const { return folder_; }
   const EarlierSave& earlierSave() const { return earlier_; }
 
-  void stageFile(const std::string& name, const void* data, std::size_t size) override;
+  void stageFile(const std::string& name, const void* data, std::size_t size,
+                 mode_t newFileLimit) override;
   void stageCopy(const std::string& name, const std::string& copyName) override;
   void stageRemoval(const std::string& name) override;
   // New content for a file of the folder: a copy of the regular file `from` (any path), with its

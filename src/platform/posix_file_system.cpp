@@ -37,6 +37,8 @@ Status statusOf(const struct stat& st) {
   s.device = static_cast<std::uint64_t>(st.st_dev);
   s.inode = static_cast<std::uint64_t>(st.st_ino);
   s.permissions = st.st_mode & 07777;
+  s.owner = st.st_uid;
+  s.group = st.st_gid;
   const auto ns = [](const timespec& t) {
     return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
   };
@@ -85,6 +87,9 @@ class RealFileSystem final : public FileSystem {
   }
   off_t lseek(int fd, off_t offset, int whence) override { return ::lseek(fd, offset, whence); }
   int fchmod(int fd, mode_t mode) override { return ::fchmod(fd, mode); }
+  int fchown(int fd, std::uint32_t owner, std::uint32_t group) override {
+    return ::fchown(fd, owner, group);
+  }
   int lockExclusive(int fd) override {
     // flock belongs to the open file description and goes with the last descriptor of it,
     // which the kernel closes when the process dies.
@@ -95,6 +100,13 @@ class RealFileSystem final : public FileSystem {
   }
   int link(const char* from, const char* to) override { return ::link(from, to); }
   int replaceBlocked(const char* path) override {
+    // A file its owner may not write is kept from changes on purpose, as the read-only attribute
+    // keeps it on Windows; a link counts as a name, not by what it leads to.
+    struct stat named;
+    if (::lstat(path, &named) == 0 && S_ISREG(named.st_mode) && (named.st_mode & S_IWUSR) == 0) {
+      errno = EROFS;
+      return -1;
+    }
 #ifdef __linux__
     // The flags are asked of the file itself; a name that cannot be opened so (a FIFO, a file
     // we may not read, a file system without the flags) says nothing against replacing it.

@@ -150,6 +150,9 @@ off_t lseek(int fd, off_t offset, int whence) {
 int fchmod(int fd, mode_t mode) {
   return fs().fchmod(fd, mode);
 }
+int fchown(int fd, std::uint32_t owner, std::uint32_t group) {
+  return fs().fchown(fd, owner, group);
+}
 bool setDirect(int fd, bool on) {
   return fs().setDirect(fd, on);
 }

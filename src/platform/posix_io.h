@@ -23,6 +23,9 @@ struct Status {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   mode_t permissions = 0;  // the bits 07777
+  // Who owns the file, as numbers (0 where the system keeps no owners of this kind).
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
   // Nanoseconds since the epoch: the last change of the content, and of the content or the
   // file's attributes (a rename or a new link included). Together with the identity and the size
   // they tell whether a file was touched meanwhile.
@@ -50,6 +53,8 @@ class FileSystem {
   virtual int lstat(const char* path, Status& st) = 0;
   virtual off_t lseek(int fd, off_t offset, int whence) = 0;
   virtual int fchmod(int fd, mode_t mode) = 0;
+  // Gives the open file an owner and a group; where the system has no such owners, nothing.
+  virtual int fchown(int fd, std::uint32_t owner, std::uint32_t group) = 0;
   // An exclusive lock on the open file that the system drops when the process ends; -1 with
   // EWOULDBLOCK when another open file description holds it.
   virtual int lockExclusive(int fd) = 0;
@@ -58,10 +63,11 @@ class FileSystem {
   virtual int lockShared(int fd) = 0;
   // A second name for a regular file; -1 with errno where the file system has no such links.
   virtual int link(const char* from, const char* to) = 0;
-  // Whether the system forbids replacing or removing the file under that name whatever the
-  // permissions say: 0 when nothing is known to stand in the way, otherwise -1 with errno EPERM
+  // Whether the file under that name is not to be replaced or removed, whatever the folder's
+  // permissions allow: 0 when nothing is known to stand in the way, otherwise -1 with errno EPERM
   // (a file marked immutable or append-only), EBUSY (another program holds it open and does not
-  // share its removal) or EROFS (a read-only file attribute).
+  // share its removal) or EROFS (write-protected: the read-only attribute, or a regular file its
+  // owner may not write).
   virtual int replaceBlocked(const char* path) = 0;
   // Writes past the page cache; false where the file system does not take them.
   virtual bool setDirect(int fd, bool on) = 0;
@@ -101,6 +107,7 @@ int stat(const char* path, Status& st);
 int lstat(const char* path, Status& st);
 off_t lseek(int fd, off_t offset, int whence);
 int fchmod(int fd, mode_t mode);
+int fchown(int fd, std::uint32_t owner, std::uint32_t group);
 bool setDirect(int fd, bool on);
 int listFolder(const char* path, std::vector<std::string>& names);
 mode_t umask();

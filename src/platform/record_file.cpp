@@ -8,6 +8,7 @@
 #include "file_error.h"
 #include "file_services.h"
 #include "posix_io.h"
+#include "stop_request.h"
 #include "text.h"
 
 namespace {
@@ -57,6 +58,7 @@ std::size_t RecordReader::readMany(std::uint8_t* dst, std::size_t maxRecords) {
   const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(left, maxRecords));
   std::size_t done = 0;
   while (done < count) {
+    stoprequest::checkpoint();
     const std::size_t batch =
         std::max<std::size_t>(1, std::min(count - done, kReadChunk / recordSize_));
     std::size_t bytes = batch * recordSize_;

@@ -231,6 +231,10 @@ class WindowsFileSystem final : public FileSystem {
   // Windows keeps who may do what in the folder's access list, which new files inherit; the
   // read-only attribute, the only bit it has, would stop the next run from replacing the file.
   int fchmod(int fd, mode_t) override { return descriptors().find(fd) == nullptr ? -1 : 0; }
+  // Files belong to whoever the folder's access list says; there are no owner numbers to keep.
+  int fchown(int fd, std::uint32_t, std::uint32_t) override {
+    return descriptors().find(fd) == nullptr ? -1 : 0;
+  }
 
   int lockExclusive(int fd) override {
     Open* o = descriptors().find(fd);

@@ -3,6 +3,8 @@
 // the same folder twice, the lease file's backup and an unreadable source lease file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "folder_journal.h"
 #include "folder_transaction.h"
 #include "merge_fixture.h"
+#include "system_traits.h"
 
 namespace {
 
@@ -323,6 +326,44 @@ TEST_F(MergeTest, TheTargetLeaseFileIsBackedUpOncePerProgramRun) {
   ui.answer(BoxResult::Yes);
   ASSERT_EQ(merge().end, MergeEnd::Written);
   EXPECT_EQ(readBytes(file(ziel, "Verpaech.bak")), own);
+}
+
+// Private sources stay private in a new target: the folder made on request takes no bit that
+// source 1's folder lacks, each file none that a source file of its name lacks (the lease file,
+// which neither source has, goes by the field files), and the umask still applies.
+TEST_F(MergeTest, ANewTargetIsNoMoreOpenThanTheSourcesItIsMadeFrom) {
+  SKIP_ON_WINDOWS("no permission bits");
+  writeSource(q1, {{field(1, 0, "A", 1)}, {work(1)}});
+  writeSource(q2, {{field(1, 0, "B", 2)}, {work(1)}, {part(1)}});
+  const auto chmod = [](const std::string& path, mode_t mode) {
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+  };
+  chmod(q1, 02710);
+  chmod(file(q1, "SCHL2009.DAT"), 0640);
+  chmod(file(q2, "SCHL2009.DAT"), 0604);
+  chmod(file(q1, "ARB2009.DAT"), 0600);
+  chmod(file(q2, "ARB2009.DAT"), 04755);
+  chmod(file(q2, "FLUR2009.DAT"), 0666);
+  std::filesystem::remove(ziel);
+  const std::string target = ziel + "/neu";
+  MergeInput in = input();
+  in.target = target;
+  ui.answer(BoxResult::Yes);
+  const mode_t mask = ::umask(002);
+  const MergeResult r = merge(in);
+  ::umask(mask);
+  ASSERT_EQ(r.end, MergeEnd::Written);
+  const auto modeOf = [](const std::string& path) {
+    struct stat st;
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+  };
+  EXPECT_EQ(modeOf(ziel), 0710u);
+  EXPECT_EQ(modeOf(target), 0710u);
+  EXPECT_EQ(modeOf(file(target, "SCHL2009.DAT")), 0600u);
+  EXPECT_EQ(modeOf(file(target, "ARB2009.DAT")), 0600u);
+  EXPECT_EQ(modeOf(file(target, "FLUR2009.DAT")), 0664u);
+  EXPECT_EQ(modeOf(file(target, "Verpaech.dat")), 0600u);
 }
 
 TEST_F(MergeTest, OldWorkAndParcelFilesOfTheTargetDoNotOutliveAnOverwrite) {

@@ -1,7 +1,8 @@
 // Makes the Nth file operation fail, for every N a run performs, once (transient) and from then
-// on (persistent), and checks what a user relies on: sources unchanged (or corrected whole), the
-// target as it was unless the run wrote it whole or said the next run completes it, and after
-// that next run every folder all old or all new, backups included, with no temporary file.
+// on (persistent), or asks the run to stop there, and checks what a user relies on: sources
+// unchanged (or corrected whole), the target as it was unless the run wrote it whole or said the
+// next run completes it, and after that next run every folder all old or all new, backups
+// included, with no temporary file.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,7 +12,9 @@
 #include "file_services.h"
 #include "fixture_records.h"
 #include "folder_transaction.h"
+#include "forwarding_file_system.h"
 #include "merge_run.h"
+#include "stop_request.h"
 #include "temp_folder.h"
 
 namespace {
@@ -141,6 +144,59 @@ TEST(MergeFaultWalk, EveryFileOperationOfAMergeThatSavesCorrections) {
 
 TEST(MergeFaultWalk, EveryOperationOnTheLogFolder) {
   walk("/Log", false);
+}
+
+// A stop request (Ctrl+C, a signal) at every file call of a merge that also saves corrections
+// into source 1: before a save's journal the run ends with its closing line and leaves that
+// folder exactly as it was (no staged file, no lock file); after it that save is completed. So
+// the target is as it was or written whole, and source 1 as it was or corrected whole.
+TEST(MergeFaultWalk, AStopRequestAtEveryFileCall) {
+  Snapshot before, cleanTarget, cleanSource1;
+  {
+    Folders f(true);
+    before = snapshot(f.target);
+    ASSERT_EQ(merge(f).result.end, MergeEnd::Written);
+    cleanTarget = snapshot(f.target);
+    cleanSource1 = snapshot(f.s1);
+  }
+  int stops = 0, completions = 0;
+  for (std::uint64_t n = 1;; ++n) {
+    Folders f(true);
+    const Snapshot source1 = snapshot(f.s1), source2 = snapshot(f.s2);
+    YesUser user;
+    ProgramRun run(f.tmp / "prog", user, RegionalSettings{});
+    std::vector<std::string> protocol;
+    MergeResult result;
+    bool stopped = false, requested = false;
+    {
+      StopAtCall stopAt(n);
+      try {
+        result = runMerge(run, {f.s1, f.s2, f.target, 2009},
+                          [&](const Text& line) { protocol.push_back(toUtf8(line)); });
+      } catch (const Stopped&) {
+        stopped = true;
+      }
+      requested = stoprequest::pending() != 0;
+    }
+    stoprequest::clear();
+    if (!requested) break;
+    const std::string at = "stop at call " + std::to_string(n);
+    if (stopped) {
+      ++stops;
+      EXPECT_EQ(protocol.back(), "Abgebrochen: nichts gespeichert") << at;
+      EXPECT_EQ(snapshot(f.target), before) << at;
+    } else {
+      ++completions;
+      EXPECT_EQ(result.end, MergeEnd::Written) << at;
+      EXPECT_EQ(snapshot(f.target), cleanTarget) << at;
+    }
+    const Snapshot s1 = snapshot(f.s1);
+    EXPECT_TRUE(s1 == source1 || s1 == cleanSource1) << at;
+    EXPECT_EQ(snapshot(f.s2), source2) << at;
+  }
+  std::printf("[ walked    ] %d stops, %d completed merges\n", stops, completions);
+  EXPECT_GT(stops, 100);
+  EXPECT_GT(completions, 0);
 }
 
 }  // namespace

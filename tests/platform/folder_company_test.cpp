@@ -66,8 +66,8 @@ TEST(FolderCompanyWindows, AFileThatCannotBeReplacedEndsTheSaveBeforeAnythingCha
       SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY);
     {
       FolderTransaction tx(tmp.path());
-      tx.stageFile("Verpaech.dat", Bytes(175, 3).data(), 175);
-      tx.stageFile("SCHL2009.DAT", Bytes(509, 4).data(), 509);
+      tx.stageFile("Verpaech.dat", Bytes(175, 3).data(), 175, 0777);
+      tx.stageFile("SCHL2009.DAT", Bytes(509, 4).data(), 509, 0777);
       try {
         tx.commit();
         ADD_FAILURE() << c.name << ": saved";

@@ -26,7 +26,7 @@ Files filesOf(const std::string& folder) {
 void save(const std::string& folder, const Files& files) {
   FolderTransaction tx(folder);
   tx.keepHistory({2009, SaveOccasion::Merge});
-  for (const auto& [name, bytes] : files) tx.stageFile(name, bytes.data(), bytes.size());
+  for (const auto& [name, bytes] : files) tx.stageFile(name, bytes.data(), bytes.size(), 0666);
   tx.commit();
 }
 
