@@ -241,6 +241,14 @@ std::string FolderHistory::begin(const HistoryNote& note, std::int64_t unixTime,
 
 void FolderHistory::keep(const std::string& generation, const std::string& from,
                          const std::string& name) {
+  // A kept file is data, never a program to run with its owner's rights.
+  const int fd = posix::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (fd >= 0) {
+    posix::Status st;
+    if (posix::fstat(fd, st) == 0 && (st.permissions & 07000) != 0)
+      posix::fchmod(fd, st.permissions & 0777);
+    posix::closeQuietly(fd);
+  }
   renameFile(from, filePath(generation, name));
 }
 

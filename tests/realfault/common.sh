@@ -145,9 +145,11 @@ put_state() {
   for f in "${DATA[@]}"; do cp "$3/$f" "$1/$(bak_of "$f")" || die "cp $3/$f"; done
 }
 
-# state DIR: the folder's state as a tar stream on stdout.
+# state DIR: the folder's state as a tar stream on stdout, without the folder's history (its
+# generations are named by the clock; the history has tests of its own).
 state() {
-  tar -C "$1" -cf - --sort=name --mtime=@0 --numeric-owner --format=gnu .
+  tar -C "$1" -cf - --sort=name --mtime=@0 --numeric-owner --format=gnu \
+    --exclude=./.schlagmerge-verlauf .
 }
 # expect NAME DATA_FROM [BAK_FROM]: the state put_state makes, in $work/NAME.tar.
 expect() {
@@ -158,6 +160,8 @@ expect() {
 }
 # check_state LABEL DIR STATE_FILE WHAT: DIR is in the state STATE_FILE holds.
 check_state() {
+  local unfinished=("$2"/.schlagmerge-verlauf/*.unfertig)
+  [ -e "${unfinished[0]:-}" ] && fail "$1: a history generation was left unfinished: ${unfinished[*]}"
   state "$2" | cmp -s - "$3" && return 0
   fail "$1: $4; listing expected, then found:"
   tar -tvf "$3" --numeric-owner

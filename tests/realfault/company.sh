@@ -9,6 +9,14 @@ rf_init "$@"
 command -v strace >/dev/null || skip "strace is not available"
 
 small_merges
+# left_in DIR: fails where a hidden file of ours is left in DIR (the folder's history stays).
+left_in() {
+  local f
+  for f in "$1"/.schlagmerge*; do
+    [ -e "$f" ] && [ "${f##*/}" != .schlagmerge-verlauf ] && fail "left in ${1##*/}: ${f##*/}"
+  done
+  return 0
+}
 S=$work/S X=$work/E0b
 # What a reader merging S with X may write: S holding merge E, or merge N.
 reference "$work/ref-E" "$X" "$work/read-E"
@@ -58,8 +66,7 @@ echo "loop: $reads readers merged whole states, $locked waited in vain for the w
 ((reads > 0)) || fail "no reader got through"
 # The writer's last merge is whole: merge E or merge N, no temporary file, no journal, no lock.
 same_year "$S" "$work/ref-E" || same_year "$S" "$work/ref-N" || fail "S is no whole merge"
-hidden=("$S"/.schlagmerge*)
-[ -e "${hidden[0]}" ] && fail "left in S: ${hidden[*]}"
+left_in "$S"
 
 # 2. A reader held up by the kernel at its open of ARB2009.DAT while a writer wants S.
 fresh_s
@@ -111,8 +118,7 @@ has_line "$work/a.out" "Unterbrochenes Speichern in Quelle 1 zurückgenommen" &&
 for f in ARB2009.DAT FLUR2009.DAT Verpaech.dat; do
   cmp -s "$S/$f" "$work/ref-E/$f" || fail "$f is not the old one after the taking back"
 done
-hidden=("$S"/.schlagmerge*)
-[ -e "${hidden[0]}" ] && fail "left in S: ${hidden[*]}"
+left_in "$S"
 echo "journal and a later edit: the edit survives, the other files are old, the user is told"
 
 # 4. Another program of the suite (which takes no lock) appends to S's field file while a merge

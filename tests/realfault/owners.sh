@@ -31,8 +31,8 @@ merge_as_user() {
   (umask 022 && as_user timeout 60 "$user_cli" merge "$1" "$2" "$3" --year 2009 --yes \
     >"$4.out" 2>"$4.err")
 }
-# modes DIR: "name owner:group mode" of every name in DIR, one line each, sorted.
-modes() { (cd "$1" && stat -c '%n %u:%g %a' -- * .[!.]* 2>/dev/null | sort); }
+# modes DIR: "name owner:group mode" of every name in DIR but its history, one line each, sorted.
+modes() { (cd "$1" && stat -c '%n %u:%g %a' -- * .[!.]* 2>/dev/null | grep -v '^\.schlagmerge-verlauf ' | sort); }
 # expect_modes LABEL DIR WANT...: DIR holds exactly these names, owners and modes.
 expect_modes() {
   local label=$1 dir=$2 found
@@ -67,6 +67,9 @@ expect_modes "$label" "$T" "ARB2009.DAT $o 600" "ARB2009.bak $o 600" "FLUR2009.D
   "Verpaech.bak $o 600"
 special=$(find "$T" -perm /7000)
 [ -z "$special" ] || fail "$label: special bits on $special"
+# The history that keeps the replaced files belongs to the folder's owner, no more open than it.
+history=$(find "$T/.schlagmerge-verlauf" -maxdepth 1 -printf '%U:%G %m\n' | sort -u)
+[ "$history" = "$o 700" ] || fail "$label: the history is $history, not $o 700"
 cmp -s "$id_program" "$T/SCHL2009.bak" || fail "$label: SCHL2009.bak is not the old SCHL2009.DAT"
 for f in "${DATA[@]}"; do
   cmp -s "$work/ref-N/$f" "$T/$f" || fail "$label: $f is not the merge"
