@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "cp1252.h"
+#include "file_services.h"
 #include "merge_fixture.h"
 #include "path_rules.h"
 
@@ -40,9 +41,8 @@ TEST_F(MergeTest, CompleteMergeWritesBothSourcesWithShiftedIndicesAndLeavesSourc
              "  interner Schlagindex des Schlages von 1 auf 3 geändert",
              "Schlag Anger/0in neuen Datensatz übernommen",
              "  interner Schlagindex des Schlages von 3 auf 5 geändert",
-             "Der vorherige Stand ist in " + ziel +
-                 "/.schlagmerge-verlauf aufbewahrt; zurückholen mit: schlagmerge-cli restore \"" +
-                 ziel + "\"",
+             "Der vorherige Stand ist in " + pathIn(ziel, ".schlagmerge-verlauf") +
+                 " aufbewahrt; zurückholen mit: schlagmerge-cli restore \"" + ziel + "\"",
              "Zusammengeführte Schlagliste abgespeichert"}));
   EXPECT_EQ(readBytes(file(ziel, "SCHL2009.DAT")), joined(s1.fields, shifted(s2.fields, 2)));
   EXPECT_EQ(readBytes(file(ziel, "ARB2009.DAT")), joined(s1.works, shifted(s2.works, 2)));

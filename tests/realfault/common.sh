@@ -133,6 +133,20 @@ small_merges() {
   reference "$work/Na" "$work/Nb" "$work/ref-N"
 }
 
+# large_merges: tens of MB for runs that are interrupted midway: P the target's backups, O its
+# data files, N the merge that is interrupted; their references in ref-P, ref-O and ref-N.
+large_merges() {
+  generate "$work/Pa" 1 1 40 120 60 3
+  generate "$work/Pb" 2 50 30 90 45 2
+  generate "$work/Oa" 3 1 6000 12000 6000 120
+  generate "$work/Ob" 4 10001 5500 11000 5500 100
+  generate "$work/Na" 5 1 10000 20000 10000 200
+  generate "$work/Nb" 6 20001 9000 18000 9000 150
+  reference "$work/Pa" "$work/Pb" "$work/ref-P"
+  reference "$work/Oa" "$work/Ob" "$work/ref-O"
+  reference "$work/Na" "$work/Nb" "$work/ref-N"
+}
+
 bak_of() { echo "${1%.*}.bak"; }
 
 # put_state DIR DATA_FROM [BAK_FROM]: the data files of DATA_FROM, and BAK_FROM's data files as

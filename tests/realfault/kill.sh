@@ -12,15 +12,7 @@ source "$(dirname "$0")/common.sh"
 rf_init "$@"
 shopt -s nullglob
 
-generate "$work/Pa" 1 1 40 120 60 3 # P: the target's backups
-generate "$work/Pb" 2 50 30 90 45 2
-generate "$work/Oa" 3 1 6000 12000 6000 120 # O: the target's data files
-generate "$work/Ob" 4 10001 5500 11000 5500 100
-generate "$work/Na" 5 1 10000 20000 10000 200 # N: the merge that is killed
-generate "$work/Nb" 6 20001 9000 18000 9000 150
-reference "$work/Pa" "$work/Pb" "$work/ref-P"
-reference "$work/Oa" "$work/Ob" "$work/ref-O"
-reference "$work/Na" "$work/Nb" "$work/ref-N"
+large_merges
 put_state "$work/target.dir" "$work/ref-O" "$work/ref-P"
 expect after "$work/ref-N" "$work/ref-O"
 expect after-complete-run "$work/ref-N" "$work/ref-N"

@@ -14,15 +14,7 @@ rf_init "$@"
 shopt -s nullglob
 env --default-signal=INT true 2>/dev/null || skip "env cannot reset signals (coreutils < 8.31)"
 
-generate "$work/Pa" 1 1 40 120 60 3 # P: the target's backups
-generate "$work/Pb" 2 50 30 90 45 2
-generate "$work/Oa" 3 1 6000 12000 6000 120 # O: the target's data files
-generate "$work/Ob" 4 10001 5500 11000 5500 100
-generate "$work/Na" 5 1 10000 20000 10000 200 # N: the merge that is signalled
-generate "$work/Nb" 6 20001 9000 18000 9000 150
-reference "$work/Pa" "$work/Pb" "$work/ref-P"
-reference "$work/Oa" "$work/Ob" "$work/ref-O"
-reference "$work/Na" "$work/Nb" "$work/ref-N"
+large_merges
 expect before "$work/ref-O" "$work/ref-P"
 expect after "$work/ref-N" "$work/ref-O"
 
