@@ -1,29 +1,8 @@
 #include "cli_arguments.h"
 
-#include <map>
+#include "cli_commands.h"
 
 namespace {
-
-struct CommandShape {
-  CliCommand command;
-  std::size_t folders;
-  bool takesYear;
-  bool needsYear;
-  bool takesAnswers;
-  bool takesPreview;
-  bool takesGeneration;  // a number after the folder
-};
-
-const std::map<std::string, CommandShape>& commands() {
-  static const std::map<std::string, CommandShape> table = {
-      {"merge", {CliCommand::Merge, 3, true, false, true, true, false}},
-      {"check", {CliCommand::Check, 1, true, true, true, false, false}},
-      {"years", {CliCommand::Years, 1, false, false, false, false, false}},
-      {"verlauf", {CliCommand::History, 1, false, false, false, false, false}},
-      {"restore", {CliCommand::Restore, 1, false, false, true, true, true}},
-  };
-  return table;
-}
 
 // A harvest year as the store takes it, or a number of the history: a decimal number of 0 to
 // 65535, digits only.
@@ -53,9 +32,9 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
     a.command = first == "--version" ? CliCommand::Version : CliCommand::Help;
     return {a, {}};
   }
-  const auto found = commands().find(first);
-  if (found == commands().end()) return fail("Unbekannter Befehl '" + first + "'");
-  const CommandShape& shape = found->second;
+  const CliCommandSpec* found = cliCommandNamed(first);
+  if (!found) return fail("Unbekannter Befehl '" + first + "'");
+  const CliCommandSpec& shape = *found;
 
   CliArguments a;
   a.command = shape.command;

@@ -1,41 +1,16 @@
 #include "cli_texts.h"
 
+#include "cli_commands.h"
 #include "path_rules.h"
 
-const char* const kUsage =
-    "Aufruf: schlagmerge-cli merge QUELLE1 QUELLE2 ZIEL [--year JAHR] [--yes | --no] [--dry-run]\n"
-    "        schlagmerge-cli check ORDNER --year JAHR [--yes | --no]\n"
-    "        schlagmerge-cli years ORDNER\n"
-    "        schlagmerge-cli verlauf ORDNER\n"
-    "        schlagmerge-cli restore ORDNER [NR] [--yes | --no] [--dry-run]\n"
-    "        schlagmerge-cli --help | --version\n";
-
-const char* const kHelp =
+namespace {
+const char* const kIntroduction =
     "Führt die Schlagdaten (SCHL/ARB/FLUR<Jahr>.DAT und Verpaech.dat) eines Erntejahres aus\n"
     "zwei Datenordnern in einem Zielordner zusammen.\n"
     "\n"
-    "Befehle:\n"
-    "  merge QUELLE1 QUELLE2 ZIEL [--year JAHR]\n"
-    "      Schläge zusammenführen: die Daten des Erntejahres aus QUELLE1 und QUELLE2 nach ZIEL.\n"
-    "      Ohne --year das letzte Erntejahr, zu dem QUELLE1 eine Schlagliste hat. Das Protokoll\n"
-    "      geht auf die Standardausgabe, Meldungen und Fragen auf die Standardfehlerausgabe.\n"
-    "      Beispiel: schlagmerge-cli merge Quelle1 Quelle2 Ziel --year 2009\n"
-    "  check ORDNER --year JAHR\n"
-    "      Die Daten des Erntejahres aus ORDNER einlesen und prüfen; auf Ja werden die\n"
-    "      korrigierten Daten sofort in ORDNER abgespeichert.\n"
-    "      Beispiel: schlagmerge-cli check Quelle1 --year 2009\n"
-    "  years ORDNER\n"
-    "      Die Erntejahre, zu denen ORDNER eine Schlagliste hat, eines je Zeile.\n"
-    "      Beispiel: schlagmerge-cli years Quelle1\n"
-    "  verlauf ORDNER\n"
-    "      Die aufbewahrten früheren Stände von ORDNER, der neueste als Nr. 1: jedes Speichern\n"
-    "      hebt die Dateien, die es ersetzt, in ORDNER/.schlagmerge-verlauf auf (die letzten 10).\n"
-    "      Beispiel: schlagmerge-cli verlauf Ziel\n"
-    "  restore ORDNER [NR]\n"
-    "      ORDNER auf den Stand vor dem Speichern Nr. NR (ohne NR: 1, das letzte) zurücksetzen,\n"
-    "      .bak-Dateien eingeschlossen; der ersetzte Stand wird selbst Nr. 1 im Verlauf, so\n"
-    "      dass \"restore ORDNER\" das Zurücksetzen wieder aufhebt.\n"
-    "      Beispiel: schlagmerge-cli restore Ziel\n"
+    "Befehle:\n";
+
+const char* const kOptionsAndStatus =
     "\n"
     "Optionen:\n"
     "  --year JAHR  Erntejahr, 0 bis 65535\n"
@@ -57,6 +32,21 @@ const char* const kHelp =
     "              Protokolls sagt, wie merge endete.\n"
     "Korrekturen, die beim Einlesen auf Ja sofort in eine Quelle gespeichert wurden, bleiben\n"
     "dort, welchen Rückgabewert merge auch hat.\n";
+}  // namespace
+
+std::string usageText() {
+  std::string text;
+  for (const CliCommandSpec& c : cliCommands())
+    text += std::string(text.empty() ? "Aufruf: " : "        ") + "schlagmerge-cli " + c.name +
+            " " + c.usage + "\n";
+  return text + "        schlagmerge-cli --help | --version\n";
+}
+
+std::string helpText() {
+  std::string text = kIntroduction;
+  for (const CliCommandSpec& c : cliCommands()) text += c.help;
+  return text + kOptionsAndStatus;
+}
 
 std::string placesHelp(const ProgramPlaces& places) {
   const std::string logFolder = withoutTrailingSeparators(places.logFolder);

@@ -5,9 +5,9 @@
 #include "program_places.h"
 #include "text.h"
 
-// The command line's own texts (UTF-8).
-extern const char* const kUsage;
-extern const char* const kHelp;
+// The command line's own texts (UTF-8): the usage lines and the help, from every command's own.
+std::string usageText();
+std::string helpText();
 // A folder named on the command line that is not there.
 Text folderMissingText(const std::string& folder);
 // The end of the help: where this program keeps its INI file and its log.

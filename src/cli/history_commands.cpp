@@ -1,4 +1,4 @@
-#include "history_commands.h"
+#include "cli_commands.h"
 
 #include <iomanip>
 #include <ostream>
@@ -25,7 +25,7 @@ void error(ProgramRun& run, const Text& text) {
 
 }  // namespace
 
-int historyCommand(ProgramRun& run, const CliArguments& a, std::ostream& out) {
+int historyCommand(ProgramRun& run, const CliArguments& a, std::ostream& out, std::ostream&) {
   const std::string& folder = a.folders[0];
   if (!folderThere(run, folder)) return kExitNotDone;
   std::vector<HistoryGeneration> generations;
@@ -47,7 +47,7 @@ int historyCommand(ProgramRun& run, const CliArguments& a, std::ostream& out) {
   return kExitOk;
 }
 
-int restoreCommand(ProgramRun& run, const CliArguments& a, std::ostream& out) {
+int restoreCommand(ProgramRun& run, const CliArguments& a, std::ostream& out, std::ostream&) {
   const std::string& folder = a.folders[0];
   if (!folderThere(run, folder)) return kExitNotDone;
   const FolderHistory history(folder);
