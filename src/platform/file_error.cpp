@@ -45,3 +45,7 @@ Text errnoText(int err) {
 void throwErrno() {
   throw FileError(errnoText(errno));
 }
+
+Text readPastEndText() {
+  return Text("Lesen über das Dateiende hinaus");
+}

@@ -11,5 +11,8 @@ class FileError : public TextError {
 // Text for an errno value, as shown to the user.
 Text errnoText(int err);
 
+// A file that ended before the bytes its length promised were read: it shrank meanwhile.
+Text readPastEndText();
+
 // Throws FileError with the text of the current errno.
 [[noreturn]] void throwErrno();

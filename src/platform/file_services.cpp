@@ -115,7 +115,7 @@ std::string readInputFile(const std::string& path) {
       const int err = n == 0 ? 0 : errno;
       posix::closeQuietly(in.fd);
       // A file that shrank while it was read has lost what it held.
-      if (n == 0) throw FileError(Text("Lesen über das Dateiende hinaus"));
+      if (n == 0) throw FileError(readPastEndText());
       throw FileError(errnoText(err));
     }
     data.append(buf, static_cast<std::size_t>(n));
@@ -170,7 +170,7 @@ void copyInto(int inputFd, std::uint64_t length, TempFile& out) {
     const ssize_t n = posix::read(inputFd, buf.data(), want);
     if (n < 0) throwErrno();
     // A file that shrank meanwhile cannot give the copy its promised length.
-    if (n == 0) throw FileError(Text("Lesen über das Dateiende hinaus"));
+    if (n == 0) throw FileError(readPastEndText());
     out.write(buf.data(), static_cast<std::size_t>(n));
     left -= static_cast<std::uint64_t>(n);
   }

@@ -38,7 +38,7 @@ void RecordReader::readExactly(std::uint8_t* dst, std::size_t n) {
     if (got <= 0) {
       const int err = errno;
       realign();
-      if (got == 0) throw FileError(Text("Lesen über das Dateiende hinaus"));
+      if (got == 0) throw FileError(readPastEndText());
       throw FileError(errnoText(err));
     }
     dst += got;
@@ -48,7 +48,7 @@ void RecordReader::readExactly(std::uint8_t* dst, std::size_t n) {
 
 void RecordReader::read(std::uint8_t* dst) {
   if (length_ - std::min(length_, position_) < recordSize_)
-    throw FileError(Text("Lesen über das Dateiende hinaus"));
+    throw FileError(readPastEndText());
   readExactly(dst, recordSize_);
   position_ += recordSize_;
 }
@@ -73,7 +73,7 @@ std::size_t RecordReader::readMany(std::uint8_t* dst, std::size_t maxRecords) {
         position_ += whole * recordSize_;
         done += whole;
         realign();
-        if (got == 0) throw FileError(Text("Lesen über das Dateiende hinaus"));
+        if (got == 0) throw FileError(readPastEndText());
         throw FileError(errnoText(err));
       }
       p += got;
