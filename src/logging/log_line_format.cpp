@@ -3,10 +3,7 @@
 #include <cstdio>
 
 std::tm localLogClock() {
-  const std::time_t now = std::time(nullptr);
-  std::tm t{};
-  localtime_r(&now, &t);
-  return t;
+  return localTimeOf(std::time(nullptr));
 }
 
 LogLineFormat::LogLineFormat(RegionalSettings regional, LogClock clock)
@@ -16,11 +13,7 @@ namespace {
 // The line as its Windows-1252 text says it, on either system: a log of Linux and one of Windows
 // hold the same characters, a path's "?" included.
 std::string inFileEncoding(const Text& text) {
-#ifdef _WIN32
-  return text.cp1252();
-#else
-  return cp1252ToUtf8(text.cp1252());
-#endif
+  return kTextFilesInCp1252 ? text.cp1252() : cp1252ToUtf8(text.cp1252());
 }
 }  // namespace
 

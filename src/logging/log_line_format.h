@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "conventions.h"
 #include "program_info.h"
 #include "regional.h"
 #include "text.h"
@@ -32,11 +33,7 @@ class LogLineFormat {
 };
 
 // A line's end in the log file.
-#ifdef _WIN32
-inline constexpr const char* kLogLineEnd = "\r\n";
-#else
-inline constexpr const char* kLogLineEnd = "\n";
-#endif
+inline constexpr const char* kLogLineEnd = kTextLineEnd;
 
 // The product version of the running program as "%2d.%d.%d.%d", or "" when unknown.
 std::string GetVersionString();

@@ -16,19 +16,6 @@ std::string LogPaths::generation(int i, const std::string& extension) const {
   return folder_ + replaceExtension(programName_, "_" + std::to_string(i) + extension);
 }
 
-namespace {
-bool sameFileName(const std::string& a, const std::string& b) {
-#ifdef _WIN32
-  // Windows finds a file under its name in any case of A to Z.
-  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [&](char x, char y) { return upper(x) == upper(y); });
-#else
-  return a == b;
-#endif
-}
-}  // namespace
-
 std::optional<int> LogPaths::generationNumber(const std::string& fileName,
                                               const std::string& extension) const {
   const std::string prefix = replaceExtension(programName_, "_");

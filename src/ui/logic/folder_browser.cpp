@@ -10,19 +10,6 @@
 
 namespace {
 
-#ifdef _WIN32
-bool sameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-#else
-bool sameName(std::string_view a, std::string_view b) {
-  return a == b;
-}
-#endif
-
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -82,9 +69,9 @@ std::string driveOf(const std::string& path, const std::vector<std::string>& roo
     if (r.empty()) continue;
     const bool contains =
         endsWithSeparator(r)
-            ? clean.size() >= r.size() && sameName(std::string_view(clean).substr(0, r.size()), r)
-            : sameName(clean, r) || (clean.size() > r.size() && isPathSeparator(clean[r.size()]) &&
-                                     sameName(std::string_view(clean).substr(0, r.size()), r));
+            ? clean.size() >= r.size() && sameFileName(std::string_view(clean).substr(0, r.size()), r)
+            : sameFileName(clean, r) || (clean.size() > r.size() && isPathSeparator(clean[r.size()]) &&
+                                     sameFileName(std::string_view(clean).substr(0, r.size()), r));
     if (contains && root.size() > best.size()) best = root;
   }
   return best;
@@ -136,10 +123,8 @@ void FolderBrowser::reread() {
   } catch (const FileError&) {
     // A folder we may not look into shows no subfolders.
   }
-#ifndef _WIN32
   // Hidden folders (our own history among them) are no data folders.
-  std::erase_if(names, [](const std::string& n) { return n.starts_with('.'); });
-#endif
+  if (kDotNamesHidden) std::erase_if(names, [](const std::string& n) { return n.starts_with('.'); });
   std::erase_if(names, [this](const std::string& n) { return !folderExists(join(folder_, n)); });
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
     const std::string la = lower(a), lb = lower(b);

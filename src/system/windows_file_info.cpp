@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "file_services.h"
+#include "path_rules.h"
 #include "windows_support.h"
 
 namespace posix {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "path_rules.h"
+
 namespace posix {
 struct Status;
 }
@@ -80,13 +82,6 @@ std::optional<mode_t> permissionBits(const std::string& path);
 void copyFile(const std::string& from, const std::string& to);
 // Syncs a folder's entries to the disk.
 void syncFolder(const std::string& folder);
-
-// The folder part of a path, without the trailing separator ("" when there is none).
-std::string folderOf(const std::string& path);
-// The file name part of a path.
-std::string fileNameOf(const std::string& path);
-// folder + separator + name.
-std::string pathIn(const std::string& folder, const std::string& name);
 
 // A new file with a unique hidden name that only this program makes (".schlagmerge-" + the final
 // name + ".tmp-" + six characters; a final name that starts with ".schlagmerge" keeps its

@@ -208,25 +208,6 @@ void syncFolder(const std::string& folder) {
   if (r != 0) throw FileError(errnoText(err));
 }
 
-std::string folderOf(const std::string& path) {
-  const auto slash = lastSeparator(path);
-  if (slash == std::string::npos) return {};
-  // The separator of a root ("/", "C:\") belongs to the folder.
-  const std::size_t root = rootLength(path);
-  if (slash < root) return path.substr(0, root);
-  return path.substr(0, slash);
-}
-
-std::string fileNameOf(const std::string& path) {
-  const auto slash = lastSeparator(path);
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string pathIn(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  return endsWithSeparator(folder) ? folder + name : folder + kPathSeparator + name;
-}
-
 TempFile::TempFile(const std::string& finalPath, const std::string& accessFrom,
                    mode_t newFileLimit) {
   const std::string name = fileNameOf(finalPath);

@@ -4,14 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "conventions.h"
+
 // How this system writes paths. Windows puts "\" between folder and name and takes "/" as well
 // when a path is taken apart; a path may start with a drive ("C:\") or a share
 // ("\\server\share\") there.
-#ifdef _WIN32
-inline constexpr char kPathSeparator = '\\';
-#else
-inline constexpr char kPathSeparator = '/';
-#endif
+inline constexpr char kPathSeparator = kWindowsSystem ? '\\' : '/';
 
 bool isPathSeparator(char c);
 // Where the last separator stands, or npos.
@@ -22,3 +20,14 @@ std::size_t rootLength(std::string_view path);
 bool endsWithSeparator(std::string_view path);
 // The path without separators at its end; a root keeps its own.
 std::string withoutTrailingSeparators(std::string path);
+
+// The folder part of a path, without the trailing separator ("" when there is none).
+std::string folderOf(const std::string& path);
+// The file name part of a path.
+std::string fileNameOf(const std::string& path);
+// folder + separator + name.
+std::string pathIn(const std::string& folder, const std::string& name);
+
+// Whether two file names name the same file in one folder: Windows finds a file under its name in
+// any case of A to Z; elsewhere names are exact.
+bool sameFileName(std::string_view a, std::string_view b);

@@ -1,4 +1,5 @@
 #include "program_places.h"
+#include "user_folders.h"
 
 #include <gtest/gtest.h>
 
@@ -208,7 +209,7 @@ TEST(ProgramPlaces, TheRunningTestProgramKeepsEverythingBesideItself) {
   EXPECT_EQ(p.programPath, runningProgramPath());
   EXPECT_TRUE(p.besideProgram);
   const std::string folder = folderOf(runningProgramPath()) + kPathSeparator;
-  EXPECT_EQ(p.iniFile, folder + "platform_tests.INI");
+  EXPECT_EQ(p.iniFile, folder + "places_tests.INI");
   EXPECT_EQ(p.logFolder, folder + "Log" + kPathSeparator);
 }
 

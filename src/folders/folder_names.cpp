@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "conventions.h"
 #include "file_services.h"
 #include "text.h"
 
@@ -44,13 +45,10 @@ FolderNames::FolderNames(const std::vector<std::string>& names) {
 }
 
 FolderNames FolderNames::list(const std::string& folder) {
-#ifdef _WIN32
-  // The system finds SCHL2009.DAT under any case of its name; the name asked is the one shown.
-  static_cast<void>(folder);
-  return FolderNames();
-#else
+  // Where the system finds SCHL2009.DAT under any case of its name, the name asked is the one
+  // shown.
+  if (kNamesIgnoreCase) return FolderNames();
   return FolderNames(listFolderNames(folder));
-#endif
 }
 
 FolderNames FolderNames::listIfPossible(const std::string& folder) {

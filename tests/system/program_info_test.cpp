@@ -27,9 +27,9 @@ TEST(ProgramInfo, RunningProgramPathNamesThisTestProgram) {
   EXPECT_GT(rootLength(path), 0u) << path;  // a full path
   EXPECT_TRUE(fileExists(path));
 #ifdef _WIN32
-  EXPECT_EQ(fileNameOf(path), "platform_tests.exe");
+  EXPECT_EQ(fileNameOf(path), "system_tests.exe");
 #else
-  EXPECT_EQ(fileNameOf(path), "platform_tests");
+  EXPECT_EQ(fileNameOf(path), "system_tests");
 #endif
 }
 

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <tuple>
 
+#include "conventions.h"
 #include "file_error.h"
 #include "file_services.h"
 #include "folder_journal.h"
@@ -71,16 +72,6 @@ std::string nameOf(const GenerationKey& key) {
   return key.serial == 0 ? key.stamp : key.stamp + "-" + std::to_string(key.serial);
 }
 
-std::tm localTime(std::int64_t unixTime) {
-  const auto t = static_cast<std::time_t>(unixTime);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &t);
-#else
-  localtime_r(&t, &local);
-#endif
-  return local;
-}
 // A folder of the history belongs to whoever owns the data folder, so that the owner can still
 // undo a save that root made. Where that cannot be done, the folder stays ours.
 void giveToOwnerOf(const std::string& folder, const posix::Status& data) {
@@ -216,7 +207,7 @@ std::string FolderHistory::begin(const HistoryNote& note, std::int64_t unixTime,
     if (dataKnown) giveToOwnerOf(path_, data);
     syncFolder(dataFolder_);
   }
-  const std::tm local = localTime(unixTime);
+  const std::tm local = localTimeOf(unixTime);
   GenerationKey key{formatTime(local, "%Y%m%d-%H%M%S"), 0};
   // A new generation always sorts after every earlier one, whatever the clock did.
   for (const std::string& name : listFolderNames(path_)) {

@@ -46,6 +46,3 @@ std::string readTextOrNothing(const std::string& path);
 // The places of the running program.
 ProgramPlaces runningProgramPlaces();
 
-// True when the current user may create files in the folder, as the kernel answers it (a
-// read-only mount is not writable, not even for root).
-bool folderWritable(const std::string& folder);

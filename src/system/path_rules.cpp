@@ -3,11 +3,7 @@
 #include <algorithm>
 
 bool isPathSeparator(char c) {
-#ifdef _WIN32
-  return c == '\\' || c == '/';
-#else
-  return c == '/';
-#endif
+  return c == '/' || (kWindowsSystem && c == '\\');
 }
 
 std::size_t lastSeparator(std::string_view path) {
@@ -45,4 +41,30 @@ std::string withoutTrailingSeparators(std::string path) {
   const std::size_t root = std::max<std::size_t>(rootLength(path), 1);
   while (path.size() > root && isPathSeparator(path.back())) path.pop_back();
   return path;
+}
+
+std::string folderOf(const std::string& path) {
+  const auto slash = lastSeparator(path);
+  if (slash == std::string::npos) return {};
+  // The separator of a root ("/", "C:\\") belongs to the folder.
+  const std::size_t root = rootLength(path);
+  if (slash < root) return path.substr(0, root);
+  return path.substr(0, slash);
+}
+
+std::string fileNameOf(const std::string& path) {
+  const auto slash = lastSeparator(path);
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string pathIn(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return endsWithSeparator(folder) ? folder + name : folder + kPathSeparator + name;
+}
+
+bool sameFileName(std::string_view a, std::string_view b) {
+  if (!kNamesIgnoreCase) return a == b;
+  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [&](char x, char y) { return upper(x) == upper(y); });
 }
