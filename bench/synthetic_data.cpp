@@ -9,6 +9,7 @@
 #include "real48.h"
 #include "record_list.h"
 #include "records.h"
+#include "temp_file.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "file_services.h"
 #include "program_arguments.h"
 #include "records.h"
+#include "temp_file.h"
 
 namespace {
 

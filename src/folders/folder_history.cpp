@@ -13,6 +13,7 @@
 #include "folder_journal.h"
 #include "folder_removal.h"
 #include "posix_io.h"
+#include "temp_file.h"
 
 const char* const FolderHistory::kFolderName = ".schlagmerge-verlauf";
 

@@ -13,6 +13,7 @@
 #include "folder_history.h"
 #include "folder_journal.h"
 #include "folder_lock.h"
+#include "temp_file.h"
 #include "text.h"
 
 // Where a save puts the files of one data folder: the transaction that writes them, or a preview

@@ -7,6 +7,7 @@
 #include "file_error.h"
 #include "file_services.h"
 #include "posix_io.h"
+#include "temp_file.h"
 
 namespace {
 std::string_view trim(std::string_view s) {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <string_view>
+#include <unordered_map>
 
 namespace fileseam {
 namespace {
@@ -14,6 +15,12 @@ struct State {
 State& state() {
   static State s;
   return s;
+}
+
+// The path each open descriptor was opened by, kept while a plan aims at a path.
+std::unordered_map<int, std::string>& openPaths() {
+  static std::unordered_map<int, std::string> paths;
+  return paths;
 }
 
 // Counts the operation and tells whether the plan hits it.
@@ -50,10 +57,27 @@ void arm(const FaultPlan& plan) {
   s.plan = plan;
   s.count = 0;
   s.injected = false;
+  openPaths().clear();
 }
 
 void disarm() {
   state().armed = false;
+}
+
+int opened(int fd, const char* path) {
+  const State& s = state();
+  if (fd >= 0 && !s.plan.pathContains.empty()) openPaths()[fd] = path;
+  return fd;
+}
+
+void closed(int fd) {
+  if (!openPaths().empty()) openPaths().erase(fd);
+}
+
+const char* pathOf(int fd) {
+  if (openPaths().empty()) return nullptr;
+  const auto it = openPaths().find(fd);
+  return it == openPaths().end() ? nullptr : it->second.c_str();
 }
 
 std::uint64_t counted() {

@@ -48,6 +48,14 @@ class Scoped {
 // path it was opened by): true means "fail now" (errno is set to EIO).
 bool shouldFail(FileOp op, const char* path);
 
+// The file layer tells of each descriptor opened (returning fd) and closed, so that a plan aimed
+// at a path can also hit the operations on files opened by that path. Descriptors are kept only
+// under such a plan, from its arm() on: the program itself, which arms none, never pays for it.
+int opened(int fd, const char* path);
+void closed(int fd);
+// The path fd was opened by, when the seam kept it; otherwise nullptr.
+const char* pathOf(int fd);
+
 // Called by the file layer before a Read or Write of n bytes: -1 means "fail now" (errno is
 // set to EIO), otherwise the number of bytes to move (n, or fewer when a partial transfer is
 // due).

@@ -1,8 +1,6 @@
 #include "posix_io.h"
 
 #include <cerrno>
-#include <string>
-#include <unordered_map>
 
 #include "file_seam.h"
 
@@ -16,19 +14,6 @@ FileSystem& fs() {
   return *current();
 }
 
-// The path each open descriptor was opened by, so that faults can be aimed at one file.
-std::unordered_map<int, std::string>& openPaths() {
-  static std::unordered_map<int, std::string> paths;
-  return paths;
-}
-const char* pathOf(int fd) {
-  const auto it = openPaths().find(fd);
-  return it == openPaths().end() ? nullptr : it->second.c_str();
-}
-int remember(int fd, const char* path) {
-  if (fd >= 0) openPaths()[fd] = path;
-  return fd;
-}
 }  // namespace
 
 void install(FileSystem* fs) {
@@ -37,30 +22,30 @@ void install(FileSystem* fs) {
 
 int open(const char* path, int flags, mode_t mode) {
   if (fileseam::shouldFail(FileOp::Open, path)) return -1;
-  return remember(fs().open(path, flags, mode), path);
+  return fileseam::opened(fs().open(path, flags, mode), path);
 }
 
 int mkstemp(char* pattern) {
   if (fileseam::shouldFail(FileOp::Open, pattern)) return -1;
-  return remember(fs().mkstemp(pattern), pattern);
+  return fileseam::opened(fs().mkstemp(pattern), pattern);
 }
 
 ssize_t read(int fd, void* buf, std::size_t n) {
-  const std::ptrdiff_t limit = fileseam::transferLimit(FileOp::Read, pathOf(fd), n);
+  const std::ptrdiff_t limit = fileseam::transferLimit(FileOp::Read, fileseam::pathOf(fd), n);
   if (limit < 0) return -1;
   return fs().read(fd, buf, static_cast<std::size_t>(limit));
 }
 
 ssize_t write(int fd, const void* buf, std::size_t n) {
-  const std::ptrdiff_t limit = fileseam::transferLimit(FileOp::Write, pathOf(fd), n);
+  const std::ptrdiff_t limit = fileseam::transferLimit(FileOp::Write, fileseam::pathOf(fd), n);
   if (limit < 0) return -1;
   return fs().write(fd, buf, static_cast<std::size_t>(limit));
 }
 
 int close(int fd) {
   // The descriptor is released even when the seam reports a failure, as close(2) does.
-  const bool fail = fileseam::shouldFail(FileOp::Close, pathOf(fd));
-  openPaths().erase(fd);
+  const bool fail = fileseam::shouldFail(FileOp::Close, fileseam::pathOf(fd));
+  fileseam::closed(fd);
   const int r = fs().close(fd);
   if (fail) {
     errno = EIO;
@@ -70,14 +55,14 @@ int close(int fd) {
 }
 
 void closeQuietly(int fd) {
-  openPaths().erase(fd);
+  fileseam::closed(fd);
   const int err = errno;
   fs().close(fd);
   errno = err;
 }
 
 int fsync(int fd) {
-  if (fileseam::shouldFail(FileOp::Fsync, pathOf(fd))) return -1;
+  if (fileseam::shouldFail(FileOp::Fsync, fileseam::pathOf(fd))) return -1;
   if (!fileseam::durableSync()) return 0;
   return fs().fsync(fd);
 }
@@ -109,12 +94,12 @@ int rmdir(const char* path) {
 }
 
 int lockExclusive(int fd) {
-  if (fileseam::shouldFail(FileOp::Lock, pathOf(fd))) return -1;
+  if (fileseam::shouldFail(FileOp::Lock, fileseam::pathOf(fd))) return -1;
   return fs().lockExclusive(fd);
 }
 
 int lockShared(int fd) {
-  if (fileseam::shouldFail(FileOp::Lock, pathOf(fd))) return -1;
+  if (fileseam::shouldFail(FileOp::Lock, fileseam::pathOf(fd))) return -1;
   return fs().lockShared(fd);
 }
 

@@ -5,12 +5,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <deque>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "posix_io.h"
+#include "windows_descriptors.h"
 #include "windows_file_info.h"
 #include "windows_support.h"
 
@@ -18,91 +17,6 @@ namespace posix {
 namespace {
 // One call moves at most this much; callers loop over what is left.
 constexpr std::size_t kMaxTransfer = 1u << 30;
-
-struct Open {
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  bool append = false;
-  bool folder = false;
-};
-
-// Descriptor n stands for slots[n - kFirst]; the first three numbers stay clear of the
-// standard streams'.
-constexpr int kFirst = 3;
-
-class Descriptors {
- public:
-  int add(const Open& o) {
-    std::lock_guard lock(mutex_);
-    for (std::size_t i = 0; i < slots_.size(); ++i)
-      if (slots_[i].handle == INVALID_HANDLE_VALUE) {
-        slots_[i] = o;
-        return static_cast<int>(i) + kFirst;
-      }
-    slots_.push_back(o);
-    return static_cast<int>(slots_.size()) - 1 + kFirst;
-  }
-  // The open file behind fd, or nullptr with errno EBADF.
-  Open* find(int fd) {
-    std::lock_guard lock(mutex_);
-    const std::size_t i = static_cast<std::size_t>(fd - kFirst);
-    if (fd < kFirst || i >= slots_.size() || slots_[i].handle == INVALID_HANDLE_VALUE) {
-      errno = EBADF;
-      return nullptr;
-    }
-    return &slots_[i];
-  }
-  HANDLE remove(int fd) {
-    Open* o = find(fd);
-    if (o == nullptr) return INVALID_HANDLE_VALUE;
-    std::lock_guard lock(mutex_);
-    const HANDLE h = o->handle;
-    o->handle = INVALID_HANDLE_VALUE;
-    return h;
-  }
-
- private:
-  std::mutex mutex_;
-  std::deque<Open> slots_;  // grows without moving what the pointers handed out point at
-};
-
-Descriptors& descriptors() {
-  static Descriptors d;
-  return d;
-}
-
-DWORD creationOf(int flags) {
-  if ((flags & O_CREAT) && (flags & O_EXCL)) return CREATE_NEW;
-  if ((flags & O_CREAT) && (flags & O_TRUNC)) return CREATE_ALWAYS;
-  if (flags & O_CREAT) return OPEN_ALWAYS;
-  if (flags & O_TRUNC) return TRUNCATE_EXISTING;
-  return OPEN_EXISTING;
-}
-
-DWORD accessOf(int flags) {
-  switch (flags & O_ACCMODE) {
-    case O_WRONLY:
-      return GENERIC_WRITE | FILE_READ_ATTRIBUTES;
-    case O_RDWR:
-      return GENERIC_READ | GENERIC_WRITE;
-    default:
-      return GENERIC_READ;
-  }
-}
-
-// Six characters for a temporary name, different on every call and in every process.
-std::string uniqueSuffix() {
-  static std::uint64_t state = [] {
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<std::uint64_t>(t.QuadPart) ^ (std::uint64_t{GetCurrentProcessId()} << 32);
-  }();
-  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  state = state * 6364136223846793005u + 1442695040888963407u;
-  std::uint64_t bits = state >> 16;
-  std::string s;
-  for (int i = 0; i < 6; ++i, bits /= 62) s += kChars[bits % 62];
-  return s;
-}
 
 class WindowsFileSystem final : public FileSystem {
  public:

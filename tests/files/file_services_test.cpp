@@ -1,4 +1,5 @@
 #include "file_services.h"
+#include "temp_file.h"
 
 #include <gtest/gtest.h>
 

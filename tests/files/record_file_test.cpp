@@ -15,6 +15,7 @@
 #include "file_services.h"
 #include "fixture_records.h"
 #include "system_traits.h"
+#include "temp_file.h"
 #include "temp_folder.h"
 
 namespace {

@@ -1,0 +1,189 @@
+#include "temp_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <vector>
+
+#include "file_error.h"
+#include "file_seam.h"
+#include "file_services.h"
+#include "path_rules.h"
+#include "posix_io.h"
+#include "stop_request.h"
+#include "text.h"
+
+namespace {
+constexpr std::size_t kCopyChunk = 1 << 20;
+constexpr std::size_t kWriteChunk = 8 << 20;
+constexpr std::size_t kPage = 4096;
+constexpr std::size_t kDirectMinimum = 4 << 20;
+const char* const kTempMarker = ".tmp-";
+const char* const kOwnPrefix = ".schlagmerge";
+
+using Type = posix::Status::Type;
+}  // namespace
+
+TempFile::TempFile(const std::string& finalPath, const std::string& accessFrom,
+                   mode_t newFileLimit) {
+  const std::string name = fileNameOf(finalPath);
+  const std::string own = name.rfind(kOwnPrefix, 0) == 0 ? name : kOwnPrefix + ("-" + name);
+  std::string pattern = pathIn(folderOf(finalPath), own + kTempMarker + "XXXXXX");
+  fd_ = posix::mkstemp(pattern.data());
+  if (fd_ < 0) throwErrno();
+  path_ = pattern;
+  // Only a regular file lends its owner and bits: a device or FIFO of that name says nothing
+  // about how our data file should be kept.
+  posix::Status from;
+  if (!accessFrom.empty() && posix::stat(accessFrom.c_str(), from) == 0 &&
+      from.type == Type::Regular)
+    takeAccessOf(from);
+  else
+    posix::fchmod(fd_, 0666 & ~posix::umask() & newFileLimit & 0777);
+}
+
+// The file goes to the old one's owner and group before anyone else may read it. Where we may
+// not give it away (an ordinary user replacing another user's file), it stays ours; where we may
+// not give it the old group either, the group's bits would reach a group the old file did not
+// grant them to, so they go. Setuid, setgid and sticky bits are never taken over: a copy that
+// root makes of another user's setuid file must not run as root.
+void TempFile::takeAccessOf(const posix::Status& from) {
+  mode_t bits = from.permissions & 0777;
+  posix::Status now;
+  if (posix::fstat(fd_, now) == 0 && (now.owner != from.owner || now.group != from.group) &&
+      posix::fchown(fd_, from.owner, from.group) != 0 &&
+      (now.group == from.group || posix::fchown(fd_, now.owner, from.group) != 0))
+    bits &= ~mode_t{070};
+  posix::fchmod(fd_, bits);
+}
+
+TempFile::~TempFile() {
+  discard();
+}
+
+bool TempFile::isTemporaryName(const std::string& name) {
+  // ".schlagmerge" + "-" name or the rest of our own name + ".tmp-" + six characters.
+  const auto marker = name.rfind(kTempMarker);
+  const std::size_t prefix = std::char_traits<char>::length(kOwnPrefix);
+  return name.rfind(kOwnPrefix, 0) == 0 && marker != std::string::npos && marker > prefix &&
+         name.size() == marker + 5 + 6;
+}
+
+void TempFile::discard() noexcept {
+  if (fd_ >= 0) posix::closeQuietly(fd_);
+  fd_ = -1;
+  if (!path_.empty()) posix::unlinkQuietly(path_.c_str());
+  path_.clear();
+}
+
+void TempFile::writeBuffered(const char* p, std::size_t size) {
+  while (size > 0) {
+    stoprequest::checkpoint();
+    const std::size_t chunk = size < kWriteChunk ? size : kWriteChunk;
+    const ssize_t n = posix::write(fd_, p, chunk);
+    if (n < 0) throwErrno();
+    if (n == 0) throw FileError(errnoText(ENOSPC));
+    p += n;
+    size -= static_cast<std::size_t>(n);
+    written_ += static_cast<std::uint64_t>(n);
+  }
+}
+
+// Large blocks that start on a page go to the disk directly instead of through the page cache:
+// the file is synced anyway, and copying hundreds of megabytes into fresh cache pages first
+// costs more than the disk write itself. Where the file system does not take direct writes, or
+// a write comes back short of a whole page, the rest goes the ordinary way.
+std::size_t TempFile::writeDirect(const char* p, std::size_t size) {
+  const std::size_t aligned = size / kPage * kPage;
+  if (aligned < kDirectMinimum || written_ % kPage != 0 ||
+      reinterpret_cast<std::uintptr_t>(p) % kPage != 0)
+    return 0;
+  if (!posix::setDirect(fd_, true)) return 0;
+  std::size_t done = 0;
+  while (done < aligned) {
+    stoprequest::checkpoint();  // the file is discarded then, direct or not
+    const std::size_t chunk = std::min(aligned - done, kWriteChunk);
+    const ssize_t n = posix::write(fd_, p + done, chunk);
+    if (n < 0 && errno == EINVAL && done == 0) break;  // no direct writes here
+    if (n <= 0) {
+      const int err = n == 0 ? ENOSPC : errno;
+      posix::setDirect(fd_, false);
+      throw FileError(errnoText(err));
+    }
+    done += static_cast<std::size_t>(n);
+    written_ += static_cast<std::uint64_t>(n);
+    if (static_cast<std::size_t>(n) % kPage != 0) break;
+  }
+  posix::setDirect(fd_, false);
+  return done;
+}
+
+void TempFile::write(const void* data, std::size_t size) {
+  const char* p = static_cast<const char*>(data);
+  const std::size_t direct = writeDirect(p, size);
+  writeBuffered(p + direct, size - direct);
+}
+
+void TempFile::finish() {
+  if (posix::fsync(fd_) != 0) throwErrno();
+  const int fd = fd_;
+  fd_ = -1;
+  if (posix::close(fd) != 0) throwErrno();
+}
+
+AtomicFileWriter::AtomicFileWriter(std::string target)
+    : target_(std::move(target)), temp_(target_, target_) {}
+
+void AtomicFileWriter::commit() {
+  temp_.finish();
+  renameFile(temp_.path(), target_);
+  temp_.release();
+  syncFolder(folderOf(target_));
+}
+
+void writeFileAtomically(const std::string& path, const void* data, std::size_t size) {
+  AtomicFileWriter out(path);
+  out.write(data, size);
+  out.commit();
+}
+
+void copyInto(int inputFd, std::uint64_t length, TempFile& out) {
+  // Small data files are the rule: a buffer no larger than the file spares zeroing a megabyte.
+  std::vector<char> buf(static_cast<std::size_t>(std::min<std::uint64_t>(length, kCopyChunk)));
+  std::uint64_t left = length;
+  while (left > 0) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, buf.size()));
+    const ssize_t n = posix::read(inputFd, buf.data(), want);
+    if (n < 0) throwErrno();
+    // A file that shrank meanwhile cannot give the copy its promised length.
+    if (n == 0) throw FileError(readPastEndText());
+    out.write(buf.data(), static_cast<std::size_t>(n));
+    left -= static_cast<std::uint64_t>(n);
+  }
+}
+
+void copyFile(const std::string& from, const std::string& to) {
+  if (fileseam::shouldFail(FileOp::Copy, from.c_str())) throwErrno();
+  int fd = -1;
+  try {
+    const OpenedInput in = openInput(from);
+    fd = in.fd;
+    TempFile out(to, to);
+    copyInto(fd, in.length, out);
+    out.finish();
+    // The source is closed before the target is replaced, so that no failure can be reported
+    // for a copy that already took place.
+    const int done = fd;
+    fd = -1;
+    if (posix::close(done) != 0) throwErrno();
+    renameFile(out.path(), to);
+    out.release();
+    syncFolder(folderOf(to));
+  } catch (...) {
+    if (fd >= 0) posix::closeQuietly(fd);
+    throw;
+  }
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace posix {
+struct Status;
+}
+
+// Files written whole or not at all, through the fault seam; failures throw FileError.
+
+// A new file with a unique hidden name that only this program makes (".schlagmerge-" + the final
+// name + ".tmp-" + six characters; a final name that starts with ".schlagmerge" keeps its
+// own) in the folder of the final name, to be written, synced and then moved over the final name.
+// Every write is checked for short writes. Discarded (closed and removed) unless released.
+class TempFile {
+ public:
+  // accessFrom: a regular file whose owner, group and permission bits the new file takes (never
+  // its setuid, setgid or sticky bit), as far as this process may give them. Otherwise the new
+  // file gets the usual bits for a new file (0666 less the umask), and of those only the ones in
+  // newFileLimit: a file made from private files stays private.
+  TempFile(const std::string& finalPath, const std::string& accessFrom, mode_t newFileLimit = 0666);
+  ~TempFile();
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  void write(const void* data, std::size_t size);
+  // Syncs and closes the file; it stays under its temporary name.
+  void finish();
+  const std::string& path() const { return path_; }
+  // From now on the caller answers for the file (it has been renamed, or a journal names it).
+  void release() { path_.clear(); }
+
+  // Whether a file name is one of these temporary names; nobody else's name is.
+  static bool isTemporaryName(const std::string& name);
+
+ private:
+  void takeAccessOf(const posix::Status& from);
+  void discard() noexcept;
+  void writeBuffered(const char* p, std::size_t size);
+  std::size_t writeDirect(const char* p, std::size_t size);
+  std::string path_;
+  int fd_ = -1;
+  std::uint64_t written_ = 0;
+};
+
+// Writes a file so that it is either left as it was or replaced whole: the data go into a
+// TempFile, which is synced, closed and renamed over the old name, and the folder is synced.
+// Any failure before the rename removes the temporary file. A replaced regular file's owner,
+// group and permission bits are kept (see TempFile).
+class AtomicFileWriter {
+ public:
+  explicit AtomicFileWriter(std::string target);
+
+  void write(const void* data, std::size_t size) { temp_.write(data, size); }
+  void commit();
+
+ private:
+  std::string target_;
+  TempFile temp_;
+};
+
+// One AtomicFileWriter pass for a file held in memory.
+void writeFileAtomically(const std::string& path, const void* data, std::size_t size);
+
+// Copies at most `length` bytes of an open input into a temporary file (no sync).
+void copyInto(int inputFd, std::uint64_t length, TempFile& out);
+
+// Copies a regular file, at most the length it had when opened; an existing target is replaced
+// atomically (see AtomicFileWriter).
+void copyFile(const std::string& from, const std::string& to);
