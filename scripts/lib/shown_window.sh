@@ -14,7 +14,7 @@ check_shown_window() {
   local picture=$1 folder=$2 offered
   [ "$(head -c 8 "$picture" 2>/dev/null | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] ||
     fail "no picture of the window"
-  offered=$(cat "${picture%.png}.txt" 2>/dev/null)
+  offered=$(cat "${picture%.png}.txt" 2>/dev/null) || offered="" # no list: judged below
   [ "$offered" = "$(printf '%s\n' "$folder/Quelle1" "$folder/Quelle2" "$folder/Ziel")" ] ||
     fail "the window offered other folders: $offered"
 }
