@@ -11,7 +11,7 @@ work=${BENCH_DIR:-/tmp/schlagmerge-bench}
 year=2009
 
 scripts/install-deps.sh
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DSCHLAGMERGE_WINDOW=OFF >/dev/null
+cmake --preset release >/dev/null
 cmake --build build-release --target schlagmerge-cli schlagmerge-gen >/dev/null
 cli=$PWD/build-release/src/cli/schlagmerge-cli
 gen=$PWD/build-release/bench/schlagmerge-gen

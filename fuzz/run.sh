@@ -27,8 +27,7 @@ declare -A ci_runs=([fuzz_load_year]=5000 [fuzz_ini_file]=300000 [fuzz_real48]=3
   [fuzz_merge]=1500)
 
 scripts/install-deps.sh
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSCHLAGMERGE_FUZZ=ON -DSCHLAGMERGE_WINDOW=OFF -DSCHLAGMERGE_BENCH=OFF >/dev/null
+cmake --preset fuzz >/dev/null
 cmake --build build-fuzz --target "${targets[@]}"
 mkdir -p build-fuzz/findings
 for t in "${targets[@]}"; do

@@ -11,8 +11,7 @@ scripts/install-deps.sh windows
 build=${1:-build-windows}
 jobs=$(nproc)
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --preset windows -B "$build"
 cmake --build "$build" -j "$jobs"
 
 # One Wine server for the whole run: without it every test program pays for Wine's start. Its

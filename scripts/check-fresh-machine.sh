@@ -21,8 +21,7 @@ started=$SECONDS
 cache=$PWD/build-fresh
 mkdir -p "$cache/apt-archives"
 root=$cache/root
-trap unmount_root EXIT
-trap 'exit 143' TERM INT
+clean_up_at_exit unmount_tracked
 make_pristine_root "$cache/pristine" "$cache/bookworm-minbase.tgz" "$cache/apt-archives"
 use_fresh_root "$root" "$cache/pristine" "$cache/changes"
 mount_root "$root" "$cache/apt-archives"

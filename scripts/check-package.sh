@@ -10,6 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/package_root.sh
+source scripts/lib/shown_window.sh
 root_script_in_own_namespace check-package.sh "$@"
 
 started=$SECONDS
@@ -20,8 +21,7 @@ deb=$(tail -n 1 "$cache/package.log")
 echo "package: $deb ($((SECONDS - started)) s)"
 rm -rf "$cache/failed-home"
 root=$cache/root
-trap unmount_root EXIT
-trap 'exit 143' TERM INT # so that the unmounting runs when the script is stopped
+clean_up_at_exit unmount_tracked
 make_pristine_root "$cache/pristine" "$cache/bookworm-minbase.tgz" "$cache/apt-archives"
 echo "pristine root ready ($((SECONDS - started)) s)"
 use_fresh_root "$root" "$cache/pristine" "$cache/changes"
@@ -41,11 +41,6 @@ echo "installed with its dependencies ($((SECONDS - started)) s)"
 user=anna
 in_root useradd --create-home --shell /bin/bash "$user"
 home=/home/$user
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 # as_user SCRIPT: runs a shell script as the user, in a login environment (no XDG variables).
 as_user() { in_root runuser -l "$user" -c "$1"; }
 
@@ -73,15 +68,10 @@ echo "command line checked ($((SECONDS - started)) s)"
 mkdir -p "$root/tmp/.X11-unix" && chmod 1777 "$root/tmp/.X11-unix"
 if ! unshare --net chroot "$root" runuser -l "$user" -c \
   "env QT_QPA_PLATFORM=xcb SCHLAGMERGE_SHOWN_WINDOW=$home/fenster.png \
-     timeout 60 xvfb-run -a -s '-screen 0 1024x768x24' schlagmerge" >"$cache/window.log" 2>&1; then
+     timeout 60 xvfb-run -a -s '$shown_window_screen' schlagmerge" >"$cache/window.log" 2>&1; then
   fail "the window did not show: $(cat "$cache/window.log")"
 fi
-[ "$(head -c 8 "$root$home/fenster.png" 2>/dev/null | od -An -tx1 | tr -d ' ')" = \
-  89504e470d0a1a0a ] || fail "no picture of the window"
-expected=$(printf '%s\n' "$home/Schlagdaten/Quelle1" "$home/Schlagdaten/Quelle2" \
-  "$home/Schlagdaten/Ziel")
-[ "$(cat "$root$home/fenster.txt" 2>/dev/null)" = "$expected" ] ||
-  fail "the window offered other folders: $(cat "$root$home/fenster.txt" 2>/dev/null)"
+check_shown_window "$root$home/fenster.png" "$home/Schlagdaten"
 [ -s "$root$home/.config/schlagmerge/schlagmerge.INI" ] || fail "the window kept no INI file"
 
 echo "window checked ($((SECONDS - started)) s)"
@@ -104,7 +94,7 @@ if ((failures > 0)); then
   cp -a "$root$home" "$cache/failed-home"
   echo "$failures check(s) failed; the user's home is kept in $cache/failed-home"
 fi
-unmount_root
+unmount_tracked
 remove_root "$root"
 remove_root "$cache/changes"
 ((failures == 0)) || exit 1

@@ -7,7 +7,7 @@
 set -euo pipefail
 setup=$1
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
-fail() {
+setup_failed() {
   echo "setup check: $*" >&2
   exit 1
 }
@@ -17,13 +17,13 @@ rm -rf "$inst"
 
 wine "$setup" /S
 for exe in schlagmerge.exe schlagmerge-cli.exe schlagmerge-sample-data.exe Uninstall.exe; do
-  [ -f "$inst/$exe" ] || fail "$exe not installed"
+  [ -f "$inst/$exe" ] || setup_failed "$exe not installed"
 done
-wine "$inst/schlagmerge-cli.exe" --version | grep -q . || fail "schlagmerge-cli --version says nothing"
+wine "$inst/schlagmerge-cli.exe" --version | grep -q . || setup_failed "schlagmerge-cli --version says nothing"
 link=$(find "$drive_c" -name 'Schlagdaten zusammenführen.lnk' -print -quit)
-[ -n "$link" ] || fail "no Start-menu entry"
+[ -n "$link" ] || setup_failed "no Start-menu entry"
 wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\schlagmerge' >/dev/null 2>&1 ||
-  fail "no uninstall entry"
+  setup_failed "no uninstall entry"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -31,10 +31,10 @@ data=$(winepath -w "$work")
 wine "$inst/schlagmerge-sample-data.exe" "$data" >/dev/null
 wine "$inst/schlagmerge-cli.exe" merge "$data\\Quelle1" "$data\\Quelle2" "$data\\Ziel" --year 2009 --yes \
   >/dev/null 2>&1
-[ -f "$work/Ziel/SCHL2009.DAT" ] || fail "the installed program wrote no target"
+[ -f "$work/Ziel/SCHL2009.DAT" ] || setup_failed "the installed program wrote no target"
 log=$(find "$drive_c/users" -path '*/AppData/Local/schlagmerge/Log/schlagmerge-cli.log' -print -quit)
-[ -n "$log" ] || fail "no log under %LOCALAPPDATA%\\schlagmerge\\Log"
-[ ! -e "$inst/Log" ] || fail "the installed program logged into Program Files"
+[ -n "$log" ] || setup_failed "no log under %LOCALAPPDATA%\\schlagmerge\\Log"
+[ ! -e "$inst/Log" ] || setup_failed "the installed program logged into Program Files"
 
 # The uninstaller copies itself away and returns at once: wait for it to finish.
 wine "$inst/Uninstall.exe" /S
@@ -42,7 +42,7 @@ for _ in $(seq 60); do
   [ -e "$inst/schlagmerge.exe" ] || [ -e "$link" ] || break
   sleep 0.5
 done
-[ ! -e "$inst" ] || fail "left behind: $(ls -A "$inst")"
-[ ! -e "$link" ] || fail "Start-menu entry left behind"
-[ -f "$log" ] || fail "the uninstaller removed the user's log"
+[ ! -e "$inst" ] || setup_failed "left behind: $(ls -A "$inst")"
+[ ! -e "$link" ] || setup_failed "Start-menu entry left behind"
+[ -f "$log" ] || setup_failed "the uninstaller removed the user's log"
 echo "setup check: installed, merged, logged under LOCALAPPDATA, uninstalled cleanly"

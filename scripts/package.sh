@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh packaging
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --preset build
 cmake --build build -j "$jobs"
 rm -rf build/package
 (cd build && cpack -G DEB -B package)

@@ -2,13 +2,14 @@
 # The Debian 12 root that scripts/check-package.sh installs the package into: made with
 # debootstrap from the apt mirror the host uses, kept pristine in the build area, and mounted for
 # use. Meant to be sourced.
+# shellcheck source=scripts/lib/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
 # What the pristine root holds beyond a minimal Debian: the X server for the window check.
 root_packages=(xvfb xauth)
 # Raised whenever make_pristine_root sets the root up differently, so that old roots are remade.
 root_setup=2
 mounted_root=""
-root_mounts=()
 
 # host_uri SUITE: the URI from which the host's apt takes SUITE (main), or nothing.
 host_uri() {
@@ -53,19 +54,16 @@ root_sources() {
 }
 
 # root_script_in_own_namespace NAME ARGS...: for a script that mounts: exits unless run as root,
-# and runs the script again in a mount namespace of its own, so that none of its mounts can
-# outlive it. Call it with the script's arguments before anything else is done.
+# and runs the script again in a mount namespace of its own. Call it with the script's arguments
+# before anything else is done.
 root_script_in_own_namespace() {
   local name=$1
   shift
-  [ "$(id -u)" -eq 0 ] || {
+  is_root || {
     echo "$name needs root" >&2
     exit 1
   }
-  if [ -z "${SCHLAGMERGE_ROOT_NS:-}" ]; then
-    export SCHLAGMERGE_ROOT_NS=1
-    exec unshare --mount --propagation private "$BASH" "$0" "$@"
-  fi
+  rerun_in_own_mount_namespace "$@"
 }
 
 # use_fresh_root ROOT PRISTINE WORK: ROOT as a fresh copy of PRISTINE: an overlay whose changes
@@ -79,7 +77,7 @@ use_fresh_root() {
       2>/dev/null; then
     return 0
   fi
-  unmount_root
+  unmount_tracked
   rmdir "$1"
   cp -a "$2" "$1"
 }
@@ -96,22 +94,6 @@ mount_root() {
   tracked_mount "$1/dev" --rbind /dev || return 1
   tracked_mount "$1/var/cache/apt/archives" --bind "$2" || return 1
   cp /etc/resolv.conf "$1/etc/resolv.conf"
-}
-
-# tracked_mount TARGET MOUNT_ARGUMENTS...: mounts, noting the target for unmount_root.
-tracked_mount() {
-  local target=$1
-  shift
-  mount "$@" "$target" || return 1
-  root_mounts+=("$target")
-}
-
-unmount_root() {
-  local i
-  for ((i = ${#root_mounts[@]} - 1; i >= 0; i--)); do
-    umount -R "${root_mounts[i]}" 2>/dev/null || umount -R -l "${root_mounts[i]}"
-  done
-  root_mounts=()
 }
 
 # remove_root DIR: removes a root folder, but never while anything is mounted below it (a bound
@@ -162,7 +144,7 @@ make_pristine_root() {
     in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
       "${root_packages[@]}" >>"$dir.log" 2>&1
   local status=$?
-  unmount_root
+  unmount_tracked
   ((status == 0)) || {
     tail -n 20 "$dir.log"
     return 1

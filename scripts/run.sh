@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --preset build
 cmake --build build -j "$(nproc)" --target schlagmerge schlagmerge-cli sample-data
 exec build/src/app/schlagmerge "$@"

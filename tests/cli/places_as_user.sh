@@ -5,10 +5,8 @@
 # that, so the script becomes the user "nobody". Needs root; skips otherwise.
 # Usage: places_as_user.sh CLI GENERATOR
 set -uo pipefail
-skip() {
-  echo "SKIP: $*"
-  exit 77
-}
+# shellcheck source=scripts/lib/common.sh
+source "$(dirname "$0")/../../scripts/lib/common.sh"
 [ "$(id -u)" -eq 0 ] || skip "needs root to run as another user"
 command -v setpriv >/dev/null || skip "setpriv is not available"
 uid=$(id -u nobody 2>/dev/null) || skip "there is no user nobody"
@@ -21,11 +19,6 @@ mkdir "$work/bin" "$work/home"
 cp "$1" "$2" "$work/bin/"
 chown "$uid:$gid" "$work/home"
 home=$work/home
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 # as_user VAR=VALUE... -- COMMAND...: runs COMMAND as nobody in an environment of only HOME, PATH
 # and the given variables.

@@ -6,21 +6,13 @@
 # one tar stream (names incl. hidden ones, types, modes, owners, sizes, link targets, contents).
 set -uo pipefail
 export LC_ALL=C
+# shellcheck source=scripts/lib/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/common.sh"
 
 DATA=(SCHL2009.DAT ARB2009.DAT FLUR2009.DAT Verpaech.dat)
 BAKS=(SCHL2009.bak ARB2009.bak FLUR2009.bak Verpaech.bak)
-failures=0
-mounts=()
 bg_pids=()
 
-skip() {
-  echo "SKIP: $*"
-  exit 77
-}
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 die() {
   echo "ERROR: $*"
   exit 1
@@ -35,13 +27,12 @@ finish() {
 }
 
 rf_cleanup() {
-  local pid i
+  local pid
   for pid in "${bg_pids[@]}"; do kill -9 "$pid" 2>/dev/null; done
   for pid in "${bg_pids[@]}"; do wait "$pid" 2>/dev/null; done
-  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
-    umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}" 2>/dev/null
-  done
-  # A script's own leftovers outside $work (a user it created).
+  unmount_tracked
+  remove_created_user
+  # A script's own leftovers outside $work.
   if declare -F more_cleanup >/dev/null; then more_cleanup; fi
   [ -n "${work:-}" ] || return 0
   if grep -qF " $work/" /proc/self/mounts; then
@@ -56,20 +47,15 @@ rf_cleanup() {
 # folder go beside it). Sets cli, gen, work.
 rf_init() {
   [ $# -ge 2 ] || die "usage: $0 CLI GENERATOR"
-  [ "$(id -u)" -eq 0 ] || skip "needs root (mounts, users, special files)"
+  is_root || skip "needs root (mounts, users, special files)"
   local tool
   for tool in mount umount mkfifo timeout tar cmp find; do
     command -v "$tool" >/dev/null || skip "$tool is not available"
   done
-  if [ -z "${REALFAULT_NS:-}" ] && command -v unshare >/dev/null &&
-    unshare --mount --propagation private true 2>/dev/null; then
-    export REALFAULT_NS=1
-    exec unshare --mount --propagation private "$BASH" "$0" "$@"
-  fi
+  if can_make_mount_namespace; then rerun_in_own_mount_namespace "$@"; fi
   gen=$2
   work=$(mktemp -d /tmp/realfault.XXXXXX) || die "mktemp failed"
-  trap rf_cleanup EXIT
-  trap 'exit 143' TERM INT # so that the cleanup runs when a timeout ends the script
+  clean_up_at_exit rf_cleanup # also when a timeout ends the script
   chmod 755 "$work"
   mkdir "$work/probe"
   mount -t tmpfs -o size=64k tmpfs "$work/probe" 2>/dev/null || skip "cannot mount a tmpfs"
@@ -83,22 +69,15 @@ rf_init() {
 # mount_tmpfs DIR SIZE_IN_PAGES
 mount_tmpfs() {
   [ -d "$1" ] || mkdir "$1"
-  mount -t tmpfs -o "size=$(($2 * 4))k,mode=755" tmpfs "$1" || die "mount tmpfs $1"
-  mounts+=("$1")
+  tracked_mount "$1" -t tmpfs -o "size=$(($2 * 4))k,mode=755" tmpfs || die "mount tmpfs $1"
 }
 # mount_ro FROM TO: a read-only bind mount of FROM at TO.
 mount_ro() {
   mkdir -p "$2"
-  mount --bind "$1" "$2" || die "bind mount $2"
-  mounts+=("$2")
+  tracked_mount "$2" --bind "$1" || die "bind mount $2"
   mount -o remount,bind,ro "$2" || die "remount read-only $2"
 }
-unmount() {
-  umount "$1" || die "umount $1"
-  local keep=() m
-  for m in "${mounts[@]}"; do [ "$m" = "$1" ] || keep+=("$m"); done
-  mounts=("${keep[@]}")
-}
+unmount() { untrack_mount "$1" || die "umount $1"; }
 
 # generate DIR SEED FIRST_NUMBER FIELDS WORK PARTS LEASES
 generate() {
@@ -219,4 +198,39 @@ check_save_failed() {
     fail "$label: the protocol ends with: $(printf '%s|' "${last[@]}")"
   has_line "$out.err" 'Fehler: Schlagdaten konnten nicht gespeichert werden!' ||
     fail "$label: no error box: $(cat "$out.err")"
+}
+
+# The merges that kill.sh and signals.sh interrupt run into $T in the background as $pid.
+
+# alive: the merge has not ended yet.
+alive() {
+  local s
+  [ -r "/proc/$pid/stat" ] && read -r _ _ s _ <"/proc/$pid/stat" 2>/dev/null && [ "$s" != Z ]
+}
+# wait_for PATTERN: until a name in the target matches, or the merge ended.
+wait_for() {
+  local found
+  while alive; do
+    # shellcheck disable=SC2206 # PATTERN is meant to match names
+    found=("$T"/$1)
+    ((${#found[@]} == 0)) || return 0
+  done
+}
+# pause_us MICROSECONDS: waits on the FIFO $work/pause that nobody writes (no process to start).
+pause_us() { read -rt "$(($1 / 1000000)).$(printf '%06d' $(($1 % 1000000)))" <>"$work/pause"; }
+
+# time_clean_runs MESSAGES START: three clean runs, each started by the function START and
+# checked to write $work/after.tar's state; sets duration to the middle one's time from START's
+# return, in microseconds, and tells it. MESSAGES is where a failed run's reason is read.
+time_clean_runs() {
+  local messages=$1 start=$2 i t0 durations=()
+  for i in 1 2 3; do
+    "$start"
+    t0=${EPOCHREALTIME/./}
+    wait "$pid" || die "clean merge failed: $(cat "$messages")"
+    durations+=($((${EPOCHREALTIME/./} - t0)))
+    check_written "clean run $i" "$T" "$work/after.tar"
+  done
+  read -r _ duration _ < <(printf '%s\n' "${durations[@]}" | sort -n | tr '\n' ' ')
+  echo "a clean run takes $((duration / 1000)) ms"
 }

@@ -4,6 +4,7 @@
 # program then edits. A reader never merges a mix and says it saved (the writer's result stays
 # whole); an edit made after an interruption survives, and the user is told.
 # Usage: company.sh CLI GENERATOR
+# shellcheck source=tests/realfault/common.sh
 source "$(dirname "$0")/common.sh"
 rf_init "$@"
 command -v strace >/dev/null || skip "strace is not available"

@@ -6,6 +6,7 @@
 # Rounds start both big merges together, or a small one as soon as a big one holds the lock (its
 # save then copies a big earlier merge as backups, too, so that it holds the lock longer).
 # Usage: concurrent.sh CLI GENERATOR
+# shellcheck source=tests/realfault/common.sh
 source "$(dirname "$0")/common.sh"
 rf_init "$@"
 

@@ -4,6 +4,7 @@
 # empty, holds one earlier merge, or two (backups present). Each run must either write the
 # complete merge (exit 0) or fail the save leaving the target byte for byte as it was (exit 3).
 # Usage: disk_full.sh CLI GENERATOR
+# shellcheck source=tests/realfault/common.sh
 source "$(dirname "$0")/common.sh"
 rf_init "$@"
 

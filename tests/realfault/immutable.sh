@@ -4,6 +4,7 @@
 # changed, names exactly that file, leaves no temporary file; the target is byte for byte as
 # before and, read as a source afterwards, is merged as it is (never a mix).
 # Usage: immutable.sh CLI GENERATOR
+# shellcheck source=tests/realfault/common.sh
 source "$(dirname "$0")/common.sh"
 rf_init "$@"
 command -v chattr >/dev/null || skip "chattr is not available"

@@ -8,6 +8,7 @@
 # hidden left. Prints where the kills landed; fails with fewer than 20 kills, or with none while
 # staging or after the journal.
 # Usage: kill.sh CLI GENERATOR
+# shellcheck source=tests/realfault/common.sh
 source "$(dirname "$0")/common.sh"
 rf_init "$@"
 shopt -s nullglob
@@ -28,19 +29,6 @@ start_merge() {
   "$cli" merge "$work/Na" "$work/Nb" "$T" --year 2009 --yes >"$work/killed.out" 2>&1 &
   pid=$!
   bg_pids=("$pid")
-}
-# alive: the merge has not ended yet.
-alive() {
-  local s
-  [ -r "/proc/$pid/stat" ] && read -r _ _ s _ <"/proc/$pid/stat" 2>/dev/null && [ "$s" != Z ]
-}
-# wait_for PATTERN: until a name in the target matches, or the merge ended.
-wait_for() {
-  local found
-  while alive; do
-    found=("$T"/$1)
-    ((${#found[@]} == 0)) || return 0
-  done
 }
 
 # sums DIR NAME...: the files' MD5 sums into the array `sum` (one process for all files).
@@ -140,31 +128,21 @@ kill_and_check() {
   check_written "$label ($phase), next run" "$T" "$work/$want.tar"
 }
 
-# A clean run's duration, the middle of three, in microseconds.
-durations=()
-for i in 1 2 3; do
-  start_merge
-  t0=${EPOCHREALTIME/./}
-  wait "$pid" || die "clean merge failed: $(cat "$work/killed.out")"
-  durations+=($((${EPOCHREALTIME/./} - t0)))
-  check_written "clean run $i" "$T" "$work/after.tar"
-done
-read -r _ duration _ < <(printf '%s\n' "${durations[@]}" | sort -n | tr '\n' ' ')
-echo "a clean run takes $((duration / 1000)) ms"
+time_clean_runs "$work/killed.out" start_merge
 
-# At fractions of the clean run (waiting on a FIFO that nobody writes: no process to start).
+# At fractions of the clean run.
 mkfifo "$work/pause"
 for i in $(seq 1 20); do
   delay=$((duration * (2 * i - 1) / 40))
   start_merge
-  read -rt "$((delay / 1000000)).$(printf '%06d' $((delay % 1000000)))" <>"$work/pause"
+  pause_us "$delay"
   kill_and_check "kill at $((delay / 1000)) ms"
 done
 # Runs under load vary: runs that ended before their kill are made up at random earlier points.
 for ((try = 0; try < 20 && kills < 20; try++)); do
   delay=$((duration * (RANDOM % 800) / 1000))
   start_merge
-  read -rt "$((delay / 1000000)).$(printf '%06d' $((delay % 1000000)))" <>"$work/pause"
+  pause_us "$delay"
   kill_and_check "kill at $((delay / 1000)) ms"
 done
 # As soon as something appears: the first temporary file, later ones.

@@ -7,25 +7,16 @@
 # there is more open. A file its owner write-protected (0444) is not replaced: exit 3,
 # "schreibgeschützt", the target unchanged.
 # Usage: owners.sh CLI GENERATOR
+# shellcheck source=tests/realfault/common.sh
 source "$(dirname "$0")/common.sh"
 rf_init "$@"
 
-user=schlagmerge-test
-command -v setpriv >/dev/null || skip "setpriv is not available"
-command -v stat >/dev/null || skip "stat is not available"
-if ! id -u "$user" >/dev/null 2>&1; then
-  command -v useradd >/dev/null || skip "useradd is not available"
-  useradd --system --no-create-home --shell /usr/sbin/nologin "$user" ||
-    skip "cannot create the user $user"
-  more_cleanup() { userdel "$user" 2>/dev/null; }
-fi
-uid=$(id -u "$user") gid=$(id -g "$user")
+test_user schlagmerge-test stat
 # The user's own copy of the program, whose INI file and Log folder it may write.
 mkdir "$work/userbin"
 cp "$cli" "$work/userbin/"
 chown -R "$uid:$gid" "$work/userbin"
 user_cli=$work/userbin/$(basename "$cli")
-as_user() { setpriv --reuid="$uid" --regid="$gid" --clear-groups -- "$@"; }
 # merge_as_user S1 S2 TARGET OUT: as merge, run by the user with the umask 022.
 merge_as_user() {
   (umask 022 && as_user timeout 60 "$user_cli" merge "$1" "$2" "$3" --year 2009 --yes \

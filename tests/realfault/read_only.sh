@@ -3,6 +3,7 @@
 # the file system's reason and the target stays as it was; as the sources, the merge reads them
 # and writes the complete merge.
 # Usage: read_only.sh CLI GENERATOR
+# shellcheck source=tests/realfault/common.sh
 source "$(dirname "$0")/common.sh"
 rf_init "$@"
 

@@ -9,6 +9,7 @@
 # completes its commit and exits 0 with the whole merge. Fails with fewer than 10 stops, or
 # without a stop by each signal.
 # Usage: signals.sh CLI GENERATOR
+# shellcheck source=tests/realfault/common.sh
 source "$(dirname "$0")/common.sh"
 rf_init "$@"
 shopt -s nullglob
@@ -38,10 +39,6 @@ start_merge() {
   pid=$!
   bg_pids=("$pid")
 }
-alive() {
-  local s
-  [ -r "/proc/$pid/stat" ] && read -r _ _ s _ <"/proc/$pid/stat" 2>/dev/null && [ "$s" != Z ]
-}
 # handlers_installed: the merge catches SIGHUP, SIGINT and SIGTERM (bits 1, 2 and 15 of SigCgt).
 # Until it runs the program, the process is this script's fork (with its traps) or env.
 program=$(basename "$cli")
@@ -56,15 +53,11 @@ handlers_installed() {
 wait_for_handlers() {
   while alive && ! handlers_installed; do :; done
 }
-# wait_for PATTERN: until a name in the target matches, or the merge ended.
-wait_for() {
-  local found
-  while alive; do
-    found=("$T"/$1)
-    ((${#found[@]} == 0)) || return 0
-  done
+# start_caught_merge: start_merge, returning once the merge catches the signals.
+start_caught_merge() {
+  start_merge
+  wait_for_handlers
 }
-pause() { read -rt "$1" <>"$work/pause"; }
 
 # check_run LABEL SIGNAL RC: how a signalled merge ended and what it left.
 check_run() {
@@ -98,27 +91,15 @@ signal_and_check() {
 }
 
 mkfifo "$work/pause"
-# A clean run's duration from the moment its handlers are in place, the middle of three, in
-# microseconds.
-durations=()
-for i in 1 2 3; do
-  start_merge
-  wait_for_handlers
-  t0=${EPOCHREALTIME/./}
-  wait "$pid" || die "clean merge failed: $(cat "$work/run.err")"
-  durations+=($((${EPOCHREALTIME/./} - t0)))
-  check_written "clean run $i" "$T" "$work/after.tar"
-done
-read -r _ duration _ < <(printf '%s\n' "${durations[@]}" | sort -n | tr '\n' ' ')
-echo "a clean run takes $((duration / 1000)) ms"
+# A clean run's duration from the moment its handlers are in place.
+time_clean_runs "$work/run.err" start_caught_merge
 
 # At fractions of the clean run, the signals taking turns.
 for i in $(seq 1 15); do
   sig=${SIGNALS[i % 3]}
   delay=$((duration * (2 * i - 1) / 30))
-  start_merge
-  wait_for_handlers
-  pause "$((delay / 1000000)).$(printf '%06d' $((delay % 1000000)))"
+  start_caught_merge
+  pause_us "$delay"
   signal_and_check "SIG$sig at $((delay / 1000)) ms" "$sig"
 done
 # As soon as staging begins and as the journal's temporary file appears.

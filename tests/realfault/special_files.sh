@@ -5,6 +5,7 @@
 # where a backup belongs fail the save (exit 3) and leave the target as it was; a FIFO or device
 # link where a backup belongs is replaced by the backup. Nothing may hang (all runs under timeout).
 # Usage: special_files.sh CLI GENERATOR
+# shellcheck source=tests/realfault/common.sh
 source "$(dirname "$0")/common.sh"
 rf_init "$@"
 

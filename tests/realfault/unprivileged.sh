@@ -3,20 +3,13 @@
 # anything is written (exit 1, a box with "Zugriff verweigert"); a target folder the user may not
 # write fails the save (exit 3) and stays as it was; with every permission given the merge writes.
 # Usage: unprivileged.sh CLI GENERATOR
+# shellcheck source=tests/realfault/common.sh
 source "$(dirname "$0")/common.sh"
 rf_init "$@"
 
 user=schlagmerge-test
-command -v setpriv >/dev/null || skip "setpriv is not available"
-if ! id -u "$user" >/dev/null 2>&1; then
-  command -v useradd >/dev/null || skip "useradd is not available"
-  useradd --system --no-create-home --shell /usr/sbin/nologin "$user" ||
-    skip "cannot create the user $user"
-  more_cleanup() { userdel "$user" 2>/dev/null; }
-fi
-uid=$(id -u "$user") gid=$(id -g "$user")
+test_user "$user"
 chown -R "$uid:$gid" "$work/bin" # the INI file and the Log folder go beside the program
-as_user() { setpriv --reuid="$uid" --regid="$gid" --clear-groups -- "$@"; }
 # merge_as_user S1 S2 TARGET OUT
 merge_as_user() {
   as_user timeout 60 "$cli" merge "$1" "$2" "$3" --year 2009 --yes >"$4.out" 2>"$4.err"

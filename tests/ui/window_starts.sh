@@ -3,18 +3,17 @@
 # build folder is its own, so the data folders it offers lie beside it.
 # Usage: window_starts.sh XVFB_RUN PROGRAM OUTPUT_FOLDER
 set -euo pipefail
+lib=$(dirname "$0")/../../scripts/lib
+# shellcheck source=scripts/lib/common.sh
+source "$lib/common.sh"
+# shellcheck source=scripts/lib/shown_window.sh
+source "$lib/shown_window.sh"
 xvfb_run=$1 program=$2 out=$3
 mkdir -p "$out"
 rm -f "$out/window.png" "$out/window.txt"
-"$xvfb_run" -a -s "-screen 0 1024x768x24" \
+"$xvfb_run" -a -s "$shown_window_screen" \
   env QT_QPA_PLATFORM=xcb QT_FONT_DPI=96 LC_ALL=C SCHLAGMERGE_SHOWN_WINDOW="$out/window.png" \
   "$program"
-[ -s "$out/window.png" ] || { echo "no picture of the window"; exit 1; }
-folder=$(dirname "$program")
-expected=$(printf '%s\n' "$folder/Quelle1" "$folder/Quelle2" "$folder/Ziel")
-if [ "$(cat "$out/window.txt")" != "$expected" ]; then
-  echo "the window offered other folders:"
-  cat "$out/window.txt"
-  exit 1
-fi
+check_shown_window "$out/window.png" "$(dirname "$program")"
+((failures == 0)) || exit 1
 echo "window shown with the folders beside the program"
