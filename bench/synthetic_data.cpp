@@ -8,6 +8,7 @@
 #include "file_services.h"
 #include "real48.h"
 #include "record_list.h"
+#include "record_maker.h"
 #include "records.h"
 #include "temp_file.h"
 
@@ -44,57 +45,61 @@ void writeSyntheticYear(const std::string& folder, const SyntheticYear& s) {
   std::vector<long double> area(s.fields, 0.0L);
   for (std::size_t p = 0; p < s.parts; ++p) {
     const std::size_t field = p % s.fields;
-    TFlurRec r(parts.appendUninitialised(1));
-    fill(r.bytes(), FlurLayout::Size, rng);
-    r.setSchlagIndex(fieldIndex(field, s.collidingKeys));
-    r.setTeil(static_cast<std::int16_t>(field % 2));
+    std::uint8_t* r = parts.appendUninitialised(1);
+    fill(r, FlurLayout::Size, rng);
     const Text key = s.collidingKeys ? Text::fromCp1252(std::string(12, 'K')) + numberText(p % 1000)
                                      : "Gem" + numberText(p);
-    r.setFlurstText1(key);
-    r.setFlurstText2(numberText(p / 1000));
-    r.setFlurstText3("1");
     const long double partArea =
         roundToReal(0.25L + static_cast<long double>(rng() % 4000) / 1000.0L);
-    r.setTeilflaeche(partArea);
-    r.setGesamtflaeche(partArea);
-    std::uint8_t* z = r.bytes() + FlurLayout::Zusatztext;
-    z[0] = 6;
-    std::memcpy(z + 1, "Pacht A             ", 20);
-    r.setTyp(static_cast<std::uint8_t>(1 + p % 14));
-    r.setFlaecheL(0);
+    // The length stops short of the "A": a shortened text that left its end behind.
+    writeFields(TFlurRec(r), {.schlagIndex = fieldIndex(field, s.collidingKeys),
+                              .teil = static_cast<std::int16_t>(field % 2),
+                              .flurstText1 = key,
+                              .flurstText2 = numberText(p / 1000),
+                              .flurstText3 = "1",
+                              .gesamtflaeche = partArea,
+                              .teilflaeche = partArea,
+                              .zusatztext = ShortTextValue("Pacht ").followedBy("A").blankPadded(),
+                              .typ = static_cast<std::uint8_t>(1 + p % 14),
+                              .flaecheL = 0});
     area[field] = roundToReal(area[field] + partArea);
   }
   for (std::size_t i = 0; i < s.fields; ++i) {
-    TSchlagRec r(fields.appendUninitialised(1));
-    fill(r.bytes(), SchlagLayout::Size, rng);
-    r.setSchlagIndex(fieldIndex(i, s.collidingKeys));
-    r.setTeil(static_cast<std::uint8_t>(i % 2));
-    r.setErntejahr(s.year);
-    r.setSchlagname("Schlag " + numberText(i));
-    r.setSchlagflaeche(area[i]);
-    r.setBetrSchlagNr(static_cast<std::uint16_t>(s.firstBetrNr + i / 2));
+    std::uint8_t* r = fields.appendUninitialised(1);
+    fill(r, SchlagLayout::Size, rng);
+    writeFields(TSchlagRec(r), {.schlagIndex = fieldIndex(i, s.collidingKeys),
+                                .teil = static_cast<std::uint8_t>(i % 2),
+                                .erntejahr = s.year,
+                                .schlagname = "Schlag " + numberText(i),
+                                .schlagflaeche = area[i],
+                                .betrSchlagNr = static_cast<std::uint16_t>(s.firstBetrNr + i / 2)});
   }
 
   for (std::size_t w = 0; w < s.work; ++w) {
     const std::size_t field = w % s.fields;
-    TArbeitRec r(work.appendUninitialised(1));
-    fill(r.bytes(), ArbeitLayout::Size, rng);
-    r.setSchlagIndex(static_cast<std::uint16_t>(fieldIndex(field, s.collidingKeys)));
-    r.setTeil(static_cast<std::uint8_t>(field % 2));
-    r.setArt(static_cast<std::uint8_t>(1 + w % 6));
-    r.setMerker(0);
-    r.setFolgekennung(0);
-    r.setPosten1Modus(0);
-    r.setPosten1Text("Weizen");
-    r.setPosten1Kurztext("dt/ha");
-    r.setPosten2Text("Kalkammonsalpet");
-    r.setPosten2Kurztext("kg/ha");
+    std::uint8_t* r = work.appendUninitialised(1);
+    fill(r, ArbeitLayout::Size, rng);
+    writeFields(TArbeitRec(r),
+                {.schlagIndex = static_cast<std::uint16_t>(fieldIndex(field, s.collidingKeys)),
+                 .art = static_cast<std::uint8_t>(1 + w % 6),
+                 .teil = static_cast<std::uint8_t>(field % 2),
+                 .merker = 0,
+                 .folgekennung = 0,
+                 .posten1Text = "Weizen",
+                 .posten1Kurztext = "dt/ha",
+                 .posten1Modus = 0,
+                 .posten2Text = "Kalkammonsalpet",
+                 .posten2Kurztext = "kg/ha"});
   }
 
   if (s.defects) {
     // A duplicate of every 1000th field, orphan work and parcel records, one area mismatch.
     const std::size_t n = fields.size();
-    for (std::size_t i = 0; i < n; i += 1000) fields.append(fields.at(i));
+    for (std::size_t i = 0; i < n; i += 1000) {
+      // A copy first: growing the list may move the record it would be copied from.
+      const RecordBytes duplicate(fields.at(i), fields.at(i) + SchlagLayout::Size);
+      fields.append(duplicate.data());
+    }
     for (std::size_t i = 0; i < 10; ++i) {
       TArbeitRec r(work.appendUninitialised(1));
       std::memcpy(r.bytes(), work.at(i), ArbeitLayout::Size);

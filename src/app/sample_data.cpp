@@ -8,12 +8,14 @@
 #include "file_error.h"
 #include "file_services.h"
 #include "program_arguments.h"
+#include "record_maker.h"
 #include "records.h"
+#include "short_text.h"
 #include "temp_file.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = RecordBytes;
 
 const char* const kUsage =
     "Aufruf: schlagmerge-sample-data ORDNER\n"
@@ -49,50 +51,39 @@ void append(Bytes& file, const Bytes& record) {
 }
 
 Bytes schlag(const Field& f, std::uint16_t year) {
-  Bytes b(SchlagLayout::Size, 0);
-  TSchlagRec r(b.data());
-  r.setSchlagIndex(f.index);
-  r.setTeil(f.teil);
-  r.setErntejahr(year);
-  r.setSchlagname(Text::fromUtf8(f.name));
-  r.setSchlagflaeche(f.area);
-  r.setBetrSchlagNr(f.betrNr);
-  return b;
+  return makeRecord(SchlagFields{.schlagIndex = f.index,
+                                 .teil = f.teil,
+                                 .erntejahr = year,
+                                 .schlagname = Text::fromUtf8(f.name),
+                                 .schlagflaeche = f.area,
+                                 .betrSchlagNr = f.betrNr});
 }
 
 Bytes arbeit(const Field& f, std::uint8_t art, const char* item, const char* unit,
              long double amount) {
-  Bytes b(ArbeitLayout::Size, 0);
-  TArbeitRec r(b.data());
-  r.setSchlagIndex(static_cast<std::uint16_t>(f.index));
-  r.setTeil(f.teil);
-  r.setArt(art);
-  r.setPosten1Text(Text::fromUtf8(item));
-  r.setPosten1Kurztext(Text::fromUtf8(unit));
-  r.setPosten1WertA(amount);
-  r.setPosten1WertB(amount * f.area);
-  return b;
+  return makeRecord(ArbeitFields{.schlagIndex = static_cast<std::uint16_t>(f.index),
+                                 .art = art,
+                                 .teil = f.teil,
+                                 .posten1Text = Text::fromUtf8(item),
+                                 .posten1Kurztext = Text::fromUtf8(unit),
+                                 .posten1WertA = amount,
+                                 .posten1WertB = amount * f.area});
 }
 
 Bytes flur(const Part& p) {
-  Bytes b(FlurLayout::Size, 0);
-  TFlurRec r(b.data());
-  r.setSchlagIndex(p.index);
-  r.setTeil(p.teil);
-  r.setFlurstText1(Text::fromUtf8(p.gemarkung));
-  r.setFlurstText2(Text::fromUtf8(p.flur));
-  r.setFlurstText3(Text::fromUtf8(p.flurstueck));
-  r.setGesamtflaeche(p.total);
-  r.setTeilflaeche(p.area);
-  return b;
+  return makeRecord(FlurFields{.schlagIndex = p.index,
+                               .teil = p.teil,
+                               .flurstText1 = Text::fromUtf8(p.gemarkung),
+                               .flurstText2 = Text::fromUtf8(p.flur),
+                               .flurstText3 = Text::fromUtf8(p.flurstueck),
+                               .gesamtflaeche = p.total,
+                               .teilflaeche = p.area});
 }
 
+// The program never looks into a lease record; a description at its start tells them apart.
 Bytes lease(const char* text) {
   Bytes b(kVerpaechRecSize, 0);
-  const std::string t = Text::fromUtf8(text).cp1252();
-  b[0] = static_cast<std::uint8_t>(t.size());
-  for (std::size_t i = 0; i < t.size() && i + 1 < b.size(); ++i)
-    b[i + 1] = static_cast<std::uint8_t>(t[i]);
+  writeShortText(b.data(), kVerpaechRecSize - 1, Text::fromUtf8(text));
   return b;
 }
 

@@ -7,26 +7,25 @@
 
 Bytes field(std::int16_t index, std::uint8_t teil, const Text& name, std::uint16_t betrNr,
             std::uint8_t seed) {
-  Bytes b = makeSchlag({index, teil, name, 0, betrNr, seed});
-  TSchlagRec(b.data()).setErntejahr(kYear);
-  return b;
+  return makeSchlag({.index = index,
+                     .teil = teil,
+                     .name = name,
+                     .betrNr = betrNr,
+                     .seed = seed,
+                     .erntejahr = kYear});
 }
 
 Bytes work(std::uint16_t index, std::uint8_t teil, std::uint8_t seed) {
-  Bytes b = makeArbeit({index, teil, 1, 0, seed});
-  TArbeitRec(b.data()).setMerker(0);
-  return b;
+  return makeArbeit({.index = index, .teil = teil, .seed = seed, .merker = 0});
 }
 
 Bytes part(std::int16_t index, std::int16_t teil, std::uint8_t seed) {
   // No part area, so no field or parcel total is exceeded; each seed its own parcel.
-  FlurSpec s;
-  s.index = index;
-  s.teil = teil;
-  s.text1 = "Flur" + numberText(seed);
-  s.teilflaeche = 0;
-  s.seed = seed;
-  return makeFlur(s);
+  return makeFlur({.index = index,
+                   .teil = teil,
+                   .text1 = "Flur" + numberText(seed),
+                   .teilflaeche = 0,
+                   .seed = seed});
 }
 
 Bytes shifted(Bytes r, long offset) {

@@ -9,47 +9,42 @@ Bytes patternBytes(std::size_t size, std::uint8_t seed) {
 }
 
 Bytes makeSchlag(const SchlagSpec& s) {
-  Bytes b = patternBytes(SchlagLayout::Size, s.seed);
-  TSchlagRec r(b.data());
-  r.setSchlagIndex(s.index);
-  r.setTeil(s.teil);
-  r.setSchlagname(s.name);
-  r.setSchlagflaeche(s.flaeche);
-  r.setBetrSchlagNr(s.betrNr);
-  return b;
+  return makeRecord(SchlagFields{.schlagIndex = s.index,
+                                 .teil = s.teil,
+                                 .erntejahr = s.erntejahr,
+                                 .schlagname = s.name,
+                                 .schlagflaeche = s.flaeche,
+                                 .betrSchlagNr = s.betrNr},
+                    patternBytes(SchlagLayout::Size, s.seed));
 }
 
 Bytes makeArbeit(const ArbeitSpec& s) {
-  Bytes b = patternBytes(ArbeitLayout::Size, s.seed);
-  TArbeitRec r(b.data());
-  r.setSchlagIndex(s.index);
-  r.setTeil(s.teil);
-  r.setArt(s.art);
-  r.setFolgekennung(s.folgekennung);
-  r.setPosten1Modus(0);
-  r.setPosten1Text("Weizen");
-  r.setPosten1Kurztext("kg");
-  r.setPosten2Text("Duenger");
-  r.setPosten2Kurztext("dt");
-  return b;
+  return makeRecord(ArbeitFields{.schlagIndex = s.index,
+                                 .art = s.art,
+                                 .teil = s.teil,
+                                 .merker = s.merker,
+                                 .folgekennung = s.folgekennung,
+                                 .posten1Text = "Weizen",
+                                 .posten1Kurztext = "kg",
+                                 .posten1Modus = 0,
+                                 .posten2Text = "Duenger",
+                                 .posten2Kurztext = "dt"},
+                    patternBytes(ArbeitLayout::Size, s.seed));
 }
 
 Bytes makeFlur(const FlurSpec& s) {
-  Bytes b = patternBytes(FlurLayout::Size, s.seed);
-  TFlurRec r(b.data());
-  r.setSchlagIndex(s.index);
-  r.setTeil(s.teil);
-  r.setFlurstText1(s.text1);
-  r.setFlurstText2(s.text2);
-  r.setFlurstText3(s.text3);
-  r.setGesamtflaeche(s.gesamt);
-  r.setTeilflaeche(s.teilflaeche);
-  std::uint8_t* z = b.data() + FlurLayout::Zusatztext;
-  z[0] = 4;
-  for (int k = 1; k <= FlurLayout::ZusatztextChars; ++k) z[k] = static_cast<std::uint8_t>('a' + k);
-  r.setTyp(s.typ);
-  r.setFlaecheL(s.flaecheL);
-  return b;
+  // Clean characters behind the length as well: loading clears only unclean ones.
+  return makeRecord(FlurFields{.schlagIndex = s.index,
+                               .teil = s.teil,
+                               .flurstText1 = s.text1,
+                               .flurstText2 = s.text2,
+                               .flurstText3 = s.text3,
+                               .gesamtflaeche = s.gesamt,
+                               .teilflaeche = s.teilflaeche,
+                               .zusatztext = ShortTextValue("bcde").followedBy("fghijklmnopqrstu"),
+                               .typ = s.typ,
+                               .flaecheL = s.flaecheL},
+                    patternBytes(FlurLayout::Size, s.seed));
 }
 
 Bytes concat(const std::vector<Bytes>& records) {

@@ -1,14 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "records.h"
+#include "record_maker.h"
 
 // Records for fixture folders. Every byte a record does not set is filled with a pattern that
 // depends on its position and a seed, so that tests see whether uninterpreted bytes survive.
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = RecordBytes;
 
 Bytes patternBytes(std::size_t size, std::uint8_t seed);
 
@@ -19,6 +20,7 @@ struct SchlagSpec {
   long double flaeche = 0;
   std::uint16_t betrNr = 0;
   std::uint8_t seed = 1;
+  std::optional<std::uint16_t> erntejahr = {};  // else the pattern's bytes
 };
 Bytes makeSchlag(const SchlagSpec& s);
 
@@ -28,6 +30,7 @@ struct ArbeitSpec {
   std::uint8_t art = 1;
   std::uint8_t folgekennung = 0;
   std::uint8_t seed = 2;
+  std::optional<std::uint8_t> merker = {};  // else the pattern's byte
 };
 // Posten texts are set to non-blank values so the consistency check leaves them alone.
 Bytes makeArbeit(const ArbeitSpec& s);
