@@ -38,7 +38,7 @@ struct Part {  // a parcel part of a field
 };
 
 struct Year {
-  std::uint16_t year;
+  HarvestYear year;
   std::vector<Field> fields;
   std::vector<Part> parts;
 };
@@ -47,7 +47,7 @@ void append(Bytes& file, const Bytes& record) {
   file.insert(file.end(), record.begin(), record.end());
 }
 
-Bytes schlag(const Field& f, std::uint16_t year) {
+Bytes schlag(const Field& f, HarvestYear year) {
   Bytes b(SchlagLayout::Size, 0);
   TSchlagRec r(b.data());
   r.setSchlagIndex(f.index);
