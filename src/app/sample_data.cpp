@@ -41,7 +41,7 @@ struct Part {  // a parcel part of a field
 };
 
 struct Year {
-  std::uint16_t year;
+  HarvestYear year;
   std::vector<Field> fields;
   std::vector<Part> parts;
 };
@@ -50,7 +50,7 @@ void append(Bytes& file, const Bytes& record) {
   file.insert(file.end(), record.begin(), record.end());
 }
 
-Bytes schlag(const Field& f, std::uint16_t year) {
+Bytes schlag(const Field& f, HarvestYear year) {
   return makeRecord(SchlagFields{.schlagIndex = f.index,
                                  .teil = f.teil,
                                  .erntejahr = year,

@@ -56,8 +56,9 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
       } else {
         value = arg.substr(7);
       }
-      a.year = parseNumber(value);
-      if (!a.year) return fail("--year braucht ein Jahr von 0 bis 65535, nicht '" + value + "'");
+      const std::optional<int> year = parseNumber(value);
+      if (!year) return fail("--year braucht ein Jahr von 0 bis 65535, nicht '" + value + "'");
+      a.year = static_cast<HarvestYear>(*year);
     } else if (shape.takesAnswers && arg == "--yes") {
       yes = true;
     } else if (shape.takesAnswers && arg == "--no") {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "harvest_year.h"
+
 // What the command line asks for, once checked. Nothing is read or written while parsing.
 enum class CliCommand { Merge, Check, Years, History, Restore, Help, Version };
 enum class AnswerMode { Ask, AllYes, AllNo };
@@ -11,7 +13,7 @@ enum class AnswerMode { Ask, AllYes, AllNo };
 struct CliArguments {
   CliCommand command = CliCommand::Help;
   std::vector<std::string> folders;  // merge: source 1, source 2, target; the others: one
-  std::optional<int> year;           // 0..65535
+  std::optional<HarvestYear> year;
   AnswerMode answers = AnswerMode::Ask;
   bool preview = false;        // merge, restore --dry-run
   std::size_t generation = 1;  // restore: which state of the history, 1 the newest

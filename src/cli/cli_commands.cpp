@@ -1,5 +1,8 @@
 #include "cli_commands.h"
 
+#include "file_services.h"
+#include "load_texts.h"
+
 const std::vector<CliCommandSpec>& cliCommands() {
   static const std::vector<CliCommandSpec> table = {
       {CliCommand::Merge, "merge", 3, true, false, true, true, false,
@@ -54,4 +57,10 @@ const CliCommandSpec& cliCommand(CliCommand command) {
   for (const CliCommandSpec& c : cliCommands())
     if (c.command == command) return c;
   return cliCommands().front();  // Help and Version never get here
+}
+
+bool folderThere(ProgramRun& run, const std::string& folder) {
+  if (folderExists(folder)) return true;
+  run.ui().messageBox(BoxKind::Error, folderMissingText(folder), BoxButtons::Ok, 0);
+  return false;
 }

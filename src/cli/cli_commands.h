@@ -37,3 +37,6 @@ int checkCommand(ProgramRun& run, const CliArguments& a, std::ostream& out, std:
 int yearsCommand(ProgramRun& run, const CliArguments& a, std::ostream& out, std::ostream& err);
 int historyCommand(ProgramRun& run, const CliArguments& a, std::ostream& out, std::ostream& err);
 int restoreCommand(ProgramRun& run, const CliArguments& a, std::ostream& out, std::ostream& err);
+
+// For the commands that look into one folder: whether it is there; a box says so where not.
+bool folderThere(ProgramRun& run, const std::string& folder);

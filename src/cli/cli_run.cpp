@@ -1,8 +1,7 @@
 #include "cli_run.h"
 
-#include "folder_lock.h"
-
 #include <istream>
+#include <optional>
 #include <ostream>
 
 #include "ULogging.h"
@@ -19,10 +18,10 @@
 
 namespace {
 
+// The version without the log header's padding.
 std::string versionText() {
-  std::string v = GetVersionString();
-  v.erase(0, v.find_first_not_of(' '));
-  return v;
+  const std::optional<ProductVersion> v = productVersion();
+  return v ? formatVersion(*v, 1) : std::string();
 }
 
 int runCommand(ProgramRun& run, const CliArguments& a, TerminalInteraction& ui, std::ostream& out,

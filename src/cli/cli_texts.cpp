@@ -52,7 +52,3 @@ std::string placesHelp(const ProgramPlaces& places) {
   const std::string logFolder = withoutTrailingSeparators(places.logFolder);
   return "\nINI-Datei:        " + places.iniFile + "\nProtokolldateien: " + logFolder + "\n";
 }
-
-Text folderMissingText(const std::string& folder) {
-  return "Der Ordner " + pathText(folder) + " ist nicht vorhanden.";
-}

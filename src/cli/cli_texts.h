@@ -3,12 +3,9 @@
 #include <string>
 
 #include "program_places.h"
-#include "text.h"
 
 // The command line's own texts (UTF-8): the usage lines and the help, from every command's own.
 std::string usageText();
 std::string helpText();
-// A folder named on the command line that is not there.
-Text folderMissingText(const std::string& folder);
 // The end of the help: where this program keeps its INI file and its log.
 std::string placesHelp(const ProgramPlaces& places);

@@ -4,20 +4,12 @@
 #include <ostream>
 
 #include "cli_run.h"
-#include "cli_texts.h"
 #include "file_services.h"
 #include "folder_lock.h"
 #include "folder_restore.h"
 #include "history_texts.h"
 
 namespace {
-
-// Reports a folder that is not there; false then.
-bool folderThere(ProgramRun& run, const std::string& folder) {
-  if (folderExists(folder)) return true;
-  run.ui().messageBox(BoxKind::Error, folderMissingText(folder), BoxButtons::Ok, 0);
-  return false;
-}
 
 void error(ProgramRun& run, const Text& text) {
   run.ui().messageBox(BoxKind::Error, text, BoxButtons::Ok, 0);
@@ -33,8 +25,8 @@ int historyCommand(ProgramRun& run, const CliArguments& a, std::ostream& out, st
     // Held still while it is read: a save moves files into the history.
     FolderLock lock(folder, FolderLock::Kind::Shared);
     generations = FolderHistory(folder).generations();
-  } catch (const FolderLocked&) {
-    error(run, folderLockedText(folder));
+  } catch (const FolderLocked& e) {
+    error(run, e.text());
     return kExitNotDone;
   }
   if (generations.empty()) {
@@ -58,8 +50,8 @@ int restoreCommand(ProgramRun& run, const CliArguments& a, std::ostream& out, st
     const auto generations = history.generations();
     known = generations.size();
     plan = planRestore(history, generations, a.generation);
-  } catch (const FolderLocked&) {
-    error(run, folderLockedText(folder));
+  } catch (const FolderLocked& e) {
+    error(run, e.text());
     return kExitNotDone;
   }
   if (!plan) {
@@ -81,8 +73,8 @@ int restoreCommand(ProgramRun& run, const CliArguments& a, std::ostream& out, st
   std::optional<FolderTransaction> tx;
   try {
     tx.emplace(folder);
-  } catch (const FolderLocked&) {
-    error(run, folderLockedText(folder));
+  } catch (const FolderLocked& e) {
+    error(run, e.text());
     return kExitNotDone;
   } catch (const FolderHalfSaved& e) {
     for (const Text& line : restoreFailedLines(e.file(), e.text(), true))

@@ -4,10 +4,18 @@
 
 #include "folder_lock.h"
 #include "folder_transaction.h"
+#include "load_texts.h"
 #include "text.h"
 #include "year_checks.h"
 
-std::int32_t TOSchlaege::LoadYear(std::uint16_t year, const std::function<void()>& whileHeld) {
+std::optional<Text> LoadOutcome::refusal(const std::string& folder) const {
+  if (lockedOut) return folderLockedText(folder);
+  if (!unreadFiles.empty())
+    return unreadableText(unreadFiles.front().path, unreadFiles.front().reason);
+  return std::nullopt;
+}
+
+std::int32_t TOSchlaege::LoadYear(HarvestYear year, const std::function<void()>& whileHeld) {
   FieldDataState& st = ctx_.state;
   ctx_.log.LogCall(Text("Schlagliste einlesen ") + numberText(year));
   // A load that gives up leaves the default cursor.
@@ -37,8 +45,7 @@ std::int32_t TOSchlaege::LoadYear(std::uint16_t year, const std::function<void()
   }
   // Between the settling and the lock another run may have been cut off in its save.
   if (nameStamp(pathIn(folder, FolderTransaction::kJournalName)))
-    return giveUp({pathIn(folder, FolderTransaction::kJournalName),
-                   Text("unvollständig gespeichert von einem unterbrochenen Programmlauf")});
+    return giveUp({pathIn(folder, FolderTransaction::kJournalName), interruptedSaveText()});
   const auto tellReadError = [this](const std::string& name) {
     ctx_.ui.messageBox(BoxKind::Error, "Fehler beim Lesen der Datei " + pathText(name),
                        BoxButtons::Ok, 0);
@@ -94,11 +101,9 @@ void TOSchlaege::tellSaveFailure(const SaveOutcome& out) {
   switch (out.end) {
     case SaveOutcome::End::Written:
       return;
-    case SaveOutcome::End::Locked: {
-      const Text text = folderLockedText(folder_.path());
-      tell(text, text);
+    case SaveOutcome::End::Locked:
+      tell(out.reason, out.reason);
       return;
-    }
     case SaveOutcome::End::Failed:
       if (!out.backupFailedFor.empty())
         tell("Bak Datei von " + pathText(out.backupFailedFor) + " konnte nicht angelegt werden.",

@@ -29,6 +29,10 @@ struct LoadOutcome : YearLoad {
   EarlierSave earlierRun;
   // Another run was writing the folder and did not finish in time: nothing was read.
   bool lockedOut = false;
+
+  // Why nothing of the folder can be used although it may hold the year: another run held it,
+  // or a file of it could not be read (the first one). folder: as the user named it.
+  std::optional<Text> refusal(const std::string& folder) const;
 };
 
 // A year of one data folder as the program run uses it: the records (data), loaded with the
@@ -47,7 +51,7 @@ class TOSchlaege {
   // first load of a program run that reads every file runs the checks. 0: the field file was read
   // (a partial last record aside); 1: it is missing or could not be opened, read or closed.
   // lastLoad() tells the rest.
-  std::int32_t LoadYear(std::uint16_t year, const std::function<void()>& whileHeld = {});
+  std::int32_t LoadYear(HarvestYear year, const std::function<void()>& whileHeld = {});
   const LoadOutcome& lastLoad() const { return lastLoad_; }
 
   // Writes the year (data.Erntejahr) into the store's folder as one transaction, with backups, and

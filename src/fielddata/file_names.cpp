@@ -5,13 +5,13 @@
 #include "folder_names.h"
 #include "records.h"
 
-std::string SchlagFileName(std::uint16_t year) {
+std::string SchlagFileName(HarvestYear year) {
   return "SCHL" + std::to_string(year) + ".DAT";
 }
-std::string ArbeitFileName(std::uint16_t year) {
+std::string ArbeitFileName(HarvestYear year) {
   return "ARB" + std::to_string(year) + ".DAT";
 }
-std::string FlurFileName(std::uint16_t year) {
+std::string FlurFileName(HarvestYear year) {
   return "FLUR" + std::to_string(year) + ".DAT";
 }
 
@@ -22,8 +22,8 @@ std::size_t recordSizeOfFile(const std::string& name) {
   return kVerpaechRecSize;
 }
 
-std::vector<int> yearsWithFieldFile(const std::string& folder) {
-  std::vector<int> years;
+std::vector<HarvestYear> yearsWithFieldFile(const std::string& folder) {
+  std::vector<HarvestYear> years;
   std::vector<std::string> names;
   try {
     names = listFolderNames(folder);
@@ -42,7 +42,8 @@ std::vector<int> yearsWithFieldFile(const std::string& folder) {
         (digits.size() > 1 && digits[0] == '0'))
       continue;
     const int year = std::stoi(digits);
-    if (year <= 65535 && fileExists(pathIn(folder, name))) years.push_back(year);
+    if (year <= 65535 && fileExists(pathIn(folder, name)))
+      years.push_back(static_cast<HarvestYear>(year));
   }
   // Names that differ only in case give their year once; its load tells the clash.
   std::sort(years.begin(), years.end());
@@ -50,8 +51,8 @@ std::vector<int> yearsWithFieldFile(const std::string& folder) {
   return years;
 }
 
-std::optional<int> defaultYear(const std::string& folder) {
-  const std::vector<int> years = yearsWithFieldFile(folder);
+std::optional<HarvestYear> defaultYear(const std::string& folder) {
+  const std::vector<HarvestYear> years = yearsWithFieldFile(folder);
   if (years.empty()) return std::nullopt;
   return years.back();
 }

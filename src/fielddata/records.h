@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "byte_order.h"
+#include "harvest_year.h"
 #include "real48.h"
 #include "short_text.h"
 
@@ -246,14 +247,14 @@ using ConstFlurRec = FlurRecView<const std::uint8_t*>;
 constexpr std::size_t kVerpaechRecSize = 175;
 
 // "SCHL2005.DAT" and its kin: prefix, year without leading zeros, ".DAT".
-std::string SchlagFileName(std::uint16_t year);
-std::string ArbeitFileName(std::uint16_t year);
-std::string FlurFileName(std::uint16_t year);
+std::string SchlagFileName(HarvestYear year);
+std::string ArbeitFileName(HarvestYear year);
+std::string FlurFileName(HarvestYear year);
 // The record size of a data file by its name: year files by their prefix (in any case), else the
 // lease file.
 std::size_t recordSizeOfFile(const std::string& name);
 // The years for which a folder holds a field file (named in any case), ascending; none for a
 // folder that is not there.
-std::vector<int> yearsWithFieldFile(const std::string& folder);
+std::vector<HarvestYear> yearsWithFieldFile(const std::string& folder);
 // The year a merge takes when none is named: the last of yearsWithFieldFile.
-std::optional<int> defaultYear(const std::string& folder);
+std::optional<HarvestYear> defaultYear(const std::string& folder);

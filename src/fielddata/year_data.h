@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "harvest_year.h"
 #include "record_list.h"
 #include "text.h"
 
@@ -12,9 +13,8 @@ struct YearData {
   SchlagRecordList SchlagList;
   ArbeitRecordList ArbeitList;
   FlurRecordList FlurList;
-  std::int32_t Erntejahr = 0;  // the year the records belong to and are saved under
+  HarvestYear Erntejahr = 0;  // the year the records belong to and are saved under
 
-  std::uint16_t year() const { return static_cast<std::uint16_t>(Erntejahr); }
   void clearLists() {
     SchlagList.clear();
     ArbeitList.clear();

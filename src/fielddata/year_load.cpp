@@ -135,7 +135,7 @@ ReadOutcome YearReader::readOnce(RecordList& list, const std::string& name,
   return outcome;
 }
 
-void prepareSchlaege(SchlagRecordList& list, std::uint16_t year) {
+void prepareSchlaege(SchlagRecordList& list, HarvestYear year) {
   for (std::size_t i = 0; i < list.size(); ++i) {
     TSchlagRec rec = list[i];
     rec.setErntejahr(year);
@@ -183,7 +183,7 @@ void cleanFlurRecords(FlurRecordList& list, std::size_t from, const LoadSource& 
 
 }  // namespace
 
-YearLoad loadYearFiles(YearData& data, std::uint16_t year, const LoadSource& source,
+YearLoad loadYearFiles(YearData& data, HarvestYear year, const LoadSource& source,
                        const ReadErrorNotice& notice) {
   YearLoad result;
   result.names = FolderNames::listIfPossible(source.folder.path());
@@ -195,7 +195,7 @@ YearLoad loadYearFiles(YearData& data, std::uint16_t year, const LoadSource& sou
   reader.logReading(*schlagName);
   if (!reader.present(*schlagName)) return result;
   // The year is set once the file is open; an open failure leaves the old one.
-  const std::int32_t previousYear = data.Erntejahr;
+  const HarvestYear previousYear = data.Erntejahr;
   data.Erntejahr = year;
   const ReadOutcome schlag = reader.read(data.SchlagList, *schlagName);
   if (schlag == ReadOutcome::OpenFailed) data.Erntejahr = previousYear;

@@ -46,5 +46,5 @@ using ReadErrorNotice = std::function<void(const std::string& name)>;
 // name in any case (FolderNames), from one listing of the folder: field records
 // get the year and an operational number, work records lose their marker and inherit their
 // Folgewert, parcel parts are cleaned. Erntejahr becomes the year once the field file is open.
-YearLoad loadYearFiles(YearData& data, std::uint16_t year, const LoadSource& source,
+YearLoad loadYearFiles(YearData& data, HarvestYear year, const LoadSource& source,
                        const ReadErrorNotice& notice = {});

@@ -6,6 +6,7 @@
 
 #include "file_error.h"
 #include "file_services.h"
+#include "load_texts.h"
 #include "text.h"
 
 namespace {
@@ -36,7 +37,7 @@ void stageFlur(const YearData& data, SaveStaging& staging, const DataFolder& fol
                ULogging& log) {
   log.LogCall("FlurDaten speichern");
   if (data.FlurList.empty()) return;
-  const std::string flurName = staging.nameOf(FlurFileName(data.year()));
+  const std::string flurName = staging.nameOf(FlurFileName(data.Erntejahr));
   const std::string flurPath = folder.file(flurName);
   staging.backup(flurPath);
   log.LogIO("Speichern" + pathText(flurPath));
@@ -47,7 +48,7 @@ void stageFlur(const YearData& data, SaveStaging& staging, const DataFolder& fol
 void stageYear(const YearData& data, SaveStaging& staging, const DataFolder& folder,
                ULogging& log) {
   const Text y = numberText(data.Erntejahr);
-  const std::string schlagName = staging.nameOf(SchlagFileName(data.year()));
+  const std::string schlagName = staging.nameOf(SchlagFileName(data.Erntejahr));
   const std::string schlagPath = folder.file(schlagName);
   staging.backup(schlagPath);
   if (data.SchlagList.empty()) {
@@ -57,7 +58,7 @@ void stageYear(const YearData& data, SaveStaging& staging, const DataFolder& fol
   log.LogIO("Speichern" + pathText(schlagPath));
   staging.write(schlagName, data.SchlagList, "Schlag speichern EJ " + y + " : ");
 
-  const std::string arbeitName = staging.nameOf(ArbeitFileName(data.year()));
+  const std::string arbeitName = staging.nameOf(ArbeitFileName(data.Erntejahr));
   staging.backup(folder.file(arbeitName));
   if (!data.ArbeitList.empty()) {
     log.LogIO("Speichern" + pathText(folder.file(arbeitName)));
@@ -142,8 +143,7 @@ SettledFolder settleInterruptedSave(const DataFolder& dataFolder, FieldDataState
   // themselves fail to be read and are named.
   if (!nameStamp(pathIn(folder, FolderTransaction::kJournalName))) return settled;
   const auto blocked = [&](const std::string& file, const Text& reason) {
-    const Text text =
-        Text("unvollständig gespeichert von einem unterbrochenen Programmlauf: ") + reason;
+    const Text text = interruptedSaveText() + ": " + reason;
     log.LogError(pathText(dataFolder.file(file)) + " " + text);
     settled.blocked = UnreadFile{dataFolder.file(file), text};
     return settled;
@@ -207,25 +207,26 @@ SaveOutcome saveYearFiles(const YearData& data, const DataFolder& dataFolder, Fi
   std::optional<FolderTransaction> tx;
   try {
     tx.emplace(folder);
-  } catch (const FolderLocked&) {
+  } catch (const FolderLocked& e) {
     out.end = SaveOutcome::End::Locked;
+    out.reason = e.text();
     return out;
   } catch (const FolderHalfSaved& e) {
     log.LogError(pathText(dataFolder.dataPath() + e.file()) + " " + e.text());
     return fail(e.file(), e.text(), true);
   } catch (const FileError& e) {
     log.LogError(pathText(folder) + " " + e.text());
-    return fail(SchlagFileName(data.year()), e.text(), false);
+    return fail(SchlagFileName(data.Erntejahr), e.text(), false);
   }
   out.earlierRun = noteEarlierSave(*tx, dataFolder, st, log);
-  tx->keepHistory({data.year(), occasion});
+  tx->keepHistory({data.Erntejahr, occasion});
   // Listed under the lock, so that no run of ours renames a file meanwhile.
   FolderNames names;
   try {
     names = FolderNames::list(folder);
   } catch (const FileError& e) {
     log.LogError(pathText(folder) + " " + e.text());
-    return fail(SchlagFileName(data.year()), e.text(), false);
+    return fail(SchlagFileName(data.Erntejahr), e.text(), false);
   }
   // A file that was not there when it was read must not have come meanwhile under another case.
   if (seen)

@@ -23,7 +23,7 @@ struct SaveOutcome {
   enum class End { Written, Locked, Failed };
   End end = End::Written;
   std::string failedFile;  // name in the folder of the file that could not be written
-  Text reason;             // the file layer's text
+  Text reason;             // the file layer's text (Locked: the lock's)
   // The failure came after the journal was written: the next run into the folder completes it.
   bool completesNextTime = false;
   // The save failed at the backup of this file (native path).

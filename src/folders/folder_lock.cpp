@@ -36,12 +36,12 @@ FolderLock::FolderLock(std::string folder, Kind kind, std::chrono::milliseconds 
       case Attempt::Unavailable:
         return;
       case Attempt::BusyWriter:
-        if (kind_ == Kind::Exclusive) throw FolderLocked(folderLockedText(folder));
+        if (kind_ == Kind::Exclusive) throw FolderLocked(folder);
         break;
       case Attempt::Busy:
         break;
     }
-    if (std::chrono::steady_clock::now() >= deadline) throw FolderLocked(folderLockedText(folder));
+    if (std::chrono::steady_clock::now() >= deadline) throw FolderLocked(folder);
     stoprequest::checkpoint();
     std::this_thread::sleep_for(kPoll);
   }

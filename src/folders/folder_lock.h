@@ -5,10 +5,13 @@
 
 #include "file_error.h"
 
-// Another program run holds the folder's lock.
+// The text that tells the user a folder is held by another run: made here only.
+Text folderLockedText(const std::string& folder);
+
+// Another program run holds the folder's lock; its text is folderLockedText's.
 class FolderLocked : public FileError {
  public:
-  using FileError::FileError;
+  explicit FolderLocked(const std::string& folder) : FileError(folderLockedText(folder)) {}
 };
 
 // The lock of a data folder, on a lock file inside it that the kernel releases when the process
@@ -44,6 +47,3 @@ class FolderLock {
   Kind kind_;
   int fd_ = -1;
 };
-
-// The text that tells the user a folder is held by another run.
-Text folderLockedText(const std::string& folder);

@@ -54,6 +54,9 @@ class ULogging {
     return sink_.paths().generation(i, extension);
   }
 
+  // The user's regional settings, held here for the whole program run.
+  const RegionalSettings& regional() const { return sink_.format().regional(); }
+
   static std::tm localClock() { return localLogClock(); }
 
  private:

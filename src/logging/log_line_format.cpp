@@ -28,9 +28,9 @@ std::string LogLineFormat::line(const Text& text) const {
          inFileEncoding(text) + kLogLineEnd;
 }
 
-std::string formatVersion(const ProductVersion& v) {
+std::string formatVersion(const ProductVersion& v, int majorWidth) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%2d.%d.%d.%d", v.major, v.minor, v.release, v.build);
+  std::snprintf(buf, sizeof buf, "%*d.%d.%d.%d", majorWidth, v.major, v.minor, v.release, v.build);
   return buf;
 }
 

@@ -27,6 +27,8 @@ class LogLineFormat {
   // readings of the clock, so a line written at midnight may carry the old day with the new time.
   std::string line(const Text& text) const;
 
+  const RegionalSettings& regional() const { return regional_; }
+
  private:
   RegionalSettings regional_;
   LogClock clock_;
@@ -37,5 +39,6 @@ inline constexpr const char* kLogLineEnd = kTextLineEnd;
 
 // The product version of the running program as "%2d.%d.%d.%d", or "" when unknown.
 std::string GetVersionString();
-// A product version as "%2d.%d.%d.%d".
-std::string formatVersion(const ProductVersion& v);
+// A product version as "%*d.%d.%d.%d", the major number in majorWidth places at least (the log's
+// header: two).
+std::string formatVersion(const ProductVersion& v, int majorWidth = 2);

@@ -31,6 +31,7 @@ class RotatingFileSink {
   void write(const Text& text, const std::string& extension, RotationLimits limits, bool force);
 
   const LogPaths& paths() const { return paths_; }
+  const LogLineFormat& format() const { return format_; }
 
  private:
   void rotate(const std::string& extension, RotationLimits limits, bool force);

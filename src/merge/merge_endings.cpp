@@ -82,9 +82,7 @@ Text stoppedLine() {
 // Once the target is being written, a failure may have left it part done: the line does not claim
 // it untouched.
 Text failureLine(const Text& reason, bool targetTouched) {
-  return (targetTouched ? Text("Zusammenführen abgebrochen: ")
-                        : Text("Zielordner nicht geschrieben: ")) +
-         reason;
+  return targetTouched ? "Zusammenführen abgebrochen: " + reason : notWritten(reason);
 }
 
 Text endingLogText(const Text& closing) {
@@ -92,5 +90,5 @@ Text endingLogText(const Text& closing) {
 }
 
 Text previewEndingLogText() {
-  return Text("Zusammenführen beendet: Vorschau, nichts geschrieben");
+  return endingLogText(Text("Vorschau, nichts geschrieben"));
 }

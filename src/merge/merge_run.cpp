@@ -90,7 +90,3 @@ MergeResult runMerge(ProgramRun& run, const MergeInput& input, const ProtocolSin
   result.year = merge.year();
   return result;
 }
-
-Text unreadableText(const std::string& path, const Text& reason) {
-  return "Die Datei " + pathText(path) + " konnte nicht gelesen werden: " + reason;
-}

@@ -1,21 +1,20 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "program_run.h"
-
-#include <optional>
-
 #include "folder_transaction.h"
+#include "harvest_year.h"
+#include "program_run.h"
 
 // What the merge run takes: three folders and a year.
 struct MergeInput {
-  std::string folder1;      // source 1 (native path)
-  std::string folder2;      // source 2
-  std::string target;       // target folder
-  std::optional<int> year;  // none: there is no year to choose
+  std::string folder1;              // source 1 (native path)
+  std::string folder2;              // source 2
+  std::string target;               // target folder
+  std::optional<HarvestYear> year;  // none: there is no year to choose
 };
 
 enum class MergeEnd {
@@ -33,7 +32,7 @@ struct MergedCounts {
 
 struct MergeResult {
   MergeEnd end = MergeEnd::Refused;
-  int year = 0;           // the year of the run, 0 when it ended before reading one
+  HarvestYear year = 0;   // the year of the run, 0 when it ended before reading one
   MergedCounts counts{};  // when written (or, in a preview, when it would have been)
   // In a preview run that would write: the folder to be made (empty when it is there) and what
   // would be written into the target.
@@ -48,6 +47,3 @@ using ProtocolSink = std::function<void(const Text& line)>;
 
 // The merge run of the Start button: both sources of the year into the target folder.
 MergeResult runMerge(ProgramRun& run, const MergeInput& input, const ProtocolSink& protocol);
-
-// The error box text for a file that is there but could not be read.
-Text unreadableText(const std::string& path, const Text& reason);

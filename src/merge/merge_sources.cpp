@@ -5,8 +5,8 @@
 
 #include "file_error.h"
 #include "file_services.h"
-#include "folder_lock.h"
 #include "lease_file.h"
+#include "load_texts.h"
 #include "merge_stages.h"
 #include "repeated_numbers.h"
 #include "text.h"
@@ -42,8 +42,7 @@ std::optional<MergeStop> MergeRun::refusedFolders() {
   for (const auto& [folder, which] : {std::pair{&in_.folder1, '1'}, {&in_.folder2, '2'}}) {
     if (folderExists(*folder)) continue;
     // Told as what it is, not as a source without data.
-    box(BoxKind::Error,
-        "Der Ordner " + pathText(*folder) + " (Quelle " + which + ") ist nicht vorhanden.");
+    box(BoxKind::Error, folderMissingText(*folder, Text("Quelle ") + which));
     return MergeStop::MissingSource;
   }
   return sameFolders();
@@ -78,9 +77,9 @@ void MergeRun::prepareTarget() {
     return std::pair{recordsIn(folder1, names1, name, size),
                      recordsIn(folder2, names2, name, size)};
   };
-  const auto [schlag1, schlag2] = both(SchlagFileName(loadYear()), SchlagLayout::Size);
-  const auto [arbeit1, arbeit2] = both(ArbeitFileName(loadYear()), ArbeitLayout::Size);
-  const auto [flur1, flur2] = both(FlurFileName(loadYear()), FlurLayout::Size);
+  const auto [schlag1, schlag2] = both(SchlagFileName(year_), SchlagLayout::Size);
+  const auto [arbeit1, arbeit2] = both(ArbeitFileName(year_), ArbeitLayout::Size);
+  const auto [flur1, flur2] = both(FlurFileName(year_), FlurLayout::Size);
   YearData& ziel = ziel_.data;
   YearData& quelle1 = quelle1_.data;
   ziel.SchlagList.reserve(schlag1 + schlag2);
@@ -100,12 +99,6 @@ void MergeRun::lendTargetToSource2() {
   quelle2.FlurList = FlurRecordList(ziel.FlurList.lendTail(source2Room_[2]));
 }
 
-// A file that is there but could not be read ends the run before anything is written: merged
-// without it, the target would silently lack that source's records.
-void MergeRun::tellUnreadable(const std::string& path, const Text& reason) {
-  box(BoxKind::Error, unreadableText(path, reason));
-}
-
 bool MergeRun::readSource(TOSchlaege& source, const std::string& folder, const char* which) {
   // The lease file is read while the folder is held, so that it belongs to the same save as the
   // year's files.
@@ -114,22 +107,18 @@ bool MergeRun::readSource(TOSchlaege& source, const std::string& folder, const c
     leaseRead_ = readLeaseFile(source.folder(), source.lastLoad().names, verpaechList_);
   };
   // A field file that could not be read through (not closed) leaves the source incomplete.
-  const bool read = source.LoadYear(loadYear(), readLeases) == 0;
+  const bool read = source.LoadYear(year_, readLeases) == 0;
   for (const Text& line :
        earlierSaveLines(source.lastLoad().earlierRun, "in Quelle " + Text::fromCp1252(which)))
     line_(line);
-  if (source.lastLoad().lockedOut) {
-    box(BoxKind::Error, folderLockedText(folder));
-    return false;
-  }
-  const std::vector<UnreadFile>& unread = source.lastLoad().unreadFiles;
-  if (!unread.empty()) {
-    tellUnreadable(unread.front().path, unread.front().reason);
+  // Held by another run, or with a file that could not be read, the source ends the run before
+  // anything is written: merged without it, the target would silently lack its records.
+  if (const std::optional<Text> refusal = source.lastLoad().refusal(folder)) {
+    box(BoxKind::Error, *refusal);
     return false;
   }
   if (read && !source.data.SchlagList.empty()) return true;
-  box(BoxKind::Information, "In Quelle " + Text::fromCp1252(which) + " sind keine Daten zum Jahr " +
-                                num(year_) + " vorhanden.");
+  box(BoxKind::Information, noYearDataText("Quelle " + Text::fromCp1252(which), year_));
   return false;
 }
 
@@ -137,9 +126,10 @@ bool MergeRun::readSource(TOSchlaege& source, const std::string& folder, const c
 bool MergeRun::readLeases() {
   const LeaseReadResult r = leaseRead_.value_or(LeaseReadResult{});
   leaseRead_.reset();
+  // Merged without it, the target would silently lack that source's leases.
   if (r.failed) {
     run_.log().LogError(pathText(r.path) + " " + r.error);
-    tellUnreadable(r.path, r.error);
+    box(BoxKind::Error, unreadableText(r.path, r.error));
   }
   return !r.failed;
 }

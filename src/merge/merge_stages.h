@@ -24,7 +24,7 @@ class MergeRun {
         ziel_(run.storeContext(), DataFolder(in.target)) {}
 
   MergeResult execute();
-  int year() const { return year_; }
+  HarvestYear year() const { return year_; }
   // A failure that no stage handled ends the run: its closing line, before it goes on up.
   void tellFailure(const Text& reason);
   // A stop request ended the run before anything was saved: its closing line.
@@ -34,7 +34,6 @@ class MergeRun {
   BoxResult box(BoxKind kind, const Text& text, BoxButtons buttons = BoxButtons::Ok) {
     return run_.ui().messageBox(kind, text, buttons, 0);
   }
-  std::uint16_t loadYear() const { return static_cast<std::uint16_t>(year_); }
 
   // The closing protocol line, also logged.
   void tellEnd(const Text& closing);
@@ -44,9 +43,9 @@ class MergeRun {
   std::optional<MergeStop> refusedFolders();
   std::optional<MergeStop> sameFolders();
   void prepareTarget();
+  // folder: as the user named it.
   bool readSource(TOSchlaege& source, const std::string& folder, const char* which);
   bool readLeases();
-  void tellUnreadable(const std::string& path, const Text& reason);
   void takeSource1();
   void lendTargetToSource2();
   void keepSourcesApart();
@@ -74,7 +73,7 @@ class MergeRun {
   std::optional<LeaseReadResult> leaseRead_;
   long offset_ = 0;
   long largestIndex1_ = -32768;  // source 1's largest field index, below 0 as well
-  int year_ = 0;
+  HarvestYear year_ = 0;
   bool writingTarget_ = false;
 };
 

@@ -29,7 +29,7 @@ std::optional<MergeStop> MergeRun::targetRefused() {
 bool MergeRun::targetHoldsYear() const {
   const FolderNames names = FolderNames::listIfPossible(ziel_.folder().path());
   try {
-    return fileExists(ziel_.folder().file(names.find(SchlagFileName(loadYear()))));
+    return fileExists(ziel_.folder().file(names.find(SchlagFileName(year_))));
   } catch (const NameClash&) {
     return true;
   }
@@ -64,11 +64,11 @@ NewFileLimits MergeRun::newFileLimits() const {
         bits = bits.value_or(0777) & *b;
     return bits;
   };
-  const std::string fieldFile = SchlagFileName(loadYear());
+  const std::string fieldFile = SchlagFileName(year_);
   const mode_t fields = bitsOf(fieldFile).value_or(0777);
   NewFileLimits limits;
-  for (const std::string& name : {fieldFile, ArbeitFileName(loadYear()), FlurFileName(loadYear()),
-                                  std::string(kLeaseFileName)})
+  for (const std::string& name :
+       {fieldFile, ArbeitFileName(year_), FlurFileName(year_), std::string(kLeaseFileName)})
     limits[name] = bitsOf(name).value_or(fields);
   return limits;
 }
@@ -79,8 +79,8 @@ SaveOutcome MergeRun::writeTarget() {
   const auto besideTheYear = [&](SaveStaging& staging) {
     // SaveYear leaves a year file alone when its list is empty. Beside the merged field file, an
     // old work or parcel file of the target would hand its records to the wrong fields.
-    if (ziel_.data.ArbeitList.empty()) emptyStaleFile(ArbeitFileName(loadYear()), staging);
-    if (ziel_.data.FlurList.empty()) emptyStaleFile(FlurFileName(loadYear()), staging);
+    if (ziel_.data.ArbeitList.empty()) emptyStaleFile(ArbeitFileName(year_), staging);
+    if (ziel_.data.FlurList.empty()) emptyStaleFile(FlurFileName(year_), staging);
     // The lease file belongs to no year: without a copy, the target's own leases would be gone.
     const std::string leaseName = staging.nameOf(kLeaseFileName);
     const std::string leaseFile = ziel_.folder().file(leaseName);

@@ -1,9 +1,9 @@
 #include "program_run.h"
 
 namespace {
-ULogging startLogging(const ProgramPlaces& places, const RegionalSettings& regional,
+ULogging startLogging(const ProgramPlaces& places, RegionalSettings regional,
                       ULogging::Clock clock) {
-  ULogging log(places, regional, std::move(clock));
+  ULogging log(places, std::move(regional), std::move(clock));
   log.LoadLogSettings();
   return log;
 }
@@ -13,8 +13,7 @@ ProgramRun::ProgramRun(ProgramPlaces places, Interaction& ui, RegionalSettings r
                        ULogging::Clock clock)
     : places_(std::move(places)),
       ui_(ui),
-      regional_(std::move(regional)),
-      log_(startLogging(places_, regional_, std::move(clock))) {}
+      log_(startLogging(places_, std::move(regional), std::move(clock))) {}
 
 ProgramRun::ProgramRun(const std::string& programPath, Interaction& ui, RegionalSettings regional,
                        ULogging::Clock clock)

@@ -31,13 +31,14 @@ class ProgramRun {
   Interaction& ui() { return answers_; }
   const std::string& programPath() const { return places_.programPath; }
   const ProgramPlaces& places() const { return places_; }
-  StoreContext storeContext() { return {fieldData_, log_, answers_, regional_.decimalSeparator}; }
+  StoreContext storeContext() {
+    return {fieldData_, log_, answers_, log_.regional().decimalSeparator};
+  }
 
  private:
   ProgramPlaces places_;
   Interaction& ui_;
-  RegionalSettings regional_;
-  ULogging log_;
+  ULogging log_;  // holds the regional settings as well
   AnswerLog answers_{ui_, log_};
   FieldDataState fieldData_;
 };

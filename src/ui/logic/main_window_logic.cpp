@@ -37,7 +37,7 @@ void MainWindowLogic::FormCreate(const std::string& dataFolder) {
 // only end in a box saying there are no data.
 void MainWindowLogic::Edit1Exit() {
   years_.clear();
-  for (const int year : yearsWithFieldFile(view_.folderText(FolderField::Quelle1)))
+  for (const HarvestYear year : yearsWithFieldFile(view_.folderText(FolderField::Quelle1)))
     years_.push_back(std::to_string(year));
   view_.showYears(years_, years_.empty() ? std::nullopt : std::optional(years_.size() - 1));
 }
@@ -55,7 +55,8 @@ void MainWindowLogic::Button4Click() {
   input.folder2 = view_.folderText(FolderField::Quelle2);
   input.target = view_.folderText(FolderField::Ziel);
   const std::optional<std::size_t> selected = view_.selectedYear();
-  if (selected && *selected < years_.size()) input.year = std::stoi(years_[*selected]);
+  if (selected && *selected < years_.size())
+    input.year = static_cast<HarvestYear>(std::stoi(years_[*selected]));
 
   const MergeResult result =
       runMerge(run_, input, [this](const Text& line) { view_.appendProtocolLine(toUtf8(line)); });
