@@ -211,8 +211,8 @@ TEST(CrashModel, KeepsTheChangesOfOneNameInOrder) {
 
 class CrashReplay : public ::testing::TestWithParam<Case> {
  protected:
-  void SetUp() override { posix::install(&fs_); }
-  void TearDown() override { posix::install(nullptr); }
+  void SetUp() override { sys::install(&fs_); }
+  void TearDown() override { sys::install(nullptr); }
 
   // Runs the merge, taking every crash state after each change.
   void record() {
@@ -241,7 +241,7 @@ class CrashReplay : public ::testing::TestWithParam<Case> {
   std::pair<Outcome, Outcome> completeFrom(std::size_t i) {
     MemoryFileSystem fs;
     images_[i]->copyTo(fs);
-    posix::install(&fs);
+    sys::install(&fs);
     for (const std::string& folder : {names_[0], names_[2]}) {
       if (!fs.snapshot(folder)) continue;
       try {
@@ -250,7 +250,7 @@ class CrashReplay : public ::testing::TestWithParam<Case> {
         ADD_FAILURE() << "crash state " << i << ": " << folder << ": " << toUtf8(e.text());
       }
     }
-    posix::install(&fs_);
+    sys::install(&fs_);
     const FolderStates now = FolderStates::take(fs, names_);
     // A reader's lock file outlives a crash; it holds nothing, and the next reader removes it.
     std::optional<Snapshot> source2 = now.folders[1];
@@ -274,9 +274,9 @@ class CrashReplay : public ::testing::TestWithParam<Case> {
   void mergeAgainFrom(std::size_t i) {
     MemoryFileSystem fs;
     images_[i]->copyTo(fs);
-    posix::install(&fs);
+    sys::install(&fs);
     const MergeResult again = merge(GetParam());
-    posix::install(&fs_);
+    sys::install(&fs_);
     EXPECT_EQ(again.end, MergeEnd::Written) << "crash state " << i;
     const FolderStates now = FolderStates::take(fs, names_);
     for (const char* name : {"SCHL2009.DAT", "ARB2009.DAT", "FLUR2009.DAT", "Verpaech.dat"})

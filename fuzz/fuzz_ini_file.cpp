@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static MemoryFileSystem fs;
-  posix::install(&fs);
+  sys::install(&fs);
   fs.reset();  // also at the end, see reset()
   const std::string path = "/SCHLAGMERGE.INI";
   const std::string_view input(reinterpret_cast<const char*>(data), size);

@@ -42,7 +42,7 @@ std::size_t take(const std::uint8_t*& p, std::size_t& left) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static MemoryFileSystem fs;
-  posix::install(&fs);
+  sys::install(&fs);
   fs.reset();  // also at the end, see reset()
   if (size == 0) return 0;
   const std::string folder = "/fuzz";

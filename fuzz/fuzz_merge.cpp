@@ -187,7 +187,7 @@ RunOutcome run(MemoryFileSystem& fs, const Plan& p, bool withFaults) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static MemoryFileSystem fs;
-  posix::install(&fs);
+  sys::install(&fs);
   const Plan p = readPlan(data, size);
   build(fs, p);
   const FolderStates before = FolderStates::take(fs, Folders(p).names);

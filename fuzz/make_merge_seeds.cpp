@@ -14,6 +14,7 @@
 #include "file_seam.h"
 #include "file_services.h"
 #include "record_maker.h"
+#include "temp_file.h"
 
 namespace {
 

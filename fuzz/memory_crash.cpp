@@ -4,7 +4,7 @@
 
 #include "memory_file_system.h"
 
-using Type = posix::Status::Type;
+using Type = sys::Status::Type;
 
 namespace {
 // Enough for every change a save makes to a folder between two of its syncs.
@@ -116,8 +116,8 @@ void MemoryFileSystem::copyAfterCrash(const std::map<const Node*, const CrashOpt
     if (const auto it = copies.find(&node); it != copies.end()) return it->second;
     const auto way = picked.find(&node);
     const CrashOption* option = way == picked.end() ? nullptr : way->second;
-    const NodePtr c(
-        new Node{&into, node.type, node.inode, node.permissions, {}, {}, nullptr, {}, {}, {}});
+    const NodePtr c(new Node{
+        &into, node.type, node.inode, node.permissions, {}, {}, nullptr, {}, {}, {}, {}, {}, {}});
     into.inodes_.insert(node.inode);
     copies[&node] = c;
     const std::string& data = option && option->syncedData ? node.syncedData : node.data;

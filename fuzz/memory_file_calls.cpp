@@ -1,4 +1,4 @@
-// The calls of posix::FileSystem on the tree of memory_file_system.cpp.
+// The calls of sys::FileSystem on the tree of memory_file_system.cpp.
 #include <fcntl.h>
 
 #include <algorithm>
@@ -7,7 +7,7 @@
 
 #include "memory_file_system.h"
 
-using Type = posix::Status::Type;
+using Type = sys::Status::Type;
 
 namespace {
 constexpr std::uint64_t kDevice = 0x4d46;
@@ -198,8 +198,8 @@ int MemoryFileSystem::mkdir(const char* path, mode_t mode) {
 
 namespace {
 template <class N>
-posix::Status statusOf(const N& node) {
-  posix::Status st;
+sys::Status statusOf(const N& node) {
+  sys::Status st;
   st.type = node.type;
   st.size = node.type == Type::Folder ? 4096 : node.data.size();
   st.device = kDevice;
@@ -211,22 +211,22 @@ posix::Status statusOf(const N& node) {
 }
 }  // namespace
 
-int MemoryFileSystem::fstat(int fd, posix::Status& st) {
+int MemoryFileSystem::fstat(int fd, sys::Status& st) {
   const OpenFile* f = file(fd);
   if (!f) return failWith(EBADF);
   st = statusOf(*f->node);
   return 0;
 }
 
-int MemoryFileSystem::stat(const char* path, posix::Status& st) {
+int MemoryFileSystem::stat(const char* path, sys::Status& st) {
   return statPath(path, true, st);
 }
 
-int MemoryFileSystem::lstat(const char* path, posix::Status& st) {
+int MemoryFileSystem::lstat(const char* path, sys::Status& st) {
   return statPath(path, false, st);
 }
 
-int MemoryFileSystem::statPath(const char* path, bool followLast, posix::Status& st) const {
+int MemoryFileSystem::statPath(const char* path, bool followLast, sys::Status& st) const {
   const Found f = lookup(path, followLast);
   if (f.err != 0) return failWith(f.err);
   if (!f.node) return failWith(ENOENT);

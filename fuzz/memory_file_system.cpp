@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
-using Type = posix::Status::Type;
+using Type = sys::Status::Type;
 
 namespace {
 constexpr int kMaxLinks = 16;
@@ -49,7 +49,8 @@ MemoryFileSystem::NodePtr MemoryFileSystem::makeNode(Type type, mode_t permissio
     ++inode;
   }
   inodes_.insert(inode);
-  NodePtr node(new Node{this, type, inode, permissions & 07777, {}, {}, nullptr, {}, {}, {}});
+  NodePtr node(
+      new Node{this, type, inode, permissions & 07777, {}, {}, nullptr, {}, {}, {}, {}, {}, {}});
   touch(*node, true);
   return node;
 }

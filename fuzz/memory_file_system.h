@@ -1,6 +1,6 @@
 #pragma once
 
-// A file system held in memory for the fuzz targets, installed with posix::install(): folders,
+// A file system held in memory for the fuzz targets, installed with sys::install(): folders,
 // regular files, symbolic links and "other" nodes (FIFOs without a writer), descriptors with
 // their own position and flags, POSIX errors, inode numbers that are reused once freed as real
 // file systems reuse them, exclusive locks per open file, and an optional capacity beyond which
@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "posix_io.h"
+#include "system_calls.h"
 
-class MemoryFileSystem final : public posix::FileSystem {
+class MemoryFileSystem final : public sys::FileSystem {
  public:
   MemoryFileSystem();
   ~MemoryFileSystem() override;
@@ -77,9 +77,9 @@ class MemoryFileSystem final : public posix::FileSystem {
   int unlink(const char* path) override;
   int mkdir(const char* path, mode_t mode) override;
   int rmdir(const char* path) override;
-  int fstat(int fd, posix::Status& st) override;
-  int stat(const char* path, posix::Status& st) override;
-  int lstat(const char* path, posix::Status& st) override;
+  int fstat(int fd, sys::Status& st) override;
+  int stat(const char* path, sys::Status& st) override;
+  int lstat(const char* path, sys::Status& st) override;
   off_t lseek(int fd, off_t offset, int whence) override;
   int fchmod(int fd, mode_t mode) override;
   // Every node belongs to root: the call is taken and changes nothing but the change time.
@@ -98,7 +98,7 @@ class MemoryFileSystem final : public posix::FileSystem {
   using NodePtr = std::shared_ptr<Node>;
   struct Node {
     MemoryFileSystem* fs;
-    posix::Status::Type type;
+    sys::Status::Type type;
     std::uint64_t inode;
     mode_t permissions;
     std::string data;                        // a file's bytes, a link's target
@@ -132,7 +132,7 @@ class MemoryFileSystem final : public posix::FileSystem {
   Found lookup(const std::string& path, bool followLast) const;
   Found lookupFrom(const std::string& path, bool followLast, std::vector<NodePtr> chain,
                    int depth) const;
-  NodePtr makeNode(posix::Status::Type type, mode_t permissions);
+  NodePtr makeNode(sys::Status::Type type, mode_t permissions);
   bool place(const std::string& path, const NodePtr& node);
   void resize(Node& node, std::size_t size);
   void touch(Node& node, bool content) {
@@ -140,7 +140,7 @@ class MemoryFileSystem final : public posix::FileSystem {
     if (content) node.modified = node.changed;
   }
   OpenFile* file(int fd) const;
-  int statPath(const char* path, bool followLast, posix::Status& st) const;
+  int statPath(const char* path, bool followLast, sys::Status& st) const;
   // "", "." and "..": names that no call may add or take away.
   static bool special(const std::string& name);
   void noteChange(Node& folder, std::map<std::string, NodePtr> names) {

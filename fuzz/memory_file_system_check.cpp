@@ -17,12 +17,12 @@
 
 namespace {
 
-using Type = posix::Status::Type;
+using Type = sys::Status::Type;
 
 // Notes what each call gives, errno included; paths are given from the root of the files used.
 class Recorder {
  public:
-  Recorder(posix::FileSystem& fs, std::string root) : fs(fs), root_(std::move(root)) {}
+  Recorder(sys::FileSystem& fs, std::string root) : fs(fs), root_(std::move(root)) {}
   std::string at(const std::string& path) const { return root_ + path; }
   long note(const std::string& what, long result) {
     lines.push_back(what + " -> " + std::to_string(result) +
@@ -36,27 +36,27 @@ class Recorder {
     return fd;
   }
   void stat(const std::string& path, bool follow) {
-    posix::Status st;
+    sys::Status st;
     const int r = follow ? fs.stat(at(path).c_str(), st) : fs.lstat(at(path).c_str(), st);
     note((follow ? "stat " : "lstat ") + path + describe(r, st), r);
   }
   void fstat(int fd, const std::string& label) {
-    posix::Status st;
+    sys::Status st;
     const int r = fs.fstat(fd, st);
     note("fstat " + label + describe(r, st), r);
   }
   void sameFile(const std::string& a, const std::string& b) {
-    posix::Status x, y;
+    sys::Status x, y;
     fs.lstat(at(a).c_str(), x);
     fs.lstat(at(b).c_str(), y);
     note("same " + a + " " + b, x.device == y.device && x.inode == y.inode);
   }
 
-  posix::FileSystem& fs;
+  sys::FileSystem& fs;
   std::vector<std::string> lines;
 
  private:
-  static std::string describe(int r, const posix::Status& st) {
+  static std::string describe(int r, const sys::Status& st) {
     if (r != 0) return {};
     std::string s = " type " + std::to_string(static_cast<int>(st.type)) + " bits " +
                     std::to_string(st.permissions);
@@ -68,7 +68,7 @@ class Recorder {
 
 // Expects /fifo (a FIFO), /link -> a/f and /loop -> loop to be there.
 void script(Recorder& r) {
-  posix::FileSystem& fs = r.fs;
+  sys::FileSystem& fs = r.fs;
   char buf[16] = {};
   r.note("mkdir /a", fs.mkdir(r.at("/a").c_str(), 0777));
   r.note("mkdir /a again", fs.mkdir(r.at("/a/").c_str(), 0777));
@@ -184,7 +184,7 @@ int main() {
   char root[] = "/tmp/schlagmerge-memory-check-XXXXXX";
   if (::mkdtemp(root) == nullptr) return 2;
   ::umask(022);
-  Recorder real(posix::realFileSystem(), root);
+  Recorder real(sys::realFileSystem(), root);
   ::mkfifo(real.at("/fifo").c_str(), 0644);
   ::symlink("a/f", real.at("/link").c_str());
   ::symlink("loop", real.at("/loop").c_str());

@@ -37,7 +37,7 @@ void tellPreview(const MergeResult& result, const std::string& target, std::ostr
 int mergeCommand(ProgramRun& run, const CliArguments& a, std::ostream& out, std::ostream& err) {
   MergeInput input{a.folders[0], a.folders[1], a.folders[2], a.year};
   if (!input.year) input.year = defaultYear(input.folder1);
-  run.fieldData().Preview = a.preview;
+  run.fieldData().preview = a.preview;
   MergeResult result;
   try {
     result = runMerge(run, input, [&out](const Text& line) { out << toUtf8(line) << '\n'; });

@@ -34,7 +34,7 @@ std::int32_t TOSchlaege::LoadYear(HarvestYear year, const std::function<void()>&
   std::optional<FolderLock> reading;
   try {
     // A preview makes no lock file either; it relies on the files' own checks.
-    if (!st.Preview) reading.emplace(folder, FolderLock::Kind::Shared);
+    if (!st.preview) reading.emplace(folder, FolderLock::Kind::Shared);
   } catch (const FolderLocked& e) {
     ctx_.log.LogError(e.text());
     data.clearLists();
@@ -67,13 +67,13 @@ std::int32_t TOSchlaege::LoadYear(HarvestYear year, const std::function<void()>&
 
 void TOSchlaege::runChecks() {
   ctx_.log.LogAblauf(Text("Prüfung der Datenkonsistenz"));
-  if (ctx_.state.FlurCheckEnabled) checkFlurAreas(data, ctx_.ui, ctx_.log);
+  if (ctx_.state.FlurCheckEnabled) CheckFlurAreas(data, ctx_.ui, ctx_.log);
   // Saved back, data with a lost partial record would lose it in the folder as well.
-  if (!checkConsistency(data, ctx_.ui) && lastLoad_.readWhole) {
+  if (!CheckConsistency(data, ctx_.ui) && lastLoad_.readWhole) {
     // A preview asks as usual but saves nothing.
     if (ctx_.ui.messageBox(BoxKind::Confirmation, Text("Korrigierte Daten sofort abspeichern?"),
                            BoxButtons::YesNo, 0) == BoxResult::Yes &&
-        !ctx_.state.Preview)
+        !ctx_.state.preview)
       lastLoad_.correctionsSaved = SaveYear(SaveOccasion::Correction);
   }
   ctx_.state.CheckOnLoad = false;

@@ -114,7 +114,7 @@ bool removeOrphans(List& list, const FieldKeySet& fields, Interaction& ui, const
 
 }  // namespace
 
-bool checkConsistency(YearData& data, Interaction& ui) {
+bool CheckConsistency(YearData& data, Interaction& ui) {
   ui.setCursor(CursorShape::Busy);
   bool removed = removeDuplicateSchlaege(data.SchlagList, ui);
   // A removed duplicate leaves a record with its key, so the keys are those of the whole list.

@@ -35,6 +35,6 @@ struct FieldDataState {
   bool FlurCheckEnabled = true;
   bool BackupEnabled = true;
   // A run that shows what it would write and writes nothing into any data folder.
-  bool Preview = false;
+  bool preview = false;
   BackedUpFileRegister BackedUpFiles;
 };

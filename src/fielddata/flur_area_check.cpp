@@ -87,7 +87,7 @@ Text parcelLabel(ConstFlurRec r) {
 
 }  // namespace
 
-void checkFlurAreas(const YearData& data, Interaction& ui, ULogging& log) {
+void CheckFlurAreas(const YearData& data, Interaction& ui, ULogging& log) {
   const Text y = numberText(data.Erntejahr);
   log.LogAblauf(Text("Flurstücksprüfung"));
   ui.setCursor(CursorShape::Busy);

@@ -149,7 +149,7 @@ SettledFolder settleInterruptedSave(const DataFolder& dataFolder, FieldDataState
     return settled;
   };
   // A preview writes nothing, so it cannot settle the folder either; it must not read it so.
-  if (st.Preview)
+  if (st.preview)
     return blocked(FolderTransaction::kJournalName, Text("wird erst beim Speichern bereinigt"));
   try {
     FolderTransaction tx(folder);
@@ -190,7 +190,7 @@ SaveOutcome saveYearFiles(const YearData& data, const DataFolder& dataFolder, Fi
     return out;
   };
 
-  if (st.Preview) {
+  if (st.preview) {
     FolderPreview preview(folder);
     // A target yet to be made has no names.
     const FolderNames names = FolderNames::listIfPossible(folder);

@@ -11,86 +11,86 @@
 #include "file_error.h"
 #include "file_seam.h"
 #include "path_rules.h"
-#include "posix_io.h"
 #include "stop_request.h"
+#include "system_calls.h"
 #include "text.h"
 
 namespace {
 
-using Type = posix::Status::Type;
+using Type = sys::Status::Type;
 }  // namespace
 
 bool fileExists(const std::string& path) {
-  posix::Status st;
-  return !path.empty() && posix::stat(path.c_str(), st) == 0 && st.type != Type::Folder;
+  sys::Status st;
+  return !path.empty() && sys::stat(path.c_str(), st) == 0 && st.type != Type::Folder;
 }
 
 bool folderExists(const std::string& path) {
-  posix::Status st;
-  return !path.empty() && posix::stat(path.c_str(), st) == 0 && st.type == Type::Folder;
+  sys::Status st;
+  return !path.empty() && sys::stat(path.c_str(), st) == 0 && st.type == Type::Folder;
 }
 
 bool nameExists(const std::string& path) {
-  posix::Status st;
+  sys::Status st;
   if (path.empty()) return false;
-  if (posix::lstat(path.c_str(), st) == 0) return true;
+  if (sys::lstat(path.c_str(), st) == 0) return true;
   return errno != ENOENT && errno != ENOTDIR;
 }
 
 std::uint64_t fileSize(const std::string& path) {
-  posix::Status st;
-  if (posix::stat(path.c_str(), st) != 0) throwErrno();
+  sys::Status st;
+  if (sys::stat(path.c_str(), st) != 0) throwErrno();
   return st.size;
 }
 
 std::optional<mode_t> permissionBits(const std::string& path) {
-  posix::Status st;
-  if (path.empty() || posix::stat(path.c_str(), st) != 0) return std::nullopt;
+  sys::Status st;
+  if (path.empty() || sys::stat(path.c_str(), st) != 0) return std::nullopt;
   return st.permissions & 0777;
 }
 
 std::optional<FileIdentity> fileIdentity(const std::string& path) {
-  posix::Status st;
-  if (path.empty() || posix::stat(path.c_str(), st) != 0) return std::nullopt;
+  sys::Status st;
+  if (path.empty() || sys::stat(path.c_str(), st) != 0) return std::nullopt;
   return FileIdentity{st.device, st.inode};
 }
 
 namespace {
-FileStamp stampOf(const posix::Status& st) {
+FileStamp stampOf(const sys::Status& st) {
   return {{st.device, st.inode}, st.size, st.modifyTime, st.changeTime};
 }
 }  // namespace
 
 std::optional<FileStamp> nameStamp(const std::string& path) {
-  posix::Status st;
-  if (path.empty() || posix::lstat(path.c_str(), st) != 0) return std::nullopt;
+  sys::Status st;
+  if (path.empty() || sys::lstat(path.c_str(), st) != 0) return std::nullopt;
   return stampOf(st);
 }
 
 std::optional<FileStamp> openFileStamp(int fd) {
-  posix::Status st;
-  if (posix::fstat(fd, st) != 0) return std::nullopt;
+  sys::Status st;
+  if (sys::fstat(fd, st) != 0) return std::nullopt;
   return stampOf(st);
 }
 
 std::optional<FileStamp> fileStamp(const std::string& path) {
-  posix::Status st;
-  if (path.empty() || posix::stat(path.c_str(), st) != 0) return std::nullopt;
+  sys::Status st;
+  if (path.empty() || sys::stat(path.c_str(), st) != 0) return std::nullopt;
   return stampOf(st);
 }
 
 OpenedInput openInput(const std::string& path) {
   // Not waiting matters for a FIFO, whose open would otherwise block until a writer comes.
-  const int fd = posix::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  const int fd = sys::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) throwErrno();
-  posix::Status st;
-  if (posix::fstat(fd, st) != 0) {
+  sys::Status st;
+  if (sys::fstat(fd, st) != 0) {
     const int err = errno;
-    posix::closeQuietly(fd);
+    sys::closeQuietly(fd);
     throw FileError(errnoText(err));
   }
   if (st.type != Type::Regular) {
-    posix::closeQuietly(fd);
+    sys::closeQuietly(fd);
     if (st.type == Type::Folder) throw FileError(errnoText(EISDIR));
     throw FileError(Text("Keine reguläre Datei"));
   }
@@ -103,11 +103,11 @@ std::string readInputFile(const std::string& path) {
   char buf[65536];
   std::uint64_t left = in.length;
   while (left > 0) {
-    const ssize_t n = posix::read(
-        in.fd, buf, static_cast<std::size_t>(std::min<std::uint64_t>(left, sizeof buf)));
+    const ssize_t n =
+        sys::read(in.fd, buf, static_cast<std::size_t>(std::min<std::uint64_t>(left, sizeof buf)));
     if (n <= 0) {
       const int err = n == 0 ? 0 : errno;
-      posix::closeQuietly(in.fd);
+      sys::closeQuietly(in.fd);
       // A file that shrank while it was read has lost what it held.
       if (n == 0) throw FileError(readPastEndText());
       throw FileError(errnoText(err));
@@ -116,28 +116,28 @@ std::string readInputFile(const std::string& path) {
     left -= static_cast<std::uint64_t>(n);
   }
   // Everything has been read by now; a failing close of a file opened for reading loses nothing.
-  posix::close(in.fd);
+  sys::close(in.fd);
   return data;
 }
 
 std::vector<std::string> listFolderNames(const std::string& folder) {
   std::vector<std::string> names;
-  if (posix::listFolder(folder.c_str(), names) != 0) throwErrno();
+  if (sys::listFolder(folder.c_str(), names) != 0) throwErrno();
   return names;
 }
 
 void deleteFile(const std::string& path) {
-  if (posix::unlink(path.c_str()) != 0) throwErrno();
+  if (sys::unlink(path.c_str()) != 0) throwErrno();
 }
 
 void renameFile(const std::string& from, const std::string& to) {
-  if (posix::rename(from.c_str(), to.c_str()) != 0) throwErrno();
+  if (sys::rename(from.c_str(), to.c_str()) != 0) throwErrno();
 }
 
 // A new folder's name lives in its parent and is on the disk only once the parent is synced:
 // without that, a power loss may take the folder away with everything since saved in it.
 void createFolder(const std::string& path) {
-  if (posix::mkdir(path.c_str(), 0777) != 0) throwErrno();
+  if (sys::mkdir(path.c_str(), 0777) != 0) throwErrno();
   syncFolder(folderOf(withoutTrailingSeparators(path)));
 }
 
@@ -146,7 +146,7 @@ void createFolders(const std::string& path, mode_t limit) {
   const std::string trimmed = withoutTrailingSeparators(path);
   const std::string parent = folderOf(trimmed);
   if (!parent.empty() && parent != trimmed) createFolders(parent, limit);
-  if (posix::mkdir(trimmed.c_str(), 0777 & limit) == 0) {
+  if (sys::mkdir(trimmed.c_str(), 0777 & limit) == 0) {
     syncFolder(parent);
     return;
   }
@@ -156,10 +156,10 @@ void createFolders(const std::string& path, mode_t limit) {
 }
 
 void syncFolder(const std::string& folder) {
-  const int fd = posix::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+  const int fd = sys::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
   if (fd < 0) throwErrno();
-  const int r = posix::fsync(fd);
+  const int r = sys::fsync(fd);
   const int err = errno;
-  posix::closeQuietly(fd);
+  sys::closeQuietly(fd);
   if (r != 0) throw FileError(errnoText(err));
 }

@@ -10,7 +10,7 @@
 
 #include "path_rules.h"
 
-namespace posix {
+namespace sys {
 struct Status;
 }
 
@@ -55,7 +55,7 @@ std::optional<FileStamp> fileStamp(const std::string& path);
 
 // Opens an input for reading only, without waiting on it, and makes sure it is a regular file
 // before anything is read: a folder, FIFO, device or socket of that name is refused. Returns the
-// descriptor (for the posix wrappers) and its length at this moment; throws FileError.
+// descriptor (for the system calls) and its length at this moment; throws FileError.
 struct OpenedInput {
   int fd = -1;
   std::uint64_t length = 0;

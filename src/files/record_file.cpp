@@ -7,8 +7,8 @@
 
 #include "file_error.h"
 #include "file_services.h"
-#include "posix_io.h"
 #include "stop_request.h"
+#include "system_calls.h"
 #include "text.h"
 
 namespace {
@@ -25,16 +25,16 @@ RecordReader::RecordReader(const std::string& path, std::size_t recordSize)
 
 void RecordReader::realign() noexcept {
   // A failed read may have consumed part of a record; the next read starts at that record again.
-  posix::lseek(fd_, static_cast<off_t>(position_), SEEK_SET);
+  sys::lseek(fd_, static_cast<off_t>(position_), SEEK_SET);
 }
 
 RecordReader::~RecordReader() {
-  if (fd_ >= 0) posix::closeQuietly(fd_);
+  if (fd_ >= 0) sys::closeQuietly(fd_);
 }
 
 void RecordReader::readExactly(std::uint8_t* dst, std::size_t n) {
   while (n > 0) {
-    const ssize_t got = posix::read(fd_, dst, std::min(n, kReadChunk));
+    const ssize_t got = sys::read(fd_, dst, std::min(n, kReadChunk));
     if (got <= 0) {
       const int err = errno;
       realign();
@@ -47,8 +47,7 @@ void RecordReader::readExactly(std::uint8_t* dst, std::size_t n) {
 }
 
 void RecordReader::read(std::uint8_t* dst) {
-  if (length_ - std::min(length_, position_) < recordSize_)
-    throw FileError(readPastEndText());
+  if (length_ - std::min(length_, position_) < recordSize_) throw FileError(readPastEndText());
   readExactly(dst, recordSize_);
   position_ += recordSize_;
 }
@@ -64,7 +63,7 @@ std::size_t RecordReader::readMany(std::uint8_t* dst, std::size_t maxRecords) {
     std::size_t bytes = batch * recordSize_;
     std::uint8_t* p = dst + done * recordSize_;
     while (bytes > 0) {
-      const ssize_t got = posix::read(fd_, p, bytes);
+      const ssize_t got = sys::read(fd_, p, bytes);
       if (got < 0 || got == 0) {
         // Whole records already in dst count as read.
         const int err = errno;
@@ -89,5 +88,5 @@ void RecordReader::close() {
   if (fd_ < 0) return;
   const int fd = fd_;
   fd_ = -1;
-  if (posix::close(fd) != 0) throwErrno();
+  if (sys::close(fd) != 0) throwErrno();
 }

@@ -12,8 +12,8 @@
 #include "file_seam.h"
 #include "file_services.h"
 #include "path_rules.h"
-#include "posix_io.h"
 #include "stop_request.h"
+#include "system_calls.h"
 #include "text.h"
 
 namespace {
@@ -24,7 +24,7 @@ constexpr std::size_t kDirectMinimum = 4 << 20;
 const char* const kTempMarker = ".tmp-";
 const char* const kOwnPrefix = ".schlagmerge";
 
-using Type = posix::Status::Type;
+using Type = sys::Status::Type;
 }  // namespace
 
 TempFile::TempFile(const std::string& finalPath, const std::string& accessFrom,
@@ -32,17 +32,16 @@ TempFile::TempFile(const std::string& finalPath, const std::string& accessFrom,
   const std::string name = fileNameOf(finalPath);
   const std::string own = name.rfind(kOwnPrefix, 0) == 0 ? name : kOwnPrefix + ("-" + name);
   std::string pattern = pathIn(folderOf(finalPath), own + kTempMarker + "XXXXXX");
-  fd_ = posix::mkstemp(pattern.data());
+  fd_ = sys::mkstemp(pattern.data());
   if (fd_ < 0) throwErrno();
   path_ = pattern;
   // Only a regular file lends its owner and bits: a device or FIFO of that name says nothing
   // about how our data file should be kept.
-  posix::Status from;
-  if (!accessFrom.empty() && posix::stat(accessFrom.c_str(), from) == 0 &&
-      from.type == Type::Regular)
+  sys::Status from;
+  if (!accessFrom.empty() && sys::stat(accessFrom.c_str(), from) == 0 && from.type == Type::Regular)
     takeAccessOf(from);
   else
-    posix::fchmod(fd_, 0666 & ~posix::umask() & newFileLimit & 0777);
+    sys::fchmod(fd_, 0666 & ~sys::umask() & newFileLimit & 0777);
 }
 
 // The file goes to the old one's owner and group before anyone else may read it. Where we may
@@ -50,14 +49,14 @@ TempFile::TempFile(const std::string& finalPath, const std::string& accessFrom,
 // not give it the old group either, the group's bits would reach a group the old file did not
 // grant them to, so they go. Setuid, setgid and sticky bits are never taken over: a copy that
 // root makes of another user's setuid file must not run as root.
-void TempFile::takeAccessOf(const posix::Status& from) {
+void TempFile::takeAccessOf(const sys::Status& from) {
   mode_t bits = from.permissions & 0777;
-  posix::Status now;
-  if (posix::fstat(fd_, now) == 0 && (now.owner != from.owner || now.group != from.group) &&
-      posix::fchown(fd_, from.owner, from.group) != 0 &&
-      (now.group == from.group || posix::fchown(fd_, now.owner, from.group) != 0))
+  sys::Status now;
+  if (sys::fstat(fd_, now) == 0 && (now.owner != from.owner || now.group != from.group) &&
+      sys::fchown(fd_, from.owner, from.group) != 0 &&
+      (now.group == from.group || sys::fchown(fd_, now.owner, from.group) != 0))
     bits &= ~mode_t{070};
-  posix::fchmod(fd_, bits);
+  sys::fchmod(fd_, bits);
 }
 
 TempFile::~TempFile() {
@@ -73,9 +72,9 @@ bool TempFile::isTemporaryName(const std::string& name) {
 }
 
 void TempFile::discard() noexcept {
-  if (fd_ >= 0) posix::closeQuietly(fd_);
+  if (fd_ >= 0) sys::closeQuietly(fd_);
   fd_ = -1;
-  if (!path_.empty()) posix::unlinkQuietly(path_.c_str());
+  if (!path_.empty()) sys::unlinkQuietly(path_.c_str());
   path_.clear();
 }
 
@@ -83,7 +82,7 @@ void TempFile::writeBuffered(const char* p, std::size_t size) {
   while (size > 0) {
     stoprequest::checkpoint();
     const std::size_t chunk = size < kWriteChunk ? size : kWriteChunk;
-    const ssize_t n = posix::write(fd_, p, chunk);
+    const ssize_t n = sys::write(fd_, p, chunk);
     if (n < 0) throwErrno();
     if (n == 0) throw FileError(errnoText(ENOSPC));
     p += n;
@@ -101,23 +100,23 @@ std::size_t TempFile::writeDirect(const char* p, std::size_t size) {
   if (aligned < kDirectMinimum || written_ % kPage != 0 ||
       reinterpret_cast<std::uintptr_t>(p) % kPage != 0)
     return 0;
-  if (!posix::setDirect(fd_, true)) return 0;
+  if (!sys::setDirect(fd_, true)) return 0;
   std::size_t done = 0;
   while (done < aligned) {
     stoprequest::checkpoint();  // the file is discarded then, direct or not
     const std::size_t chunk = std::min(aligned - done, kWriteChunk);
-    const ssize_t n = posix::write(fd_, p + done, chunk);
+    const ssize_t n = sys::write(fd_, p + done, chunk);
     if (n < 0 && errno == EINVAL && done == 0) break;  // no direct writes here
     if (n <= 0) {
       const int err = n == 0 ? ENOSPC : errno;
-      posix::setDirect(fd_, false);
+      sys::setDirect(fd_, false);
       throw FileError(errnoText(err));
     }
     done += static_cast<std::size_t>(n);
     written_ += static_cast<std::uint64_t>(n);
     if (static_cast<std::size_t>(n) % kPage != 0) break;
   }
-  posix::setDirect(fd_, false);
+  sys::setDirect(fd_, false);
   return done;
 }
 
@@ -128,10 +127,10 @@ void TempFile::write(const void* data, std::size_t size) {
 }
 
 void TempFile::finish() {
-  if (posix::fsync(fd_) != 0) throwErrno();
+  if (sys::fsync(fd_) != 0) throwErrno();
   const int fd = fd_;
   fd_ = -1;
-  if (posix::close(fd) != 0) throwErrno();
+  if (sys::close(fd) != 0) throwErrno();
 }
 
 AtomicFileWriter::AtomicFileWriter(std::string target)
@@ -156,7 +155,7 @@ void copyInto(int inputFd, std::uint64_t length, TempFile& out) {
   std::uint64_t left = length;
   while (left > 0) {
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, buf.size()));
-    const ssize_t n = posix::read(inputFd, buf.data(), want);
+    const ssize_t n = sys::read(inputFd, buf.data(), want);
     if (n < 0) throwErrno();
     // A file that shrank meanwhile cannot give the copy its promised length.
     if (n == 0) throw FileError(readPastEndText());
@@ -178,12 +177,12 @@ void copyFile(const std::string& from, const std::string& to) {
     // for a copy that already took place.
     const int done = fd;
     fd = -1;
-    if (posix::close(done) != 0) throwErrno();
+    if (sys::close(done) != 0) throwErrno();
     renameFile(out.path(), to);
     out.release();
     syncFolder(folderOf(to));
   } catch (...) {
-    if (fd >= 0) posix::closeQuietly(fd);
+    if (fd >= 0) sys::closeQuietly(fd);
     throw;
   }
 }

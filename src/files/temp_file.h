@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace posix {
+namespace sys {
 struct Status;
 }
 
@@ -38,7 +38,7 @@ class TempFile {
   static bool isTemporaryName(const std::string& name);
 
  private:
-  void takeAccessOf(const posix::Status& from);
+  void takeAccessOf(const sys::Status& from);
   void discard() noexcept;
   void writeBuffered(const char* p, std::size_t size);
   std::size_t writeDirect(const char* p, std::size_t size);

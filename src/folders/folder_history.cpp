@@ -12,7 +12,8 @@
 #include "file_services.h"
 #include "folder_journal.h"
 #include "folder_removal.h"
-#include "posix_io.h"
+#include "history_description.h"
+#include "system_calls.h"
 #include "temp_file.h"
 
 const char* const FolderHistory::kFolderName = ".schlagmerge-verlauf";
@@ -21,27 +22,7 @@ namespace {
 // A generation's description, inside its folder; the leading dot and our prefix keep it apart
 // from every data file name.
 const char* const kDescriptionName = ".schlagmerge-stand";
-const char* const kHeader = "schlagmerge stand 1";
-const char* const kEnd = "END";
 const char* const kUnfinished = ".unfertig";
-
-const char* occasionKey(SaveOccasion o) {
-  switch (o) {
-    case SaveOccasion::Merge:
-      return "merge";
-    case SaveOccasion::Correction:
-      return "correction";
-    case SaveOccasion::Restore:
-      return "restore";
-  }
-  return "merge";
-}
-std::optional<SaveOccasion> occasionOfKey(const std::string& key) {
-  for (const SaveOccasion o :
-       {SaveOccasion::Merge, SaveOccasion::Correction, SaveOccasion::Restore})
-    if (key == occasionKey(o)) return o;
-  return std::nullopt;
-}
 
 bool digits(const std::string& s, std::size_t from, std::size_t count) {
   if (s.size() < from + count) return false;
@@ -75,67 +56,19 @@ std::string nameOf(const GenerationKey& key) {
 
 // A folder of the history belongs to whoever owns the data folder, so that the owner can still
 // undo a save that root made. Where that cannot be done, the folder stays ours.
-void giveToOwnerOf(const std::string& folder, const posix::Status& data) {
-  const int fd = posix::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+void giveToOwnerOf(const std::string& folder, const sys::Status& data) {
+  const int fd = sys::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
   if (fd < 0) return;
-  posix::Status now;
-  if (posix::fstat(fd, now) == 0 && (now.owner != data.owner || now.group != data.group))
-    posix::fchown(fd, data.owner, data.group);
-  posix::closeQuietly(fd);
+  sys::Status now;
+  if (sys::fstat(fd, now) == 0 && (now.owner != data.owner || now.group != data.group))
+    sys::fchown(fd, data.owner, data.group);
+  sys::closeQuietly(fd);
 }
 
 std::string formatTime(const std::tm& t, const char* format) {
   char buf[32];
   const std::size_t n = std::strftime(buf, sizeof buf, format, &t);
   return std::string(buf, n);
-}
-
-std::string describe(const HistoryGeneration& g) {
-  std::string text = std::string(kHeader) + "\n";
-  text += "time\t" + g.time + "\n";
-  text += "year\t" + std::to_string(g.note.year) + "\n";
-  text += std::string("occasion\t") + occasionKey(g.note.occasion) + "\n";
-  for (const std::string& name : g.kept) text += "kept\t" + name + "\n";
-  for (const std::string& name : g.absent) text += "absent\t" + name + "\n";
-  return text + kEnd + "\n";
-}
-
-std::optional<HistoryGeneration> parseDescription(const std::string& text) {
-  HistoryGeneration g;
-  std::size_t start = 0;
-  bool first = true;
-  while (start < text.size()) {
-    const auto end = text.find('\n', start);
-    if (end == std::string::npos) break;
-    const std::string line = text.substr(start, end - start);
-    start = end + 1;
-    if (first) {
-      if (line != kHeader) return std::nullopt;
-      first = false;
-      continue;
-    }
-    if (line == kEnd) return g;
-    const auto tab = line.find('\t');
-    if (tab == std::string::npos) return std::nullopt;
-    const std::string key = line.substr(0, tab);
-    const std::string value = line.substr(tab + 1);
-    if (key == "time") {
-      g.time = value;
-    } else if (key == "year") {
-      const auto r = std::from_chars(value.data(), value.data() + value.size(), g.note.year);
-      if (r.ec != std::errc() || r.ptr != value.data() + value.size()) return std::nullopt;
-    } else if (key == "occasion") {
-      const auto o = occasionOfKey(value);
-      if (!o) return std::nullopt;
-      g.note.occasion = *o;
-    } else if ((key == "kept" || key == "absent") && journalName(value) &&
-               value != kDescriptionName) {
-      (key == "kept" ? g.kept : g.absent).push_back(value);
-    } else {
-      return std::nullopt;
-    }
-  }
-  return std::nullopt;  // not written whole
 }
 
 // The finished name of an unfinished generation's folder ("" for any other name).
@@ -148,18 +81,6 @@ std::string unfinishedBase(const std::string& name) {
 }
 }  // namespace
 
-const char* occasionText(SaveOccasion occasion) {
-  switch (occasion) {
-    case SaveOccasion::Merge:
-      return "Zusammenführung";
-    case SaveOccasion::Correction:
-      return "Korrektur";
-    case SaveOccasion::Restore:
-      return "Wiederherstellung";
-  }
-  return "";
-}
-
 FolderHistory::FolderHistory(std::string dataFolder)
     : dataFolder_(std::move(dataFolder)), path_(pathIn(dataFolder_, kFolderName)) {}
 
@@ -170,7 +91,7 @@ std::string FolderHistory::filePath(const std::string& generation, const std::st
 std::optional<HistoryGeneration> FolderHistory::read(const std::string& generation) const {
   std::optional<HistoryGeneration> g;
   try {
-    g = parseDescription(readInputFile(filePath(generation, kDescriptionName)));
+    g = parseDescription(readInputFile(filePath(generation, kDescriptionName)), kDescriptionName);
   } catch (const FileError&) {
     return std::nullopt;
   }
@@ -188,7 +109,7 @@ std::vector<HistoryGeneration> FolderHistory::generations() const {
   // A generation that cannot be read must not be passed over: every later number would then
   // name the wrong state.
   for (const auto& [key, name] : names) {
-    auto g = parseDescription(readInputFile(filePath(name, kDescriptionName)));
+    auto g = parseDescription(readInputFile(filePath(name, kDescriptionName)), kDescriptionName);
     if (!g) throw FileError("Der Stand " + pathText(pathIn(path_, name)) + " ist beschädigt");
     g->name = name;
     found.push_back(std::move(*g));
@@ -200,11 +121,11 @@ std::string FolderHistory::begin(const HistoryNote& note, std::int64_t unixTime,
                                  const std::vector<std::string>& kept,
                                  const std::vector<std::string>& absent) {
   // The history holds copies of the folder's data: nobody may reach it who may not reach them.
-  posix::Status data;
-  const bool dataKnown = posix::stat(dataFolder_.c_str(), data) == 0;
+  sys::Status data;
+  const bool dataKnown = sys::stat(dataFolder_.c_str(), data) == 0;
   const mode_t mode = dataKnown ? (data.permissions & 0777) : 0700;
   if (!folderExists(path_)) {
-    if (posix::mkdir(path_.c_str(), mode) != 0 && errno != EEXIST) throwErrno();
+    if (sys::mkdir(path_.c_str(), mode) != 0 && errno != EEXIST) throwErrno();
     if (dataKnown) giveToOwnerOf(path_, data);
     syncFolder(dataFolder_);
   }
@@ -218,7 +139,7 @@ std::string FolderHistory::begin(const HistoryNote& note, std::int64_t unixTime,
   }
   const std::string generation = nameOf(key) + kUnfinished;
   const std::string folder = pathIn(path_, generation);
-  if (posix::mkdir(folder.c_str(), mode) != 0) throwErrno();
+  if (sys::mkdir(folder.c_str(), mode) != 0) throwErrno();
   if (dataKnown) giveToOwnerOf(folder, data);
   HistoryGeneration g{generation, formatTime(local, "%Y-%m-%d %H:%M:%S"), note, kept, absent};
   const std::string text = describe(g);
@@ -234,12 +155,12 @@ std::string FolderHistory::begin(const HistoryNote& note, std::int64_t unixTime,
 void FolderHistory::keep(const std::string& generation, const std::string& from,
                          const std::string& name) {
   // A kept file is data, never a program to run with its owner's rights.
-  const int fd = posix::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  const int fd = sys::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (fd >= 0) {
-    posix::Status st;
-    if (posix::fstat(fd, st) == 0 && (st.permissions & 07000) != 0)
-      posix::fchmod(fd, st.permissions & 0777);
-    posix::closeQuietly(fd);
+    sys::Status st;
+    if (sys::fstat(fd, st) == 0 && (st.permissions & 07000) != 0)
+      sys::fchmod(fd, st.permissions & 0777);
+    sys::closeQuietly(fd);
   }
   renameFile(from, filePath(generation, name));
 }
@@ -279,12 +200,19 @@ void FolderHistory::discardUnfinished() noexcept {
 void FolderHistory::remove(const std::string& generation) noexcept {
   const auto g = read(generation);
   if (!g) {
-    // Cut off before its description was in: nothing of anyone's can be in it yet.
-    if (!unfinishedBase(generation).empty()) removeEmptyFolder(pathIn(path_, generation));
+    // Cut off before its description was in: nothing can be in it yet but the description's
+    // temporary file, which is ours.
+    if (unfinishedBase(generation).empty()) return;
+    const std::string folder = pathIn(path_, generation);
+    std::vector<std::string> names;
+    if (sys::listFolder(folder.c_str(), names) == 0)
+      for (const std::string& name : names)
+        if (TempFile::isTemporaryName(name)) sys::unlinkQuietly(filePath(generation, name).c_str());
+    removeEmptyFolder(folder);
     return;
   }
-  if (posix::unlink(filePath(generation, kDescriptionName).c_str()) != 0) return;
-  for (const std::string& name : g->kept) posix::unlinkQuietly(filePath(generation, name).c_str());
+  if (sys::unlink(filePath(generation, kDescriptionName).c_str()) != 0) return;
+  for (const std::string& name : g->kept) sys::unlinkQuietly(filePath(generation, name).c_str());
   removeEmptyFolder(pathIn(path_, generation));
 }
 

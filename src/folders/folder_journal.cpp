@@ -129,3 +129,31 @@ std::optional<std::vector<JournalStep>> parseJournal(const std::string& text) {
   }
   return std::nullopt;
 }
+
+namespace {
+// The second name a transaction gives a file it replaces, until the commit is over.
+const char* const kKeepPrefix = ".schlagmerge-";
+const char* const kKeepSuffix = ".alt";
+}  // namespace
+
+std::string keepName(const std::string& target) {
+  return kKeepPrefix + target + kKeepSuffix;
+}
+bool isKeepName(const std::string& name) {
+  const std::size_t prefix = std::char_traits<char>::length(kKeepPrefix);
+  const std::size_t suffix = std::char_traits<char>::length(kKeepSuffix);
+  return name.size() > prefix + suffix && name.rfind(kKeepPrefix, 0) == 0 &&
+         name.compare(name.size() - suffix, suffix, kKeepSuffix) == 0;
+}
+
+// Whether what the name holds now is what the step left or found there: a staged file counts by
+// identity, size and content time (its rename moves the change time).
+bool sameStaged(const std::optional<FileStamp>& now, const FileStamp& staged) {
+  return now && now->id == staged.id && now->size == staged.size &&
+         now->modified == staged.modified;
+}
+bool sameOld(const std::optional<FileStamp>& now, const JournalStep& s) {
+  if (!s.old) return !now;
+  if (s.earlier) return now && now->id == s.old->id;
+  return now && *now == *s.old;
+}

@@ -34,3 +34,13 @@ std::string formatJournal(const std::vector<JournalStep>& steps);
 std::optional<std::vector<JournalStep>> parseJournal(const std::string& text);
 // Whether a name can stand in a journal and in the folder itself.
 bool journalName(const std::string& name);
+
+// The second name a transaction gives a file it replaces, until the commit is over, and whether
+// a name is such a second name (nobody else's is).
+std::string keepName(const std::string& target);
+bool isKeepName(const std::string& name);
+
+// Whether what the name holds now is what the step left or found there: a staged file counts by
+// identity, size and content time (its rename moves the change time).
+bool sameStaged(const std::optional<FileStamp>& now, const FileStamp& staged);
+bool sameOld(const std::optional<FileStamp>& now, const JournalStep& s);

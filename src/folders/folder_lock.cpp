@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "file_services.h"
-#include "posix_io.h"
 #include "stop_request.h"
+#include "system_calls.h"
 #include "text.h"
 
 const char* const FolderLock::kLockName = ".schlagmerge.lock";
@@ -16,8 +16,8 @@ namespace {
 constexpr std::chrono::milliseconds kPoll{20};
 
 bool sameFile(int fd, const std::string& path) {
-  posix::Status held, named;
-  return posix::fstat(fd, held) == 0 && posix::stat(path.c_str(), named) == 0 &&
+  sys::Status held, named;
+  return sys::fstat(fd, held) == 0 && sys::stat(path.c_str(), named) == 0 &&
          held.device == named.device && held.inode == named.inode;
 }
 }  // namespace
@@ -56,12 +56,12 @@ FolderLock::Attempt FolderLock::tryOnce() {
   // was already removed; only a lock on the file that the name still leads to counts.
   for (int attempt = 0; attempt < 100; ++attempt) {
     const int flags = O_NONBLOCK | O_NOFOLLOW;
-    int fd = posix::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | flags, 0666);
+    int fd = sys::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | flags, 0666);
     const bool created = fd >= 0;
     if (fd < 0 && errno == EEXIST) {
-      fd = posix::open(path_.c_str(), O_RDWR | flags);
+      fd = sys::open(path_.c_str(), O_RDWR | flags);
       // Someone else's lock file may be ours to read only; the lock works on it all the same.
-      if (fd < 0 && errno == EACCES) fd = posix::open(path_.c_str(), O_RDONLY | flags);
+      if (fd < 0 && errno == EACCES) fd = sys::open(path_.c_str(), O_RDONLY | flags);
       if (fd < 0 && errno == ENOENT) continue;  // its holder removed it just now
     }
     if (fd < 0) {
@@ -70,24 +70,24 @@ FolderLock::Attempt FolderLock::tryOnce() {
         return Attempt::Unavailable;
       throw FileError(errnoText(err));
     }
-    const int locked = kind_ == Kind::Exclusive ? posix::lockExclusive(fd) : posix::lockShared(fd);
+    const int locked = kind_ == Kind::Exclusive ? sys::lockExclusive(fd) : sys::lockShared(fd);
     if (locked != 0) {
       const int err = errno;
       // Readers only, or a writer? A shared lock tells: a writer's excludes it.
       const bool writer =
-          err == EWOULDBLOCK && kind_ == Kind::Exclusive && posix::lockShared(fd) != 0;
-      posix::closeQuietly(fd);
+          err == EWOULDBLOCK && kind_ == Kind::Exclusive && sys::lockShared(fd) != 0;
+      sys::closeQuietly(fd);
       if (err == EWOULDBLOCK)
         return writer || kind_ == Kind::Shared ? Attempt::BusyWriter : Attempt::Busy;
       // A lock file we made and could not lock would only stand in the way.
-      if (created) posix::unlinkQuietly(path_.c_str());
+      if (created) sys::unlinkQuietly(path_.c_str());
       throw FileError(errnoText(err));
     }
     if (sameFile(fd, path_)) {
       fd_ = fd;
       return Attempt::Held;
     }
-    posix::closeQuietly(fd);
+    sys::closeQuietly(fd);
   }
   return Attempt::Busy;
 }
@@ -96,18 +96,17 @@ void FolderLock::release() noexcept {
   if (fd_ < 0) return;
   // Removed while held exclusively, so that nobody can take a lock on it that no longer counts.
   if (kind_ == Kind::Exclusive) {
-    posix::unlinkQuietly(path_.c_str());
-    posix::closeQuietly(fd_);
+    sys::unlinkQuietly(path_.c_str());
+    sys::closeQuietly(fd_);
     fd_ = -1;
     return;
   }
   // A reader lets go first (Windows turns no shared lock into an exclusive one) and removes the
   // file only when it then finds nobody else holding it.
-  posix::closeQuietly(fd_);
+  sys::closeQuietly(fd_);
   fd_ = -1;
-  const int fd = posix::openQuietly(path_.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW);
+  const int fd = sys::openQuietly(path_.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW);
   if (fd < 0) return;
-  if (posix::lockExclusiveQuietly(fd) == 0 && sameFile(fd, path_))
-    posix::unlinkQuietly(path_.c_str());
-  posix::closeQuietly(fd);
+  if (sys::lockExclusiveQuietly(fd) == 0 && sameFile(fd, path_)) sys::unlinkQuietly(path_.c_str());
+  sys::closeQuietly(fd);
 }

@@ -1,7 +1,7 @@
 #include "folder_removal.h"
 
-#include "posix_io.h"
+#include "system_calls.h"
 
 bool removeEmptyFolder(const std::string& path) {
-  return posix::rmdir(path.c_str()) == 0;
+  return sys::rmdir(path.c_str()) == 0;
 }

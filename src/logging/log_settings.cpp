@@ -5,7 +5,7 @@
 #include "file_error.h"
 #include "file_services.h"
 #include "ini_file.h"
-#include "posix_io.h"
+#include "system_calls.h"
 
 namespace {
 const char* const kSection = "Logging";
@@ -13,8 +13,8 @@ const char* const kSection = "Logging";
 // Written back, a link would either lead the write elsewhere or be replaced by a file of ours;
 // the user who made it wants neither.
 bool isSymlink(const std::string& path) {
-  posix::Status st;
-  return posix::lstat(path.c_str(), st) == 0 && st.type == posix::Status::Type::Symlink;
+  sys::Status st;
+  return sys::lstat(path.c_str(), st) == 0 && st.type == sys::Status::Type::Symlink;
 }
 }  // namespace
 

@@ -8,7 +8,7 @@
 
 #include "file_error.h"
 #include "file_services.h"
-#include "posix_io.h"
+#include "system_calls.h"
 
 namespace {
 // Appends bytes to a file opened for appending; false on any failure.
@@ -16,7 +16,7 @@ bool writeAll(int fd, const std::string& data) {
   const char* p = data.data();
   std::size_t left = data.size();
   while (left > 0) {
-    const ssize_t n = posix::write(fd, p, left);
+    const ssize_t n = sys::write(fd, p, left);
     if (n <= 0) return false;
     p += n;
     left -= static_cast<std::size_t>(n);
@@ -45,9 +45,9 @@ bool renamedQuietly(const std::string& from, const std::string& to) {
 // as such despite O_NOFOLLOW) is left alone.
 enum class Holds { Nothing, PlainFile, Other };
 Holds whatIsAt(const std::string& path) {
-  posix::Status st;
-  if (posix::lstat(path.c_str(), st) != 0) return Holds::Nothing;
-  return st.type == posix::Status::Type::Regular ? Holds::PlainFile : Holds::Other;
+  sys::Status st;
+  if (sys::lstat(path.c_str(), st) != 0) return Holds::Nothing;
+  return st.type == sys::Status::Type::Regular ? Holds::PlainFile : Holds::Other;
 }
 }  // namespace
 
@@ -68,11 +68,11 @@ void RotatingFileSink::rotate(const std::string& extension, RotationLimits limit
   const std::string current = paths_.current(extension);
   if (whatIsAt(current) != Holds::PlainFile) return;
   // Measured through an open, as every other file access, so that the seam sees it.
-  const int fd = posix::open(current.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+  const int fd = sys::open(current.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
   if (fd < 0) return;
-  posix::Status st;
-  const bool measured = posix::fstat(fd, st) == 0;
-  if (posix::close(fd) != 0 || !measured || !limits.due(st.size, force)) return;
+  sys::Status st;
+  const bool measured = sys::fstat(fd, st) == 0;
+  if (sys::close(fd) != 0 || !measured || !limits.due(st.size, force)) return;
   // Each generation there is moves up one, from the oldest down; the oldest kept is dropped, and
   // so is one that cannot move (the one below would take its name). Only the generations that
   // are there are touched: trying every name up to the count would cost that many calls a line.
@@ -110,11 +110,11 @@ void RotatingFileSink::append(const Text& text, const std::string& extension) {
   out += format_.line(text);
   // Not waiting: a FIFO of that name without a reader must not hold the program up.
   const int fd =
-      posix::open(current.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOFOLLOW, 0666);
+      sys::open(current.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOFOLLOW, 0666);
   if (fd < 0) return;
   // Header and line go out together. A new file that did not get them is removed again, so that
   // the next line begins it afresh with its header.
   const bool written = writeAll(fd, out);
-  posix::close(fd);
-  if (!written && fresh) posix::unlink(current.c_str());
+  sys::close(fd);
+  if (!written && fresh) sys::unlink(current.c_str());
 }

@@ -42,18 +42,18 @@ MergeResult MergeRun::execute() {
   prepareTarget();
   line_(Text("Schläge zusammenführen vom Erntejahr ") + num(year_));
 
-  if (!readSource(quelle1_, in_.folder1, "1"))
-    return stopped(noSourceData(quelle1_, MergeStop::NoDataInSource1));
-  line_("Aus Quelle1 " + num(static_cast<long long>(quelle1_.data.SchlagList.size())) +
+  if (!readSource(Quelle1Data, in_.folder1, "1"))
+    return stopped(noSourceData(Quelle1Data, MergeStop::NoDataInSource1));
+  line_("Aus Quelle1 " + num(static_cast<long long>(Quelle1Data.data.SchlagList.size())) +
         Text(" Schläge gelesen"));
   takeSource1();
   if (!readLeases()) return stopped(MergeStop::UnreadableFile);
   line_(Text("  größter Indexwert = ") + num(offset_));
 
   lendTargetToSource2();
-  if (!readSource(quelle2_, in_.folder2, "2"))
-    return stopped(noSourceData(quelle2_, MergeStop::NoDataInSource2));
-  line_("Aus Quelle2 " + num(static_cast<long long>(quelle2_.data.SchlagList.size())) +
+  if (!readSource(Quelle2Data, in_.folder2, "2"))
+    return stopped(noSourceData(Quelle2Data, MergeStop::NoDataInSource2));
+  line_("Aus Quelle2 " + num(static_cast<long long>(Quelle2Data.data.SchlagList.size())) +
         " Schlaege gelesen");
   if (!source2Fits()) return stopped(MergeStop::IndicesOutOfRange);
   takeSource2();
@@ -61,8 +61,8 @@ MergeResult MergeRun::execute() {
   reportRepeatedNumbers();
 
   if (const auto refused = targetRefused()) return stopped(*refused);
-  const MergedCounts counts{ziel_.data.SchlagList.size(), ziel_.data.ArbeitList.size(),
-                            ziel_.data.FlurList.size(), verpaechList_.size()};
+  const MergedCounts counts{ZielData.data.SchlagList.size(), ZielData.data.ArbeitList.size(),
+                            ZielData.data.FlurList.size(), verpaechList_.size()};
   writingTarget_ = true;
   return tellSaved(writeTarget(), counts);
 }

@@ -69,8 +69,8 @@ std::optional<MergeStop> MergeRun::sameFolders() {
 // source 1 fills its front and source 2 the room behind, and the target then takes the records
 // over in place. A file that grew meanwhile simply makes its list move out and be copied over.
 void MergeRun::prepareTarget() {
-  const DataFolder& folder1 = quelle1_.folder();
-  const DataFolder& folder2 = quelle2_.folder();
+  const DataFolder& folder1 = Quelle1Data.folder();
+  const DataFolder& folder2 = Quelle2Data.folder();
   const FolderNames names1 = FolderNames::listIfPossible(folder1.path());
   const FolderNames names2 = FolderNames::listIfPossible(folder2.path());
   const auto both = [&](const std::string& name, std::size_t size) {
@@ -80,8 +80,8 @@ void MergeRun::prepareTarget() {
   const auto [schlag1, schlag2] = both(SchlagFileName(year_), SchlagLayout::Size);
   const auto [arbeit1, arbeit2] = both(ArbeitFileName(year_), ArbeitLayout::Size);
   const auto [flur1, flur2] = both(FlurFileName(year_), FlurLayout::Size);
-  YearData& ziel = ziel_.data;
-  YearData& quelle1 = quelle1_.data;
+  YearData& ziel = ZielData.data;
+  YearData& quelle1 = Quelle1Data.data;
   ziel.SchlagList.reserve(schlag1 + schlag2);
   ziel.ArbeitList.reserve(arbeit1 + arbeit2);
   ziel.FlurList.reserve(flur1 + flur2);
@@ -92,8 +92,8 @@ void MergeRun::prepareTarget() {
 }
 
 void MergeRun::lendTargetToSource2() {
-  YearData& ziel = ziel_.data;
-  YearData& quelle2 = quelle2_.data;
+  YearData& ziel = ZielData.data;
+  YearData& quelle2 = Quelle2Data.data;
   quelle2.SchlagList = SchlagRecordList(ziel.SchlagList.lendTail(source2Room_[0]));
   quelle2.ArbeitList = ArbeitRecordList(ziel.ArbeitList.lendTail(source2Room_[1]));
   quelle2.FlurList = FlurRecordList(ziel.FlurList.lendTail(source2Room_[2]));
@@ -135,7 +135,7 @@ bool MergeRun::readLeases() {
 }
 
 void MergeRun::takeSource1() {
-  SchlagRecordList& fields = quelle1_.data.SchlagList;
+  SchlagRecordList& fields = Quelle1Data.data.SchlagList;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     line_("Schlag " + fields[i].Schlagname() + Text(" in neuen Datensatz übernommen"));
     if (fields[i].SchlagIndex() > offset_) offset_ = fields[i].SchlagIndex();
@@ -146,9 +146,9 @@ void MergeRun::takeSource1() {
   const auto take = [](RecordList& target, RecordList& source) {
     if (!target.takeLent(source)) target = std::move(source);
   };
-  take(ziel_.data.SchlagList, quelle1_.data.SchlagList);
-  take(ziel_.data.ArbeitList, quelle1_.data.ArbeitList);
-  take(ziel_.data.FlurList, quelle1_.data.FlurList);
+  take(ZielData.data.SchlagList, Quelle1Data.data.SchlagList);
+  take(ZielData.data.ArbeitList, Quelle1Data.data.ArbeitList);
+  take(ZielData.data.FlurList, Quelle1Data.data.FlurList);
 }
 
 // The offset puts source 2 behind source 1 as long as source 2's indices start at 1 or above.
@@ -156,7 +156,7 @@ void MergeRun::takeSource1() {
 // next check takes for duplicates), so the offset is raised just enough for source 2's smallest
 // index to follow source 1's largest.
 void MergeRun::keepSourcesApart() {
-  const SchlagRecordList& fields = quelle2_.data.SchlagList;
+  const SchlagRecordList& fields = Quelle2Data.data.SchlagList;
   long smallest = 32767;
   for (std::size_t i = 0; i < fields.size(); ++i)
     smallest = std::min<long>(smallest, fields[i].SchlagIndex());
@@ -166,7 +166,7 @@ void MergeRun::keepSourcesApart() {
 // Whether every record of source 2 still fits its index field after the shift.
 bool MergeRun::source2Fits() {
   keepSourcesApart();
-  const YearData& source = quelle2_.data;
+  const YearData& source = Quelle2Data.data;
   const auto fits = [&] {
     for (std::size_t i = 0; i < source.SchlagList.size(); ++i)
       if (source.SchlagList[i].SchlagIndex() + offset_ > 32767) return false;
@@ -187,8 +187,8 @@ void MergeRun::takeSource2() {
   const auto take = [](RecordList& target, RecordList& source) {
     if (!target.takeLent(source)) target.append(source.data(), source.size());
   };
-  YearData& ziel = ziel_.data;
-  YearData& quelle2 = quelle2_.data;
+  YearData& ziel = ZielData.data;
+  YearData& quelle2 = Quelle2Data.data;
   SchlagRecordList& fields = ziel.SchlagList;
   const std::size_t firstField = fields.size();
   take(fields, quelle2.SchlagList);
@@ -218,7 +218,7 @@ void MergeRun::takeSource2() {
 void MergeRun::reportRepeatedNumbers() {
   constexpr std::size_t kListedPairs = 1000;
   const std::uint64_t more =
-      forEachRepeatedNumber(ziel_.data.SchlagList, kListedPairs, [this](std::uint16_t number) {
+      forEachRepeatedNumber(ZielData.data.SchlagList, kListedPairs, [this](std::uint16_t number) {
         line_("!!! Die betriebliche Schlagnummer " + num(number) + " wurde mehrfach vergeben !!!");
       });
   if (more > 0)

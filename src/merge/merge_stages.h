@@ -19,9 +19,9 @@ class MergeRun {
       : run_(run),
         in_(in),
         line_(protocol),
-        quelle1_(run.storeContext(), DataFolder(in.folder1)),
-        quelle2_(run.storeContext(), DataFolder(in.folder2)),
-        ziel_(run.storeContext(), DataFolder(in.target)) {}
+        Quelle1Data(run.storeContext(), DataFolder(in.folder1)),
+        Quelle2Data(run.storeContext(), DataFolder(in.folder2)),
+        ZielData(run.storeContext(), DataFolder(in.target)) {}
 
   MergeResult execute();
   HarvestYear year() const { return year_; }
@@ -66,7 +66,7 @@ class MergeRun {
   ProgramRun& run_;
   const MergeInput& in_;
   const ProtocolSink& line_;
-  TOSchlaege quelle1_, quelle2_, ziel_;
+  TOSchlaege Quelle1Data, Quelle2Data, ZielData;
   std::array<std::size_t, 3> source2Room_{};
   RecordList verpaechList_{kVerpaechRecSize};
   // The lease file of the source just read, read in the same state of its folder.

@@ -8,13 +8,13 @@
 // A target that is not there is made after a question; one that holds the year already is
 // overwritten only after a question.
 std::optional<MergeStop> MergeRun::targetRefused() {
-  ziel_.data.Erntejahr = year_;
+  ZielData.data.Erntejahr = year_;
   if (!folderExists(in_.target)) {
     if (box(BoxKind::Confirmation,
             "Der Zielordner " + pathText(in_.target) + Text(" ist nicht vorhanden. Anlegen?"),
             BoxButtons::YesNo) != BoxResult::Yes)
       return MergeStop::CreateDeclined;
-    if (!run_.fieldData().Preview) createTarget();
+    if (!run_.fieldData().preview) createTarget();
   } else if (targetHoldsYear() &&
              box(BoxKind::Confirmation,
                  "Schlagdaten zu " + num(year_) +
@@ -27,9 +27,9 @@ std::optional<MergeStop> MergeRun::targetRefused() {
 
 // Names that differ only in case hold the year as well; the save then tells the clash.
 bool MergeRun::targetHoldsYear() const {
-  const FolderNames names = FolderNames::listIfPossible(ziel_.folder().path());
+  const FolderNames names = FolderNames::listIfPossible(ZielData.folder().path());
   try {
-    return fileExists(ziel_.folder().file(names.find(SchlagFileName(year_))));
+    return fileExists(ZielData.folder().file(names.find(SchlagFileName(year_))));
   } catch (const NameClash&) {
     return true;
   }
@@ -47,9 +47,9 @@ void MergeRun::createTarget() {
 
 void MergeRun::emptyStaleFile(const std::string& asked, SaveStaging& staging) {
   const std::string name = staging.nameOf(asked);
-  const std::string path = ziel_.folder().file(name);
+  const std::string path = ZielData.folder().file(name);
   if (!nameExists(path)) return;
-  ziel_.MakeBackup(path, staging);
+  ZielData.MakeBackup(path, staging);
   staging.write(name, RecordList(1), pathText(path) + " ");
 }
 
@@ -59,7 +59,7 @@ void MergeRun::emptyStaleFile(const std::string& asked, SaveStaging& staging) {
 NewFileLimits MergeRun::newFileLimits() const {
   const auto bitsOf = [this](const std::string& name) {
     std::optional<mode_t> bits;
-    for (const TOSchlaege* source : {&quelle1_, &quelle2_})
+    for (const TOSchlaege* source : {&Quelle1Data, &Quelle2Data})
       if (const auto b = permissionBits(source->folder().file(name)))
         bits = bits.value_or(0777) & *b;
     return bits;
@@ -79,19 +79,19 @@ SaveOutcome MergeRun::writeTarget() {
   const auto besideTheYear = [&](SaveStaging& staging) {
     // SaveYear leaves a year file alone when its list is empty. Beside the merged field file, an
     // old work or parcel file of the target would hand its records to the wrong fields.
-    if (ziel_.data.ArbeitList.empty()) emptyStaleFile(ArbeitFileName(year_), staging);
-    if (ziel_.data.FlurList.empty()) emptyStaleFile(FlurFileName(year_), staging);
+    if (ZielData.data.ArbeitList.empty()) emptyStaleFile(ArbeitFileName(year_), staging);
+    if (ZielData.data.FlurList.empty()) emptyStaleFile(FlurFileName(year_), staging);
     // The lease file belongs to no year: without a copy, the target's own leases would be gone.
     const std::string leaseName = staging.nameOf(kLeaseFileName);
-    const std::string leaseFile = ziel_.folder().file(leaseName);
-    ziel_.MakeBackup(leaseFile, staging);
+    const std::string leaseFile = ZielData.folder().file(leaseName);
+    ZielData.MakeBackup(leaseFile, staging);
     staging.write(leaseName, verpaechList_, pathText(leaseFile) + " ");
   };
-  return ziel_.SaveYear(SaveOccasion::Merge, besideTheYear, newFileLimits());
+  return ZielData.SaveYear(SaveOccasion::Merge, besideTheYear, newFileLimits());
 }
 
 MergeResult MergeRun::tellSaved(const SaveOutcome& saved, const MergedCounts& counts) {
-  if (run_.fieldData().Preview) {
+  if (run_.fieldData().preview) {
     run_.log().LogAblauf(previewEndingLogText());
     MergeResult r{MergeEnd::Written, 0, counts};
     if (!folderExists(in_.target)) r.folderToCreate = in_.target;

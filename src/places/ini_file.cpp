@@ -6,7 +6,7 @@
 
 #include "file_error.h"
 #include "file_services.h"
-#include "posix_io.h"
+#include "system_calls.h"
 #include "temp_file.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #ifdef _WIN32
 // The C library renames stat (to _stat64, for 64-bit offsets) by a macro; every unit must see
-// that renaming alike, or posix::stat gets two names.
+// that renaming alike, or sys::stat gets two names.
 #include <sys/stat.h>
 
 #define O_NONBLOCK 0x010000  // no waiting: Windows does not wait on opening a file anyway

@@ -13,9 +13,9 @@
 #include <cerrno>
 #include <string>
 
-#include "posix_io.h"
+#include "system_calls.h"
 
-namespace posix {
+namespace sys {
 namespace {
 template <class F>
 auto retry(F f) {
@@ -154,4 +154,4 @@ FileSystem& realFileSystem() {
   static RealFileSystem real;
   return real;
 }
-}  // namespace posix
+}  // namespace sys

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace posix {
+namespace sys {
 
 Descriptors& descriptors() {
   static Descriptors d;
@@ -44,4 +44,4 @@ std::string uniqueSuffix() {
   return s;
 }
 
-}  // namespace posix
+}  // namespace sys

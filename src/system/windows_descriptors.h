@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-namespace posix {
+namespace sys {
 
 struct Open {
   HANDLE handle = INVALID_HANDLE_VALUE;
@@ -66,4 +66,4 @@ DWORD accessOf(int flags);
 // Six characters for a temporary name, different on every call and in every process.
 std::string uniqueSuffix();
 
-}  // namespace posix
+}  // namespace sys

@@ -6,7 +6,7 @@
 #include "path_rules.h"
 #include "windows_support.h"
 
-namespace posix {
+namespace sys {
 int statusOfHandle(HANDLE h, Status& out, bool linksAsSuch) {
   if (GetFileType(h) != FILE_TYPE_DISK) {
     out = Status{};
@@ -72,4 +72,4 @@ int failOnPath(const char* path) {
   errno = errnoFromWindows(error);
   return -1;
 }
-}  // namespace posix
+}  // namespace sys

@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
-#include "posix_io.h"
+#include "system_calls.h"
 
-namespace posix {
+namespace sys {
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // What stat tells of an open handle or a name; linksAsSuch: a reparse point is told as a link.
@@ -13,4 +13,4 @@ int statusOfPath(const char* path, Status& out, bool linksAsSuch);
 // Sets errno for a call on path that failed with GetLastError(), as a POSIX system would have
 // answered it, and returns -1.
 int failOnPath(const char* path);
-}  // namespace posix
+}  // namespace sys

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "posix_io.h"
+#include "system_calls.h"
 #include "windows_descriptors.h"
 #include "windows_file_info.h"
 #include "windows_support.h"
 
-namespace posix {
+namespace sys {
 namespace {
 // One call moves at most this much; callers loop over what is left.
 constexpr std::size_t kMaxTransfer = 1u << 30;
@@ -243,4 +243,4 @@ FileSystem& realFileSystem() {
   static WindowsFileSystem real;
   return real;
 }
-}  // namespace posix
+}  // namespace sys

@@ -28,7 +28,7 @@ struct Year {
     for (const Bytes& b : arbeiten) data.ArbeitList.append(b.data());
     for (const Bytes& b : flure) data.FlurList.append(b.data());
   }
-  bool check() { return checkConsistency(data, ui); }
+  bool check() { return CheckConsistency(data, ui); }
   std::vector<std::string> schlagNames() const {
     std::vector<std::string> out;
     for (std::size_t i = 0; i < data.SchlagList.size(); ++i)

@@ -53,7 +53,7 @@ struct CheckRun : CheckRunBase<WatchingInteraction> {
     data.Erntejahr = 2005;
     for (const Bytes& b : schlaege) data.SchlagList.append(b.data());
     for (const Bytes& b : flure) data.FlurList.append(b.data());
-    checkFlurAreas(data, ui, log);
+    CheckFlurAreas(data, ui, log);
   }
   // A load of the year's files, with both checks.
   void load(const std::vector<Bytes>& schlaege, const std::vector<Bytes>& flure) {

@@ -106,7 +106,7 @@ class OwnedElsewhere : public ForwardingFileSystem {
   OwnedElsewhere(std::string file, bool ownerAllowed, bool groupAllowed)
       : file_(std::move(file)), ownerAllowed_(ownerAllowed), groupAllowed_(groupAllowed) {}
 
-  int stat(const char* path, posix::Status& st) override {
+  int stat(const char* path, sys::Status& st) override {
     const int r = real().stat(path, st);
     if (r == 0 && path == file_) {
       st.owner = kOwner;
@@ -116,7 +116,7 @@ class OwnedElsewhere : public ForwardingFileSystem {
   }
   int fchown(int fd, std::uint32_t owner, std::uint32_t group) override {
     calls.push_back({owner, group});
-    posix::Status staged;
+    sys::Status staged;
     real().fstat(fd, staged);
     ourselves = staged.owner;
     const bool allowed = owner == kOwner ? ownerAllowed_ : groupAllowed_;

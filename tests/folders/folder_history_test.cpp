@@ -53,6 +53,10 @@ TEST(FolderHistory, WhatACutOffSaveBeganIsRemovedButNobodyElsesFiles) {
   history.begin({2009, SaveOccasion::Merge}, 1800000000, {"SCHL2009.DAT"}, {});
   const std::string foreign = history.begin({2009, SaveOccasion::Merge}, 1800000000, {}, {});
   writeBytes(history.filePath(foreign, "notiz.txt"), {'x'});
+  // Cut off while its description was being written: only the description's temporary file.
+  const std::string cutOff = "20270116-090000.unfertig";
+  createFolder(history.path() + "/" + cutOff);
+  writeBytes(history.filePath(cutOff, ".schlagmerge-stand.tmp-Ab12Cd"), {'J'});
 
   { FolderTransaction next(tmp.path()); }
 

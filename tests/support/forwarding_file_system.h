@@ -9,13 +9,13 @@
 
 #include "file_services.h"
 #include "folder_transaction.h"
-#include "posix_io.h"
 #include "stop_request.h"
+#include "system_calls.h"
 
-class ForwardingFileSystem : public posix::FileSystem {
+class ForwardingFileSystem : public sys::FileSystem {
  public:
-  ForwardingFileSystem() { posix::install(this); }
-  ~ForwardingFileSystem() override { posix::install(nullptr); }
+  ForwardingFileSystem() { sys::install(this); }
+  ~ForwardingFileSystem() override { sys::install(nullptr); }
   ForwardingFileSystem(const ForwardingFileSystem&) = delete;
   ForwardingFileSystem& operator=(const ForwardingFileSystem&) = delete;
 
@@ -59,15 +59,15 @@ class ForwardingFileSystem : public posix::FileSystem {
     onCall();
     return real().rmdir(path);
   }
-  int fstat(int fd, posix::Status& st) override {
+  int fstat(int fd, sys::Status& st) override {
     onCall();
     return real().fstat(fd, st);
   }
-  int stat(const char* path, posix::Status& st) override {
+  int stat(const char* path, sys::Status& st) override {
     onCall();
     return real().stat(path, st);
   }
-  int lstat(const char* path, posix::Status& st) override {
+  int lstat(const char* path, sys::Status& st) override {
     onCall();
     return real().lstat(path, st);
   }
@@ -114,7 +114,7 @@ class ForwardingFileSystem : public posix::FileSystem {
 
  protected:
   virtual void onCall() {}
-  static posix::FileSystem& real() { return posix::realFileSystem(); }
+  static sys::FileSystem& real() { return sys::realFileSystem(); }
 };
 
 // A stop requested as the nth call of the file system begins (every call counts), as a signal

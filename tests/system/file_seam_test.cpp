@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "file_seam.h"
-#include "posix_io.h"
+#include "system_calls.h"
 #include "temp_folder.h"
 
 namespace {
@@ -16,12 +16,12 @@ using fileseam::FaultPlan;
 // Runs open, three writes and close on a fresh file and tells which of the five failed.
 std::vector<bool> runOps(const std::string& path) {
   std::vector<bool> failed;
-  const int fd = posix::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int fd = sys::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   failed.push_back(fd < 0);
   const int target =
-      fd >= 0 ? fd : posix::realFileSystem().open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  for (int i = 0; i < 3; ++i) failed.push_back(posix::write(target, "abcd", 4) < 0);
-  failed.push_back(posix::close(target) != 0);
+      fd >= 0 ? fd : sys::realFileSystem().open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  for (int i = 0; i < 3; ++i) failed.push_back(sys::write(target, "abcd", 4) < 0);
+  failed.push_back(sys::close(target) != 0);
   return failed;
 }
 
@@ -86,31 +86,31 @@ TEST(FileSeam, DisarmStopsFaultsButKeepsCountingAndArmStartsAfresh) {
 
 TEST(FileSeam, PartialTransferMovesPartOfTheBytesWithoutFailing) {
   TempFolder tmp;
-  const int fd = posix::realFileSystem().open((tmp / "f").c_str(), O_RDWR | O_CREAT, 0644);
+  const int fd = sys::realFileSystem().open((tmp / "f").c_str(), O_RDWR | O_CREAT, 0644);
   ASSERT_GE(fd, 0);
   {
     fileseam::Scoped armed({FileOp::Write, 1, true, true});
-    EXPECT_EQ(posix::write(fd, "abcdefgh", 8), 4);
+    EXPECT_EQ(sys::write(fd, "abcdefgh", 8), 4);
     EXPECT_TRUE(fileseam::injected());
   }
   {
     // One byte cannot be split, so nothing is injected.
     fileseam::Scoped armed({FileOp::Write, 1, true, true});
-    EXPECT_EQ(posix::write(fd, "x", 1), 1);
+    EXPECT_EQ(sys::write(fd, "x", 1), 1);
     EXPECT_FALSE(fileseam::injected());
   }
-  posix::lseek(fd, 0, SEEK_SET);
+  sys::lseek(fd, 0, SEEK_SET);
   char buf[8];
   {
     fileseam::Scoped armed({FileOp::Read, 1, false, true});
-    EXPECT_EQ(posix::read(fd, buf, 4), 2);
-    EXPECT_EQ(posix::read(fd, buf + 2, 4), 3);
+    EXPECT_EQ(sys::read(fd, buf, 4), 2);
+    EXPECT_EQ(sys::read(fd, buf + 2, 4), 3);
   }
   EXPECT_EQ(std::string(buf, 5), "abcdx");
   {
     // A partial plan does not make other operations fail.
     fileseam::Scoped armed({std::nullopt, 1, true, true});
-    EXPECT_EQ(posix::close(fd), 0);
+    EXPECT_EQ(sys::close(fd), 0);
     EXPECT_FALSE(fileseam::injected());
   }
 }

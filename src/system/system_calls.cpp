@@ -1,10 +1,10 @@
-#include "posix_io.h"
+#include "system_calls.h"
 
 #include <cerrno>
 
 #include "file_seam.h"
 
-namespace posix {
+namespace sys {
 namespace {
 FileSystem*& current() {
   static FileSystem* fs = &realFileSystem();
@@ -151,4 +151,4 @@ mode_t umask() {
   return fs().umask();
 }
 
-}  // namespace posix
+}  // namespace sys

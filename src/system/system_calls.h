@@ -1,9 +1,21 @@
 #pragma once
 
-// Thin wrappers over the POSIX calls the file layer uses. Each asks the fault seam first and
-// returns -1 with errno set when the seam says fail; otherwise it hands the call to the file
-// system in use: the real one (EINTR retried), or a stand-in that fuzzers and tests install. read
-// and write may move fewer bytes than asked for, as the calls themselves may; callers loop.
+// The file calls of the program, one interface on every system: a FileSystem implemented by the
+// system's own (posix_file_system.cpp, windows_file_system.cpp) or by a stand-in that fuzzers and
+// tests install, and the calls below that reach it after asking the fault seam.
+//
+// The calls take the names and the shapes of the POSIX calls they stand for, since those are
+// what every implementation can give: a descriptor is a small number for an open file, flags are
+// the O_ flags of open_flags.h, and a failure returns -1 with errno set. The errors are stated
+// in this vocabulary only, on every system: ENOENT (no such name, or a folder on the way
+// missing), ENOTDIR (a file where a folder is needed), EISDIR, EEXIST, EACCES (not allowed),
+// EPERM (a file marked immutable or append-only), EROFS (write-protected), EBUSY (held by
+// another program without sharing), ETXTBSY, ELOOP (a link where none may be), ENOSPC and
+// EDQUOT (no room), EWOULDBLOCK (a lock held), EBADF, EINVAL, and EIO for everything else. The
+// texts the user reads are made from them in one place (file_error).
+//
+// EINTR is retried; read and write may move fewer bytes than asked for, as the calls themselves
+// may; callers loop.
 #include <sys/types.h>
 
 #include "open_flags.h"
@@ -13,7 +25,7 @@
 #include <string>
 #include <vector>
 
-namespace posix {
+namespace sys {
 
 // What stat tells of a name or an open file.
 struct Status {
@@ -111,4 +123,4 @@ int fchown(int fd, std::uint32_t owner, std::uint32_t group);
 bool setDirect(int fd, bool on);
 int listFolder(const char* path, std::vector<std::string>& names);
 mode_t umask();
-}  // namespace posix
+}  // namespace sys
