@@ -1,6 +1,7 @@
 #include "record_list.h"
 
 #include <cstring>
+#include <functional>
 
 #include "growable_memory.h"
 
@@ -71,12 +72,17 @@ std::uint8_t* RecordList::appendUninitialised(std::size_t count) {
 }
 
 void RecordList::append(const std::uint8_t* record) {
-  std::memcpy(appendUninitialised(1), record, recordSize_);
+  append(record, 1);
 }
 
 void RecordList::append(const std::uint8_t* records, std::size_t count) {
   if (count == 0) return;
-  std::memcpy(appendUninitialised(count), records, count * recordSize_);
+  // Records of this list itself move when it grows: they are found again by their place.
+  const std::less<const std::uint8_t*> before;
+  const bool own = !before(records, data_) && before(records, data_ + byteSize());
+  const std::size_t offset = own ? static_cast<std::size_t>(records - data_) : 0;
+  std::uint8_t* to = appendUninitialised(count);
+  std::memcpy(to, own ? data_ + offset : records, count * recordSize_);
 }
 
 void RecordList::truncate(std::size_t count) {

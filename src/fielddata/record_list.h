@@ -32,9 +32,9 @@ class RecordList {
   void reserve(std::size_t count);
   // Appends count records of uninitialised bytes and returns the first of them.
   std::uint8_t* appendUninitialised(std::size_t count);
-  // Appends a copy of all bytes of one record.
+  // Appends a copy of all bytes of one record (one of this list's own too).
   void append(const std::uint8_t* record);
-  // Appends copies of count consecutive records.
+  // Appends copies of count consecutive records (this list's own too).
   void append(const std::uint8_t* records, std::size_t count);
   // Drops the records from position count on.
   void truncate(std::size_t count);

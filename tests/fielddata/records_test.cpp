@@ -93,6 +93,31 @@ TEST(RecordList, StableRemovalAndGrowthKeepRecordsWhole) {
     }
 }
 
+// Records of the list itself may be appended to it, one or several at a time, also where the
+// list must grow (and its block move) to take them.
+TEST(RecordList, AppendingItsOwnRecordsSurvivesGrowth) {
+  RecordList list(SchlagLayout::Size);
+  std::vector<Bytes> all;
+  for (int i = 0; i < 3; ++i) {
+    all.push_back(
+        makeSchlag({.index = static_cast<std::int16_t>(i), .seed = static_cast<std::uint8_t>(i)}));
+    list.append(all.back().data());
+  }
+  for (std::size_t i = 0; list.size() < 20000; ++i) {
+    all.push_back(all[i % 3]);
+    list.append(list.at(i % 3));
+    if (i % 7 == 0) {
+      const Bytes first = all[0], second = all[1];
+      all.push_back(first);
+      all.push_back(second);
+      list.append(list.at(0), 2);
+    }
+  }
+  ASSERT_EQ(list.size(), all.size());
+  for (std::size_t i = 0; i < all.size(); ++i)
+    ASSERT_EQ(0, std::memcmp(list.at(i), all[i].data(), SchlagLayout::Size)) << i;
+}
+
 // A list filled into lent room hands its records over in place; one that outgrew the room has
 // moved away with its records and is copied instead.
 TEST(RecordList, LentRoomIsTakenOverInPlaceOrLeftWhenOutgrown) {
