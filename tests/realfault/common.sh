@@ -97,33 +97,32 @@ reference() {
   merge "$1" "$2" "$3" "$3.run" || die "reference merge into $3 failed: $(cat "$3.run.err")"
 }
 
+# merge_pair NAME "A" "B": the sources $work/NAMEa and $work/NAMEb, generated with the numbers A
+# and B (seed, first number, fields, work records, parcel parts, leases), and what a clean merge of
+# the two writes, $work/ref-NAME.
+merge_pair() {
+  # shellcheck disable=SC2086 # the numbers are meant to split into arguments
+  generate "$work/${1}a" $2
+  # shellcheck disable=SC2086
+  generate "$work/${1}b" $3
+  reference "$work/${1}a" "$work/${1}b" "$work/ref-$1"
+}
+
 # small_merges: three pairs of small sources, $work/{E0,E,N}{a,b}, and what a clean merge of each
 # pair writes, $work/ref-{E0,E,N}: two earlier merges and the new one. Their files take two or three
 # pages each (one for the lease file).
 small_merges() {
-  generate "$work/E0a" 1 1 4 6 6 1
-  generate "$work/E0b" 2 30 3 5 5 1
-  generate "$work/Ea" 3 1 7 12 12 2
-  generate "$work/Eb" 4 50 6 10 10 2
-  generate "$work/Na" 5 1 8 13 14 3
-  generate "$work/Nb" 6 60 7 10 12 2
-  reference "$work/E0a" "$work/E0b" "$work/ref-E0"
-  reference "$work/Ea" "$work/Eb" "$work/ref-E"
-  reference "$work/Na" "$work/Nb" "$work/ref-N"
+  merge_pair E0 "1 1 4 6 6 1" "2 30 3 5 5 1"
+  merge_pair E "3 1 7 12 12 2" "4 50 6 10 10 2"
+  merge_pair N "5 1 8 13 14 3" "6 60 7 10 12 2"
 }
 
 # large_merges: tens of MB for runs that are interrupted midway: P the target's backups, O its
 # data files, N the merge that is interrupted; their references in ref-P, ref-O and ref-N.
 large_merges() {
-  generate "$work/Pa" 1 1 40 120 60 3
-  generate "$work/Pb" 2 50 30 90 45 2
-  generate "$work/Oa" 3 1 6000 12000 6000 120
-  generate "$work/Ob" 4 10001 5500 11000 5500 100
-  generate "$work/Na" 5 1 10000 20000 10000 200
-  generate "$work/Nb" 6 20001 9000 18000 9000 150
-  reference "$work/Pa" "$work/Pb" "$work/ref-P"
-  reference "$work/Oa" "$work/Ob" "$work/ref-O"
-  reference "$work/Na" "$work/Nb" "$work/ref-N"
+  merge_pair P "1 1 40 120 60 3" "2 50 30 90 45 2"
+  merge_pair O "3 1 6000 12000 6000 120" "4 10001 5500 11000 5500 100"
+  merge_pair N "5 1 10000 20000 10000 200" "6 20001 9000 18000 9000 150"
 }
 
 bak_of() { echo "${1%.*}.bak"; }

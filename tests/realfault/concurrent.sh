@@ -11,12 +11,8 @@ source "$(dirname "$0")/common.sh"
 rf_init "$@"
 
 small_merges # E: the target's earlier merge; N: the small merge started into a held lock
-generate "$work/Aa" 11 1 10000 20000 10000 200
-generate "$work/Ab" 12 20001 9000 18000 9000 150
-generate "$work/Ba" 13 1 9500 19000 9500 180
-generate "$work/Bb" 14 20001 10500 21000 10500 170
-reference "$work/Aa" "$work/Ab" "$work/ref-A"
-reference "$work/Ba" "$work/Bb" "$work/ref-B"
+merge_pair A "11 1 10000 20000 10000 200" "12 20001 9000 18000 9000 150"
+merge_pair B "13 1 9500 19000 9500 180" "14 20001 10500 21000 10500 170"
 # The targets before: holding merge E (small) or B (big).
 put_state "$work/E.dir" "$work/ref-E"
 put_state "$work/B.dir" "$work/ref-B"
