@@ -2,7 +2,7 @@
 
 #include "file_error.h"
 #include "file_services.h"
-#include "folder_names.h"
+#include "path_rules.h"
 #include "records.h"
 
 std::string SchlagFileName(HarvestYear year) {

@@ -7,6 +7,7 @@
 #include "file_error.h"
 #include "file_services.h"
 #include "load_texts.h"
+#include "path_rules.h"
 #include "text.h"
 
 namespace {

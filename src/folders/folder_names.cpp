@@ -25,17 +25,6 @@ std::vector<std::string> sorted(std::vector<std::string> names) {
 
 }  // namespace
 
-std::string foldedName(std::string name) {
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return name;
-}
-
-bool startsWithFolded(const std::string& name, const std::string& prefix) {
-  return name.size() >= prefix.size() &&
-         foldedName(name.substr(0, prefix.size())) == foldedName(prefix);
-}
-
 NameClash::NameClash(std::vector<std::string> names)
     : FileError(nameClashText(sorted(names))), names_(sorted(std::move(names))) {}
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "file_error.h"
+#include "path_rules.h"
 
 // The names of one folder, as one listing found them, for finding a data file whatever the case
 // of its name: a folder copied from a Windows machine or a USB stick often holds schl2009.dat
@@ -42,8 +43,3 @@ class NameClash : public FileError {
  private:
   std::vector<std::string> names_;
 };
-
-// The name with the letters a to z turned into capitals, nothing else changed.
-std::string foldedName(std::string name);
-// Whether the name starts with prefix, the letters a to z in either case.
-bool startsWithFolded(const std::string& name, const std::string& prefix);

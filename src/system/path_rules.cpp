@@ -64,7 +64,16 @@ std::string pathIn(const std::string& folder, const std::string& name) {
 
 bool sameFileName(std::string_view a, std::string_view b) {
   if (!kNamesIgnoreCase) return a == b;
-  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [&](char x, char y) { return upper(x) == upper(y); });
+  return foldedName(std::string(a)) == foldedName(std::string(b));
+}
+
+std::string foldedName(std::string name) {
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return name;
+}
+
+bool startsWithFolded(const std::string& name, const std::string& prefix) {
+  return name.size() >= prefix.size() &&
+         foldedName(name.substr(0, prefix.size())) == foldedName(prefix);
 }

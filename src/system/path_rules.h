@@ -31,3 +31,8 @@ std::string pathIn(const std::string& folder, const std::string& name);
 // Whether two file names name the same file in one folder: Windows finds a file under its name in
 // any case of A to Z; elsewhere names are exact.
 bool sameFileName(std::string_view a, std::string_view b);
+
+// The name with the letters a to z turned into capitals, nothing else changed.
+std::string foldedName(std::string name);
+// Whether the name starts with prefix, the letters a to z in either case.
+bool startsWithFolded(const std::string& name, const std::string& prefix);
