@@ -7,12 +7,29 @@
 
 #include "synthetic_data.h"
 
+namespace {
+constexpr const char* kUsage =
+    "usage: %s FOLDER [--year Y] [--fields N] [--work N] [--parts N] [--leases N]\n"
+    "       [--seed S] [--first-number N] [--defects] [--colliding]\n"
+    "Writes a synthetic data folder for benchmarks and trials into FOLDER.\n";
+}  // namespace
+
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::printf(kUsage, argv[0]);
+      return 0;
+    }
+  }
   if (argc < 2) {
-    std::fprintf(stderr,
-                 "usage: %s FOLDER [--year Y] [--fields N] [--work N] [--parts N] "
-                 "[--leases N] [--seed S] [--first-number N] [--defects] [--colliding]\n",
-                 argv[0]);
+    std::fprintf(stderr, kUsage, argv[0]);
+    return 2;
+  }
+  if (argv[1][0] == '-') {
+    // An option where the folder belongs would otherwise become a folder of that name.
+    std::fprintf(stderr, "the output folder must not start with '-': %s\n", argv[1]);
+    std::fprintf(stderr, kUsage, argv[0]);
     return 2;
   }
   SyntheticYear s;
