@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <objbase.h>
 
 #include "program_places.h"
 #include "program_run.h"
@@ -12,6 +13,8 @@
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
+  // The shell answers for the folder dialog's icons, through COM.
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   Win32Interaction screen;
   const ProgramPlaces places = runningProgramPlaces();
   ProgramRun run(places, screen);

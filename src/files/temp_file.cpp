@@ -11,6 +11,7 @@
 #include "file_error.h"
 #include "file_seam.h"
 #include "file_services.h"
+#include "listing_rules.h"
 #include "path_rules.h"
 #include "stop_request.h"
 #include "system_calls.h"
@@ -22,7 +23,6 @@ constexpr std::size_t kWriteChunk = 8 << 20;
 constexpr std::size_t kPage = 4096;
 constexpr std::size_t kDirectMinimum = 4 << 20;
 const char* const kTempMarker = ".tmp-";
-const char* const kOwnPrefix = ".schlagmerge";
 
 using Type = sys::Status::Type;
 }  // namespace
@@ -30,7 +30,7 @@ using Type = sys::Status::Type;
 TempFile::TempFile(const std::string& finalPath, const std::string& accessFrom,
                    mode_t newFileLimit) {
   const std::string name = fileNameOf(finalPath);
-  const std::string own = name.rfind(kOwnPrefix, 0) == 0 ? name : kOwnPrefix + ("-" + name);
+  const std::string own = name.rfind(kOwnNamePrefix, 0) == 0 ? name : kOwnNamePrefix + ("-" + name);
   std::string pattern = pathIn(folderOf(finalPath), own + kTempMarker + "XXXXXX");
   fd_ = sys::mkstemp(pattern.data());
   if (fd_ < 0) throwErrno();
@@ -66,8 +66,8 @@ TempFile::~TempFile() {
 bool TempFile::isTemporaryName(const std::string& name) {
   // ".schlagmerge" + "-" name or the rest of our own name + ".tmp-" + six characters.
   const auto marker = name.rfind(kTempMarker);
-  const std::size_t prefix = std::char_traits<char>::length(kOwnPrefix);
-  return name.rfind(kOwnPrefix, 0) == 0 && marker != std::string::npos && marker > prefix &&
+  const std::size_t prefix = std::char_traits<char>::length(kOwnNamePrefix);
+  return name.rfind(kOwnNamePrefix, 0) == 0 && marker != std::string::npos && marker > prefix &&
          name.size() == marker + 5 + 6;
 }
 

@@ -4,6 +4,7 @@
 
 #include "file_seam.h"
 #include "file_services.h"
+#include "listing_rules.h"
 #include "path_rules.h"
 #include "temp_folder.h"
 
@@ -114,6 +115,33 @@ TEST_F(FolderBrowserTest, AnUnusableStartFolderIsIgnoredSilently) {
     EXPECT_EQ(fresh.selectedDir(), "") << path;
     EXPECT_EQ(fresh.folder(), start);
   }
+}
+
+// A target folder that a merge has yet to make is shown where it will be made.
+TEST_F(FolderBrowserTest, AFolderNotMadeYetOpensAtTheNearestFolderAboveIt) {
+  const std::string missing = pathIn(start, "fehlt");
+  for (const std::string& path :
+       {missing, pathIn(missing, "tiefer"), pathIn(pathIn(start, "datei.txt"), "x"),
+        pathIn(pathIn(start, "c"), "..") + kPathSeparator + "fehlt"}) {
+    FolderBrowser fresh({kRoot}, pathIn(start, "b"));
+    fresh.SetStartDir(path);
+    EXPECT_EQ(fresh.folder(), start) << path;
+    EXPECT_EQ(fresh.selectedDir(), "") << path;
+  }
+}
+
+TEST_F(FolderBrowserTest, OurOwnFoldersAndHiddenOnesAreNotListed) {
+  for (const char* name : {".schlagmerge-verlauf", ".SCHLAGMERGE-x", ".versteckt"})
+    createFolders(pathIn(start, name));
+  browser.reread();
+  std::vector<std::string> subfolders;
+  for (const FolderRow& row : browser.rows())
+    if (!row.open) subfolders.push_back(row.name);
+  // Where a leading "." does not hide a name (Windows), only the system's mark hides it.
+  std::vector<std::string> expected{"A", "b", "c"};
+  if (!kDotNamesHidden && !hiddenFromUser(start, ".versteckt"))
+    expected.insert(expected.begin(), ".versteckt");
+  EXPECT_EQ(subfolders, expected);
 }
 
 TEST_F(FolderBrowserTest, EachDriveKeepsTheFolderLastShownOnIt) {

@@ -6,6 +6,7 @@
 #include "file_error.h"
 #include "file_services.h"
 #include "folder_removal.h"
+#include "listing_rules.h"
 #include "path_rules.h"
 
 namespace {
@@ -67,10 +68,11 @@ std::string driveOf(const std::string& path, const std::vector<std::string>& roo
   for (const std::string& root : roots) {
     const std::string r = cleanAbsolutePath(root);
     if (r.empty()) continue;
-    const bool contains =
-        endsWithSeparator(r)
-            ? clean.size() >= r.size() && sameFileName(std::string_view(clean).substr(0, r.size()), r)
-            : sameFileName(clean, r) || (clean.size() > r.size() && isPathSeparator(clean[r.size()]) &&
+    const bool contains = endsWithSeparator(r)
+                              ? clean.size() >= r.size() &&
+                                    sameFileName(std::string_view(clean).substr(0, r.size()), r)
+                              : sameFileName(clean, r) ||
+                                    (clean.size() > r.size() && isPathSeparator(clean[r.size()]) &&
                                      sameFileName(std::string_view(clean).substr(0, r.size()), r));
     if (contains && root.size() > best.size()) best = root;
   }
@@ -101,8 +103,17 @@ bool FolderBrowser::setDrive(const std::string& root) {
 
 void FolderBrowser::SetStartDir(const std::string& path) {
   const std::string root = driveOf(path, roots_);
-  if (root.empty() || !setDrive(root) || !openFolder(path)) return;
-  selectedDir_ = path;
+  if (root.empty() || !setDrive(root)) return;
+  if (openFolder(path)) {
+    selectedDir_ = path;
+    return;
+  }
+  // A folder not made yet (a target before its first merge) opens at the nearest folder above
+  // it that exists: where the user will look for it or make it.
+  std::string above = cleanAbsolutePath(path);
+  for (std::string next = folderOf(above); next != above && !openFolder(next);
+       next = folderOf(above))
+    above = next;
 }
 
 void FolderBrowser::reread() {
@@ -123,9 +134,10 @@ void FolderBrowser::reread() {
   } catch (const FileError&) {
     // A folder we may not look into shows no subfolders.
   }
-  // Hidden folders (our own history among them) are no data folders.
-  if (kDotNamesHidden) std::erase_if(names, [](const std::string& n) { return n.starts_with('.'); });
-  std::erase_if(names, [this](const std::string& n) { return !folderExists(join(folder_, n)); });
+  // What a user's listing hides (our own history among it) holds no data folder.
+  std::erase_if(names, [this](const std::string& n) {
+    return hiddenFromUser(folder_, n) || !folderExists(join(folder_, n));
+  });
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
     const std::string la = lower(a), lb = lower(b);
     return la != lb ? la < lb : a < b;

@@ -30,12 +30,13 @@ struct FolderRow {
 // "Neu" makes a subfolder, and Abbruch takes back the folders the dialog made.
 class FolderBrowser {
  public:
-  // roots: the drives offered (see driveRoots()); startFolder: the folder shown first (the
-  // process's current folder, as the system's own dialog starts).
+  // roots: the drives offered (see driveRoots()); startFolder: the folder shown first, and
+  // still shown when SetStartDir is given a path on no drive offered.
   FolderBrowser(std::vector<std::string> roots, const std::string& startFolder);
 
-  // Points the list at the folder and remembers it as the selected folder. Gives up silently
-  // at the first step that fails (no drive, missing folder); the selected folder then stays.
+  // Points the list at the folder and remembers it as the selected folder. A folder that does
+  // not exist shows the nearest folder above it that does, and the selected folder stays; so it
+  // does when the path lies on no drive offered (the start folder is shown then).
   void SetStartDir(const std::string& path);
   const std::string& selectedDir() const { return selectedDir_; }
 

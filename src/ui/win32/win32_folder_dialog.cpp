@@ -1,8 +1,12 @@
 #include "win32_folder_dialog.h"
 
+#include <commctrl.h>
+#include <shellapi.h>
+
 #include <filesystem>
 
 #include "drives.h"
+#include "user_folders.h"
 #include "win32_window.h"
 
 namespace {
@@ -13,24 +17,33 @@ constexpr wchar_t kNameBoxClass[] = L"SchlagmergeFolderName";
 constexpr int kClientWidth = 284, kClientHeight = 207;
 constexpr int kFolderRowHeight = 16;
 
-std::string currentFolder() {
+// Where the list starts when the field names no folder on a drive: the user's documents, where
+// the data folders are offered; the process's current folder (for an installed program its
+// own, which the user may not write into) only where the system names no documents folder.
+std::string firstFolder() {
+  const std::string documents = knownFolder(KnownFolder::Documents);
+  if (!documents.empty()) return documents;
   std::error_code error;
   const std::wstring cwd = std::filesystem::current_path(error).wstring();
   return error ? std::string() : utf8Text(cwd);
 }
 
+// Pixels a row is indented per level, and the room its icon takes.
+constexpr int kIndentStep = 8, kIconSize = 16, kIconGap = 4;
+
 }  // namespace
 
 Win32FolderDialog::Win32FolderDialog(HWND owner, Interaction& ui)
-    : owner_(owner), ui_(ui), browser_(driveRoots(), currentFolder()) {
+    : owner_(owner), ui_(ui), browser_(driveRoots(), firstFolder()) {
   registerWindowClass(kDialogClass, proc);
   hwnd_ = makeTopWindow(kDialogClass, L"Verzeichnis", kClientWidth, kClientHeight, owner, this);
   const DWORD tab = WS_VISIBLE | WS_TABSTOP;
   makeControl(hwnd_, {L"COMBOBOX", DriveComboBox1, 8, 8, 177, 200, L"",
                       tab | CBS_DROPDOWNLIST | WS_VSCROLL});
-  HWND list =
-      makeControl(hwnd_, {L"LISTBOX", DirectoryListBox1, 8, 32, 177, 161, L"",
-                          tab | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL, WS_EX_CLIENTEDGE});
+  HWND list = makeControl(hwnd_, {L"LISTBOX", DirectoryListBox1, 8, 32, 177, 161, L"",
+                                  tab | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWFIXED |
+                                      LBS_HASSTRINGS | WS_VSCROLL,
+                                  WS_EX_CLIENTEDGE});
   SendMessageW(list, LB_SETITEMHEIGHT, 0, kFolderRowHeight);
   makeControl(hwnd_, {L"BUTTON", Btn_ok, 200, 40, 75, 25, L"Ok", tab | BS_PUSHBUTTON});
   makeControl(hwnd_, {L"BUTTON", Btn_cancel, 200, 72, 75, 25, L"Abbruch", tab | BS_PUSHBUTTON});
@@ -63,7 +76,9 @@ void Win32FolderDialog::showRows() {
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
   for (const FolderRow& row : browser_.rows()) {
     const std::wstring text = std::wstring(std::size_t(row.level) * 2, L' ') + wideText(row.name);
-    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    const LRESULT item =
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    SendMessageW(list, LB_SETITEMDATA, item, systemIconOf(row));
   }
   SendMessageW(list, LB_SETCURSEL, browser_.currentRow(), 0);
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
@@ -102,6 +117,50 @@ void Win32FolderDialog::Btn_NeuClick() {
   SetFocus(GetDlgItem(hwnd_, DirectoryListBox1));
 }
 
+int systemIconOf(const FolderRow& row) {
+  SHFILEINFOW info{};
+  // A drive shows its own icon; a folder the system's icon for a folder, open for the current
+  // folder and the ones above it, which a folder's own look need not be asked of the disk for.
+  const std::wstring path = wideText(row.path);
+  const UINT flags = SHGFI_SYSICONINDEX | SHGFI_SMALLICON |
+                     (row.level == 0 ? 0 : SHGFI_USEFILEATTRIBUTES) |
+                     (row.open ? SHGFI_OPENICON : 0);
+  const HIMAGELIST images = reinterpret_cast<HIMAGELIST>(
+      SHGetFileInfoW(path.c_str(), FILE_ATTRIBUTE_DIRECTORY, &info, sizeof info, flags));
+  return images == nullptr ? -1 : info.iIcon;
+}
+
+// One list for the whole process, owned by the system.
+HIMAGELIST systemSmallIcons() {
+  static const HIMAGELIST images = [] {
+    SHFILEINFOW info{};
+    return reinterpret_cast<HIMAGELIST>(
+        SHGetFileInfoW(L"folder", FILE_ATTRIBUTE_DIRECTORY, &info, sizeof info,
+                       SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES));
+  }();
+  return images;
+}
+
+void Win32FolderDialog::drawRow(const DRAWITEMSTRUCT& item) {
+  if (item.itemID >= browser_.rows().size()) return;
+  const FolderRow& row = browser_.rows()[item.itemID];
+  const bool selected = (item.itemState & ODS_SELECTED) != 0;
+  FillRect(item.hDC, &item.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  const int x = item.rcItem.left + 2 + row.level * kIndentStep;
+  const int height = item.rcItem.bottom - item.rcItem.top;
+  if (const int icon = int(item.itemData); icon >= 0)
+    ImageList_Draw(systemSmallIcons(), icon, item.hDC, x,
+                   item.rcItem.top + (height - kIconSize) / 2, ILD_TRANSPARENT);
+  RECT text = item.rcItem;
+  text.left = x + kIconSize + kIconGap;
+  SetBkMode(item.hDC, TRANSPARENT);
+  SetTextColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  const std::wstring name = wideText(row.name);
+  DrawTextW(item.hDC, name.c_str(), int(name.size()), &text,
+            DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  if (item.itemState & ODS_FOCUS) DrawFocusRect(item.hDC, &item.rcItem);
+}
+
 LRESULT CALLBACK Win32FolderDialog::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE)
     SetWindowLongPtrW(hwnd, GWLP_USERDATA,
@@ -119,6 +178,12 @@ LRESULT Win32FolderDialog::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       finish(false);
       return 0;
+    case WM_DRAWITEM:
+      if (wParam == DirectoryListBox1) {
+        drawRow(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
+      }
+      break;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case Btn_ok:

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <optional>
 #include <string>
 
@@ -9,7 +11,8 @@
 #include "interaction.h"
 
 // The folder dialog "Verzeichnis" in plain Win32: a drive box above the folder list, "Ok",
-// "Abbruch" and "Neu". A view over FolderBrowser. Enter is Ok, Escape is Abbruch.
+// "Abbruch" and "Neu". A view over FolderBrowser. Enter is Ok, Escape is Abbruch. Each row of
+// the list shows the system's icon for it (a drive, an open or a closed folder).
 class Win32FolderDialog {
  public:
   enum Id {
@@ -26,6 +29,7 @@ class Win32FolderDialog {
   Win32FolderDialog(const Win32FolderDialog&) = delete;
   Win32FolderDialog& operator=(const Win32FolderDialog&) = delete;
 
+  HWND hwnd() const { return hwnd_; }
   void SetStartDir(const std::string& path);
   // Shows the dialog modally: the confirmed folder, or nothing after Abbruch.
   std::optional<std::string> showModal();
@@ -35,6 +39,7 @@ class Win32FolderDialog {
   LRESULT handle(UINT msg, WPARAM wParam, LPARAM lParam);
   void showRows();
   void showDrive();
+  void drawRow(const DRAWITEMSTRUCT& item);
   void Btn_NeuClick();
   void finish(bool ok);
 
@@ -45,6 +50,11 @@ class Win32FolderDialog {
   bool done_ = false;
   bool ok_ = false;
 };
+
+// The index of the row's icon in the system's list of small icons (systemSmallIcons()), -1 where
+// the system gives none.
+int systemIconOf(const FolderRow& row);
+HIMAGELIST systemSmallIcons();
 
 // The box "Neuer Ordner" that asks for the name of a new folder in the given folder: the name, or
 // nothing after Abbruch.
