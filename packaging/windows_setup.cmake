@@ -1,11 +1,14 @@
 # The Windows setup program, made by CPack's NSIS generator from the cross build (cpack -G NSIS
 # in the build folder): schlagmerge-setup-<version>.exe installs both programs and the
-# sample-data maker into Program Files\schlagmerge, with a Start-menu entry and an uninstall
-# entry; its uninstaller removes what it installed and nothing of the users' data, settings and
-# logs.
+# sample-data maker into Program Files\schlagmerge, with Start-menu entries for the window, a
+# console for the command line and the uninstaller, and on request the command line's folder on
+# the user's Path; its uninstaller removes what it installed and nothing of the users' data,
+# settings and logs. The script is our own (packaging/windows/NSIS.template.in): CPack's own
+# speaks English in places and shows a placeholder licence.
 set(CPACK_GENERATOR NSIS)
+list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR}/windows)
 set(CPACK_PACKAGE_NAME schlagmerge)
-set(CPACK_PACKAGE_VENDOR schlagmerge)
+set(CPACK_PACKAGE_VENDOR schlagmerge-Projekt)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Schlagdaten zweier Datenordner zusammenführen")
 set(CPACK_PACKAGE_FILE_NAME schlagmerge-setup-${PROJECT_VERSION})
@@ -17,11 +20,6 @@ set(CPACK_NSIS_DISPLAY_NAME "Schlagdaten zusammenführen")
 set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/src/app/schlagmerge.ico)
 set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/src/app/schlagmerge.ico)
 set(CPACK_NSIS_INSTALLED_ICON_NAME schlagmerge.exe)
-# The Start-menu entry: the window program under its German name.
-set(CPACK_PACKAGE_EXECUTABLES "schlagmerge;Schlagdaten zusammenführen")
-set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
-set(CPACK_NSIS_MODIFY_PATH OFF)
-set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(CPACK_NSIS_UNINSTALL_NAME Uninstall)
 # The programs are 64-bit, and a 64-bit-only Windows (or Wine) starts no 32-bit setup program:
 # the 64-bit Unicode stub (packaging/makensis-amd64.sh).

@@ -35,7 +35,7 @@ echo "Windows flavour under Wine: $((${total:-0} - ${failed:-0} - skipped)) test
 
 (cd "$build" && cpack -G NSIS >cpack.log 2>&1) || { cat "$build/cpack.log"; status=1; }
 setup=$build/schlagmerge-setup-$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt").exe
-scripts/check-windows-setup.sh "$setup" || status=1
+scripts/check-windows-setup.sh "$setup" "$build/_CPack_Packages/win64/NSIS/project.nsi" || status=1
 
 dist=dist/windows
 rm -rf "$dist"
