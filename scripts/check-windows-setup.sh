@@ -18,8 +18,10 @@ setup_failed() {
   exit 1
 }
 # The texts of the pages and entries are the script's strings and the one language's (German)
-# texts of NSIS; comments are no texts.
-texts=$(grep -v '^[[:space:]]*[;#]' "$script") || setup_failed "no setup script $script"
+# texts of NSIS; comments and the build machine's paths (CPack's staging folder) are no texts.
+[ -f "$script" ] || setup_failed "no setup script $script"
+texts=$(sed -e '1s/^\xEF\xBB\xBF//' -e '/^[[:space:]]*[;#]/d' \
+  -e 's|"[^"]*/_CPack_Packages/[^"]*"|""|g' "$script")
 for placeholder in CPack "No license provided" MUI_PAGE_LICENSE; do
   ! grep -qF "$placeholder" <<<"$texts" || setup_failed "the setup script holds \"$placeholder\""
 done
@@ -37,7 +39,7 @@ rm -rf "$inst"
 
 # user_path: the Path of the user's own environment, "" without one.
 user_path() {
-  wine reg query 'HKCU\Environment' /v Path 2>/dev/null | tr -d '\r' |
+  { wine reg query 'HKCU\Environment' /v Path 2>/dev/null || true; } | tr -d '\r' |
     sed -n 's/^ *Path *REG_[A-Z_]*SZ *//p'
 }
 # registry_value NAME: a text value of the uninstall entry, read from an export (UTF-16), since

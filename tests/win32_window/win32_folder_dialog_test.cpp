@@ -1,5 +1,7 @@
 // The Win32 folder dialog on its own, without the main window: where it opens, what its list
 // leaves out and the icons it draws.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 #include <shellapi.h>
 
