@@ -67,10 +67,11 @@ std::string driveOf(const std::string& path, const std::vector<std::string>& roo
   for (const std::string& root : roots) {
     const std::string r = cleanAbsolutePath(root);
     if (r.empty()) continue;
-    const bool contains =
-        endsWithSeparator(r)
-            ? clean.size() >= r.size() && sameFileName(std::string_view(clean).substr(0, r.size()), r)
-            : sameFileName(clean, r) || (clean.size() > r.size() && isPathSeparator(clean[r.size()]) &&
+    const bool contains = endsWithSeparator(r)
+                              ? clean.size() >= r.size() &&
+                                    sameFileName(std::string_view(clean).substr(0, r.size()), r)
+                              : sameFileName(clean, r) ||
+                                    (clean.size() > r.size() && isPathSeparator(clean[r.size()]) &&
                                      sameFileName(std::string_view(clean).substr(0, r.size()), r));
     if (contains && root.size() > best.size()) best = root;
   }
@@ -124,7 +125,8 @@ void FolderBrowser::reread() {
     // A folder we may not look into shows no subfolders.
   }
   // Hidden folders (our own history among them) are no data folders.
-  if (kDotNamesHidden) std::erase_if(names, [](const std::string& n) { return n.starts_with('.'); });
+  if (kDotNamesHidden)
+    std::erase_if(names, [](const std::string& n) { return n.starts_with('.'); });
   std::erase_if(names, [this](const std::string& n) { return !folderExists(join(folder_, n)); });
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
     const std::string la = lower(a), lb = lower(b);
