@@ -7,6 +7,21 @@
 
 #include "history_access.h"
 
+// Where the dialog's controls lie, in pixels of its client area, in both faces.
+namespace history_layout {
+struct Place {
+  int x, y, w, h;
+};
+inline constexpr int kClientWidth = 460, kClientHeight = 279;
+inline constexpr Place kHeading{8, 8, 444, 13};
+inline constexpr Place kList{8, 26, 444, 170};
+inline constexpr Place kNote{8, 202, 444, 39};  // three lines
+inline constexpr Place kZurueckholen{290, 246, 81, 25};
+inline constexpr Place kSchliessen{377, 246, 75, 25};
+// One a column; the widest takes what a damaged state's reason needs.
+inline constexpr int kColumnWidths[] = {30, 72, 58, 40, 150, 70};
+}  // namespace history_layout
+
 // One row of the history list, its cells as shown (UTF-8), in the order of the columns.
 struct HistoryRow {
   std::vector<std::string> cells;
