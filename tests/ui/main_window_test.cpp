@@ -14,10 +14,10 @@
 #include <optional>
 
 #include "UHaupt.h"
-#include "history_dialog.h"
 #include "cp1252.h"
 #include "file_services.h"
 #include "fixture_records.h"
+#include "history_dialog.h"
 #include "program_run.h"
 #include "scripted_interaction.h"
 #include "temp_folder.h"
@@ -203,9 +203,10 @@ class MainWindowTest : public QObject {
   void tabOrderFollowsTheLayout() {
     QCOMPARE(QApplication::focusWidget(), form_->Edit1);
     // Button5 is hidden, so Tab passes it by.
-    const QList<QWidget*> expected = {form_->Edit2,   form_->Edit3, form_->Button1, form_->Button2,
-                                      form_->Button3, form_->Memo1, form_->Button4, form_->Button7,
-                                      form_->ListBox1, form_->Button6, form_->Edit1};
+    const QList<QWidget*> expected = {form_->Edit2,   form_->Edit3,   form_->Button1,
+                                      form_->Button2, form_->Button3, form_->Memo1,
+                                      form_->Button4, form_->Button7, form_->ListBox1,
+                                      form_->Button6, form_->Edit1};
     for (QWidget* next : expected) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), next);
