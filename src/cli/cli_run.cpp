@@ -15,6 +15,7 @@
 #include "stop_request.h"
 #include "terminal_interaction.h"
 #include "text_error.h"
+#include "typed_command.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   TerminalInteraction ui(in, out, err, a.answers);
   try {
     ProgramRun run(places, ui);
+    run.setRestoreWay({typedCommandOfRunningProgram(places.programPath)});
     return runCommand(run, a, ui, out, err);
   } catch (const Stopped& s) {
     // Stopped before a merge's protocol began (while the program started), or in a check: told

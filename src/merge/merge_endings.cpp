@@ -68,10 +68,16 @@ Text writtenLine() {
   return Text("Zusammengeführte Schlagliste abgespeichert");
 }
 
-Text historyKeptLine(const std::string& target) {
+Text historyKeptLine(const std::string& target, const RestoreWay& way) {
   const std::string kept = pathIn(target, FolderHistory::kFolderName);
-  return "Der vorherige Stand ist in " + pathText(kept) +
-         " aufbewahrt; zurückholen mit: schlagmerge-cli restore \"" + pathText(target) + "\"";
+  return "Der vorherige Stand ist in " + pathText(kept) + " aufbewahrt; zurückholen " +
+         restoreHint(way, target, 1);
+}
+
+Text restoreHint(const RestoreWay& way, const std::string& folder, std::size_t number) {
+  if (way.command.empty()) return Text("mit »Verlauf…«");
+  const Text command = "mit: " + pathText(way.command) + " restore \"" + pathText(folder) + '"';
+  return number == 1 ? command : command + ' ' + numberText(static_cast<long long>(number));
 }
 
 // A stop request (Ctrl+C, a signal) ends a run only before its save commits (see stop_request.h).

@@ -31,7 +31,10 @@ Text closingLine(MergeStop why);
 Text writtenLine();
 // Right before the written line: where the target's earlier files are kept and how they come
 // back.
-Text historyKeptLine(const std::string& target);
+Text historyKeptLine(const std::string& target, const RestoreWay& way);
+// How the folder's state before the save of generation `number` comes back: "mit »Verlauf…«"
+// in the window, the command as typed on the command line.
+Text restoreHint(const RestoreWay& way, const std::string& folder, std::size_t number);
 // A run stopped on request at a safe point; the command line also ends its other commands so.
 Text stoppedLine();
 // A failure no stage handled; targetTouched: it came while the target was being written.

@@ -102,7 +102,7 @@ MergeResult MergeRun::tellSaved(const SaveOutcome& saved, const MergedCounts& co
   switch (saved.end) {
     case SaveOutcome::End::Written:
       // The closing line stays the last: it is what scripts read for how a run ended.
-      if (!saved.historyGeneration.empty()) line_(historyKeptLine(in_.target));
+      if (!saved.historyGeneration.empty()) line_(historyKeptLine(in_.target, run_.restoreWay()));
       tellEnd(writtenLine());
       return {MergeEnd::Written, 0, counts};
     case SaveOutcome::End::Locked:

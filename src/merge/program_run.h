@@ -10,6 +10,13 @@
 #include "program_places.h"
 #include "regional.h"
 
+// How a user of this program gets a folder's earlier state back, as its texts tell it.
+struct RestoreWay {
+  // The command-line program as typed in a console of this system; empty: the window's button
+  // "Verlauf…".
+  std::string command;
+};
+
 // Everything that lives for one run of the program, started in the order of the program's
 // units (logging first: it reads and writes back its INI settings; then the field data state)
 // and released in reverse. Both front ends start through this; a test starts a fresh run by
@@ -31,6 +38,9 @@ class ProgramRun {
   Interaction& ui() { return answers_; }
   const std::string& programPath() const { return places_.programPath; }
   const ProgramPlaces& places() const { return places_; }
+  // The window's unless the front end says otherwise.
+  const RestoreWay& restoreWay() const { return restoreWay_; }
+  void setRestoreWay(RestoreWay way) { restoreWay_ = std::move(way); }
   StoreContext storeContext() {
     return {fieldData_, log_, answers_, log_.regional().decimalSeparator};
   }
@@ -41,4 +51,5 @@ class ProgramRun {
   ULogging log_;  // holds the regional settings as well
   AnswerLog answers_{ui_, log_};
   FieldDataState fieldData_;
+  RestoreWay restoreWay_;
 };

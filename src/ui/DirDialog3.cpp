@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QStorageInfo>
 
+#include "dialog_place.h"
 #include "folder_list_box.h"
 #include "widget_events.h"
 #include "window_font.h"
@@ -116,13 +117,8 @@ void TSelectDir::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);  // Escape: reject()
 }
 
-// Opened from the main window, the dialog stands in its middle.
 void TSelectDir::showEvent(QShowEvent* event) {
-  if (!placed_ && parentWidget() != nullptr) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(parentWidget()->window()->frameGeometry().center());
-    move(frame.topLeft());
-  }
+  if (!placed_) standInOwnersMiddle(*this);
   placed_ = true;
   QDialog::showEvent(event);
 }

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTextBlock>
 
+#include "history_dialog.h"
 #include "list_rows.h"
 #include "widget_events.h"
 #include "window_font.h"
@@ -83,9 +84,11 @@ TForm1::TForm1(ProgramRun& run, QString dataFolder, FolderChooser chooseFolder, 
   connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] { keepAYearSelected(); });
 
   Button6 = button(this, QStringLiteral("Beenden"), 304, 416, 97, 25);
+  // Between Start and Beenden, where only the hidden print button lies.
+  Button7 = button(this, QStringLiteral("Verlauf…"), 184, 416, 75, 25);
 
-  QWidget* order[] = {Edit1, Edit2,   Edit3,   Button1,  Button2, Button3,
-                      Memo1, Button4, Button5, ListBox1, Button6};
+  QWidget* order[] = {Edit1, Edit2,   Edit3,   Button1, Button2,  Button3,
+                      Memo1, Button4, Button5, Button7, ListBox1, Button6};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
   for (QWidget* w : {static_cast<QWidget*>(Edit2), static_cast<QWidget*>(Edit3),
@@ -106,6 +109,8 @@ TForm1::TForm1(ProgramRun& run, QString dataFolder, FolderChooser chooseFolder, 
           [this] { logic_.handle([this] { Button5Click(); }); });
   connect(Button6, &QPushButton::clicked, this,
           [this] { logic_.handle([this] { Button6Click(); }); });
+  connect(Button7, &QPushButton::clicked, this,
+          [this] { logic_.handle([this] { Button7Click(); }); });
 
   Edit1->setFocus();
   FormCreate();
@@ -156,6 +161,15 @@ void TForm1::Button5Click() {}
 
 void TForm1::Button6Click() {
   logic_.Button6Click();
+}
+
+void TForm1::Button7Click() {
+  logic_.Button7Click();
+}
+
+void TForm1::showHistory(HistoryDialogLogic& dialog) {
+  TVerlauf shown(dialog, this);
+  shown.exec();
 }
 
 QLineEdit* TForm1::editOf(FolderField field) const {

@@ -33,6 +33,7 @@ class TForm1 : public QWidget, private MainWindowView {
   void Button4Click();
   void Button5Click();
   void Button6Click();
+  void Button7Click();
 
   // Row source of a printed protocol, one protocol line per row.
   void frUserDataset1First(QObject* sender);
@@ -58,6 +59,7 @@ class TForm1 : public QWidget, private MainWindowView {
   QPushButton* Button5;
   QListWidget* ListBox1;
   QPushButton* Button6;
+  QPushButton* Button7;  // "Verlauf…"
 
   std::int32_t ReportLine = 0;
   std::int32_t Erntejahr = 0;
@@ -78,6 +80,7 @@ class TForm1 : public QWidget, private MainWindowView {
   void appendProtocolLine(const std::string& line) override;
   void mergeEnded() override;
   std::optional<std::string> chooseFolder(const std::string& startFolder) override;
+  void showHistory(HistoryDialogLogic& dialog) override;
   void close() override { QWidget::close(); }
 
   QString dataFolder_;

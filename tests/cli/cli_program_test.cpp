@@ -87,8 +87,8 @@ TEST_F(CliTest, MergeWritesTheProtocolInUtf8AndKeepsItsFilesBesideTheProgram) {
             "Schlag Hofstück/0in neuen Datensatz übernommen\n"
             "  interner Schlagindex des Schlages von 1 auf 3 geändert\n"
             "Der vorherige Stand ist in " +
-                pathIn(ziel, ".schlagmerge-verlauf") +
-                " aufbewahrt; zurückholen mit: schlagmerge-cli restore \"" + ziel +
+                pathIn(ziel, ".schlagmerge-verlauf") + " aufbewahrt; zurückholen mit: " + program +
+                " restore \"" + ziel +
                 "\"\n"
                 "Zusammengeführte Schlagliste abgespeichert\n");
   EXPECT_EQ(listDataFolder(ziel), (Lines{"SCHL2009.DAT", "Verpaech.dat"}));

@@ -10,8 +10,10 @@ trap 'rm -rf "$work"' EXIT
 "$gen" "$work/S2" --year 2009 --fields 30 --work 90 --parts 45 --leases 2 --seed 2 --first-number 15
 mkdir "$work/T"
 "$cli" merge "$work/S1" "$work/S2" "$work/T" --year 2009 --yes > "$work/protocol.txt"
-# The protocol names the target where it tells how to undo the merge; that folder is new each time.
+# The protocol names the target where it tells how to undo the merge, with the program as typed
+# (its full path outside the command path); both differ from run to run.
 protocol=$(<"$work/protocol.txt")
+protocol=${protocol//"$cli restore"/schlagmerge-cli restore}
 printf '%s\n' "${protocol//"$work/T"/ZIEL}" >"$work/protocol.txt"
 cp "$work/protocol.txt" "$work/T/"
 if [ "${GOLDEN_RECORD:-}" = 1 ]; then

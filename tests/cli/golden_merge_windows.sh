@@ -16,8 +16,10 @@ mkdir "$work/T"
 target=$(win "$work/T")
 "$run" "$prefix" "$work/schlagmerge-cli.exe" merge "$(win "$work/S1")" "$(win "$work/S2")" "$target" \
   --year 2009 --yes >"$work/protocol.txt"
-# The target, new each time, as the Linux golden test spells it.
+# The target, new each time, and the program as typed (its full path in quotes), as the Linux
+# golden test spells them.
 protocol=$(<"$work/protocol.txt")
+protocol=${protocol//"\"$(win "$work/schlagmerge-cli.exe")\" restore"/schlagmerge-cli restore}
 protocol=${protocol//"$target\\"/ZIEL/}
 printf '%s\n' "${protocol//"$target"/ZIEL}" >"$work/protocol.txt"
 status=0

@@ -42,7 +42,7 @@ TEST_F(MergeTest, CompleteMergeWritesBothSourcesWithShiftedIndicesAndLeavesSourc
              "Schlag Anger/0in neuen Datensatz übernommen",
              "  interner Schlagindex des Schlages von 3 auf 5 geändert",
              "Der vorherige Stand ist in " + pathIn(ziel, ".schlagmerge-verlauf") +
-                 " aufbewahrt; zurückholen mit: schlagmerge-cli restore \"" + ziel + "\"",
+                 " aufbewahrt; zurückholen mit »Verlauf…«",
              "Zusammengeführte Schlagliste abgespeichert"}));
   EXPECT_EQ(readBytes(file(ziel, "SCHL2009.DAT")), joined(s1.fields, shifted(s2.fields, 2)));
   EXPECT_EQ(readBytes(file(ziel, "ARB2009.DAT")), joined(s1.works, shifted(s2.works, 2)));

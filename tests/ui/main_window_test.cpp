@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTreeWidget>
 #include <QtTest>
 #include <cmath>
 #include <deque>
@@ -16,6 +17,7 @@
 #include "cp1252.h"
 #include "file_services.h"
 #include "fixture_records.h"
+#include "history_dialog.h"
 #include "program_run.h"
 #include "scripted_interaction.h"
 #include "temp_folder.h"
@@ -167,6 +169,7 @@ class MainWindowTest : public QObject {
         {form_->Button5, {152, 416, 137, 25}, "Protokoll drucken"},
         {form_->ListBox1, {424, 32, 65, 113}, nullptr},
         {form_->Button6, {304, 416, 97, 25}, "Beenden"},
+        {form_->Button7, {184, 416, 75, 25}, "Verlauf…"},
     };
     for (const auto& row : table) {
       QCOMPARE(row.control->geometry(), row.rect);
@@ -200,8 +203,9 @@ class MainWindowTest : public QObject {
   void tabOrderFollowsTheLayout() {
     QCOMPARE(QApplication::focusWidget(), form_->Edit1);
     // Button5 is hidden, so Tab passes it by.
-    const QList<QWidget*> expected = {form_->Edit2,   form_->Edit3, form_->Button1, form_->Button2,
-                                      form_->Button3, form_->Memo1, form_->Button4, form_->ListBox1,
+    const QList<QWidget*> expected = {form_->Edit2,   form_->Edit3,   form_->Button1,
+                                      form_->Button2, form_->Button3, form_->Memo1,
+                                      form_->Button4, form_->Button7, form_->ListBox1,
                                       form_->Button6, form_->Edit1};
     for (QWidget* next : expected) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -524,6 +528,70 @@ class MainWindowTest : public QObject {
     QCOMPARE(readBytes(dir("Quelle1") + "/SCHL2009.DAT"), before);
     QVERIFY(!fileExists(dir("Quelle2") + "/SCHL2008.DAT"));
     QVERIFY(fileExists(dir("Ziel") + "/SCHL2009.DAT"));
+  }
+
+  // "Verlauf…" on a target merged into twice: the dialog lists both states, newest first; Enter
+  // on the older one asks and brings back the empty folder, and the year list follows it.
+  void historyDialogRestoresTheHighlightedStateAfterTheQuestion() {
+    writeSource(dir("Quelle1"), 2009, 2, 100);
+    writeSource(dir("Quelle2"), 2009, 1, 200);
+    createFolders(dir("Ziel"));
+    tabFromEdit1();
+    form_->Button4Click();
+    ui_->answer(BoxResult::Yes);  // Überschreiben?
+    form_->Button4Click();
+    form_->Edit1->setText(q(dir("Ziel")));
+    tabFromEdit1();
+    QCOMPARE(items(form_->ListBox1), QStringList{"2009"});
+
+    ui_->answer(BoxResult::Yes);  // wiederherstellen?
+    QStringList firstRow, header;
+    QTimer::singleShot(0, this, [&] {
+      auto* dialog = dynamic_cast<TVerlauf*>(QApplication::activeModalWidget());
+      QVERIFY(dialog != nullptr);
+      QCOMPARE(dialog->windowTitle(), QStringLiteral("Verlauf"));
+      QCOMPARE(dialog->List->topLevelItemCount(), 2);
+      for (int c = 0; c < dialog->List->columnCount(); ++c) {
+        header << dialog->List->headerItem()->text(c);
+        firstRow << dialog->List->topLevelItem(0)->text(c);
+      }
+      QCOMPARE(dialog->List->currentItem(), dialog->List->topLevelItem(0));
+      QVERIFY(dialog->Note->text().isEmpty());
+      dialog->List->setCurrentItem(dialog->List->topLevelItem(1));
+      QTest::keyClick(dialog->List, Qt::Key_Return);
+    });
+    QTest::mouseClick(form_->Button7, Qt::LeftButton);
+
+    QCOMPARE(header, (QStringList{"Nr.", "Datum", "Uhrzeit", "Jahr", "Ersetzt durch", "Größe"}));
+    QCOMPARE(firstRow.at(0), QStringLiteral("1"));
+    QCOMPARE(firstRow.at(3), QStringLiteral("2009"));
+    QCOMPARE(firstRow.at(4), QStringLiteral("Zusammenführung"));
+    QCOMPARE(ui_->boxes.back().kind, BoxKind::Confirmation);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QCOMPARE(listDataFolder(dir("Ziel")), std::vector<std::string>{});
+    QVERIFY(form_->protocolLines().last().startsWith(QStringLiteral("Wiederhergestellt: ")));
+    QCOMPARE(items(form_->ListBox1), QStringList{});
+  }
+
+  void historyDialogTellsAFolderWithoutHistoryAndEscapeClosesIt() {
+    createFolders(dir("Ziel"));
+    QString note;
+    bool restorable = true;
+    QTimer::singleShot(0, this, [&] {
+      auto* dialog = dynamic_cast<TVerlauf*>(QApplication::activeModalWidget());
+      QVERIFY(dialog != nullptr);
+      note = dialog->Note->text();
+      restorable = dialog->Btn_zurueckholen->isEnabled();
+      QTest::keyClick(dialog->List, Qt::Key_Return);  // nothing to restore: stays open
+      QVERIFY(QApplication::activeModalWidget() == dialog);
+      QTest::keyClick(dialog->List, Qt::Key_Escape);
+    });
+    QTest::mouseClick(form_->Button7, Qt::LeftButton);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QCOMPARE(note, q("Im Ordner " + dir("Ziel") + " ist kein früherer Stand aufbewahrt."));
+    QVERIFY(!restorable);
+    QCOMPARE(boxTexts(*ui_), QStringList{});
+    QCOMPARE(form_->protocolLines(), QStringList{QString()});
   }
 
   void beendenClosesTheWindow() {

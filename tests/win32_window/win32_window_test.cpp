@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <commctrl.h>
+
 #include "file_services.h"
 #include "program_run.h"
 #include "records.h"
@@ -9,6 +11,7 @@
 #include "synthetic_data.h"
 #include "temp_folder.h"
 #include "win32_folder_dialog.h"
+#include "win32_history_dialog.h"
 #include "win32_main_window.h"
 #include "win32_window.h"
 
@@ -16,6 +19,7 @@ namespace {
 
 using W = Win32MainWindow;
 using D = Win32FolderDialog;
+using H = Win32HistoryDialog;
 
 // Handles what is queued, as the message loop does.
 void pump() {
@@ -118,6 +122,7 @@ const Layout kMainLayout[] = {
     {W::Button5, {152, 416, 289, 441}, "Protokoll drucken"},
     {W::ListBox1, {424, 32, 489, 145}, nullptr},
     {W::Button6, {304, 416, 401, 441}, "Beenden"},
+    {W::Button7, {184, 416, 259, 441}, "Verlauf…"},
 };
 
 TEST_F(Win32WindowTest, WindowAndControlsFollowTheLayout) {
@@ -169,7 +174,7 @@ TEST_F(Win32WindowTest, EveryCaptionFitsItsControlInTheFontItReallyGot) {
     EXPECT_EQ(metrics.tmHeight - metrics.tmInternalLeading, 11);
     RECT r;
     GetClientRect(control, &r);
-    const bool button = c.id >= W::Button1 && c.id <= W::Button6;
+    const bool button = c.id >= W::Button1 && c.id <= W::Button7;
     // A button keeps a few pixels of its face around the caption.
     EXPECT_LE(size.cx, r.right - (button ? 6 : 0)) << utf8Text(caption);
     EXPECT_LE(size.cy, r.bottom) << utf8Text(caption);
@@ -180,15 +185,16 @@ TEST_F(Win32WindowTest, TabVisitsTheControlsInTheLayoutsOrderAndLeavesTheProtoco
   open();
   SetFocus(item(W::Edit1));
   std::vector<int> visited;
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < 11; ++i) {
     MSG tab{GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
     ASSERT_TRUE(IsDialogMessageW(window->hwnd(), &tab));
     pump();
     visited.push_back(GetDlgCtrlID(GetFocus()));
   }
   // Button5 is hidden.
-  EXPECT_EQ(visited, (std::vector<int>{W::Edit2, W::Edit3, W::Button1, W::Button2, W::Button3,
-                                       W::Memo1, W::Button4, W::ListBox1, W::Button6, W::Edit1}));
+  EXPECT_EQ(visited,
+            (std::vector<int>{W::Edit2, W::Edit3, W::Button1, W::Button2, W::Button3, W::Memo1,
+                              W::Button4, W::Button7, W::ListBox1, W::Button6, W::Edit1}));
 }
 
 TEST_F(Win32WindowTest, YearListIsFilledAtStartAndAfterTheFolderDialog) {
@@ -314,6 +320,94 @@ TEST_F(Win32FolderDialogTest, NeuTellsAFolderItCouldNotMake) {
       ui.texts()[0].rfind("Der Ordner " + pathIn(start, "a") + " konnte nicht angelegt werden.", 0),
       0u);
   EXPECT_EQ(startEntries(), (std::vector<std::string>{"a", "b"}));
+}
+
+std::string cellOf(HWND list, int row, int column) {
+  wchar_t text[64] = {};
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = text;
+  item.cchTextMax = 64;
+  SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+  return utf8Text(text);
+}
+
+std::string headerOf(HWND list, int column) {
+  wchar_t text[64] = {};
+  LVCOLUMNW c{};
+  c.mask = LVCF_TEXT;
+  c.pszText = text;
+  c.cchTextMax = 64;
+  SendMessageW(list, LVM_GETCOLUMNW, column, reinterpret_cast<LPARAM>(&c));
+  return utf8Text(text);
+}
+
+// "Verlauf…" on a target merged into twice: both states listed, newest first; Enter on the older
+// one asks and brings back the empty folder.
+TEST_F(Win32WindowTest, HistoryDialogRestoresTheHighlightedStateAfterTheQuestion) {
+  writeSyntheticYear(
+      pathIn(tmp.path(), "Quelle1"),
+      {.fields = 4, .work = 8, .parts = 4, .leases = 1, .seed = 1, .firstBetrNr = 1});
+  writeSyntheticYear(
+      pathIn(tmp.path(), "Quelle2"),
+      {.fields = 2, .work = 4, .parts = 2, .leases = 1, .seed = 2, .firstBetrNr = 15});
+  const std::string ziel = pathIn(tmp.path(), "Ziel");
+  createFolders(ziel);
+  open();
+  window->logic().Button4Click();
+  ui.answer(BoxResult::Yes);  // Überschreiben?
+  window->logic().Button4Click();
+  ui.answer(BoxResult::Yes);  // wiederherstellen?
+  std::vector<std::string> header, firstRow;
+  int rows = 0;
+  modalActions().push_back([&](HWND dialog) {
+    EXPECT_EQ(utf8Text(windowText(dialog)), "Verlauf");
+    HWND list = GetDlgItem(dialog, H::List);
+    rows = int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int c = 0; c < 6; ++c) {
+      header.push_back(headerOf(list, c));
+      firstRow.push_back(cellOf(list, 0, c));
+    }
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, H::Btn_zurueckholen)));
+    LVITEMW state{};
+    state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
+    SetFocus(list);
+    pressKey(dialog, VK_RETURN);
+  });
+  click(W::Button7);
+
+  EXPECT_EQ(rows, 2);
+  EXPECT_EQ(header, (std::vector<std::string>{"Nr.", "Datum", "Uhrzeit", "Jahr", "Ersetzt durch",
+                                              "Größe"}));
+  ASSERT_EQ(firstRow.size(), 6u);
+  EXPECT_EQ(firstRow[0], "1");
+  EXPECT_EQ(firstRow[3], "2009");
+  EXPECT_EQ(firstRow[4], "Zusammenführung");
+  ASSERT_EQ(ui.boxes.size(), 2u);
+  EXPECT_EQ(ui.boxes[1].kind, BoxKind::Confirmation);
+  EXPECT_TRUE(listDataFolder(ziel).empty());
+  EXPECT_EQ(window->protocolLines().back().rfind("Wiederhergestellt: ", 0), 0u)
+      << window->protocolLines().back();
+}
+
+TEST_F(Win32WindowTest, HistoryDialogTellsAFolderWithoutHistoryAndEscapeClosesIt) {
+  createFolders(pathIn(tmp.path(), "Ziel"));
+  open();
+  std::string note;
+  bool restorable = true;
+  modalActions().push_back([&](HWND dialog) {
+    note = utf8Text(windowText(GetDlgItem(dialog, H::Note)));
+    restorable = IsWindowEnabled(GetDlgItem(dialog, H::Btn_zurueckholen));
+    SetFocus(GetDlgItem(dialog, H::List));
+    pressKey(dialog, VK_ESCAPE);
+  });
+  click(W::Button7);
+  EXPECT_EQ(note,
+            "Im Ordner " + pathIn(tmp.path(), "Ziel") + " ist kein früherer Stand aufbewahrt.");
+  EXPECT_FALSE(restorable);
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(window->protocolLines(), std::vector<std::string>{""});
 }
 
 TEST_F(Win32WindowTest, BeendenClosesTheWindow) {

@@ -1,11 +1,13 @@
 // Saves a picture of the Win32 main window, as it shows a finished merge of the sample data, as
-// a 24-bit BMP: window_picture.exe DATA_FOLDER OUT.bmp (scripts/windows-screenshot.sh makes
-// the README's picture with it under Wine and Xvfb).
+// a 24-bit BMP: window_picture.exe DATA_FOLDER OUT.bmp [--history]. With --history the target is
+// merged into a second time and the picture shows the dialog "Verlauf" over the window.
+// scripts/windows-screenshot.sh makes the README's pictures with it under Wine and Xvfb.
 #include <windows.h>
 
 #include <commctrl.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "program_run.h"
@@ -14,6 +16,14 @@
 #include "win32_window.h"
 
 namespace {
+
+// Every question answered Yes, as the user of the picture would.
+struct YesToAll : Interaction {
+  BoxResult messageBox(BoxKind, const Text&, BoxButtons buttons, int) override {
+    return buttons == BoxButtons::Ok ? BoxResult::Ok : BoxResult::Yes;
+  }
+  void setCursor(CursorShape) override {}
+};
 
 void pumpFor(DWORD ms) {
   const DWORD end = GetTickCount() + ms;
@@ -60,19 +70,29 @@ bool saveBmp(HWND window, const wchar_t* path) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 3) {
-    std::fputs("usage: window_picture DATA_FOLDER OUT.bmp\n", stderr);
+  const bool history = argc == 4 && std::wstring(argv[3]) == L"--history";
+  if (argc != 3 && !history) {
+    std::fputs("usage: window_picture DATA_FOLDER OUT.bmp [--history]\n", stderr);
     return 2;
   }
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&controls);
-  Win32Interaction screen;
+  YesToAll answers;
   const std::string data = utf8Text(argv[1]);
-  ProgramRun run(data + "\\schlagmerge.exe", screen);
+  ProgramRun run(data + "\\schlagmerge.exe", answers);
   Win32MainWindow form(run, data);
   form.show(SW_SHOW);
   pumpFor(300);
   SendMessageW(form.item(Win32MainWindow::Button4), BM_CLICK, 0, 0);
   pumpFor(700);
-  return saveBmp(form.hwnd(), argv[2]) ? 0 : 1;
+  if (!history) return saveBmp(form.hwnd(), argv[2]) ? 0 : 1;
+  form.logic().Button4Click();
+  bool saved = false;
+  modalActions().push_back([&](HWND dialog) {
+    pumpFor(700);
+    saved = saveBmp(form.hwnd(), argv[2]);
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
+  });
+  SendMessageW(form.item(Win32MainWindow::Button7), BM_CLICK, 0, 0);
+  return saved ? 0 : 1;
 }

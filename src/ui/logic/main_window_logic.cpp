@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "history_dialog_logic.h"
 #include "merge_run.h"
 #include "path_rules.h"
 #include "program_run.h"
@@ -10,17 +11,21 @@
 
 MainWindowLogic::MainWindowLogic(ProgramRun& run, MainWindowView& view) : run_(run), view_(view) {}
 
-void MainWindowLogic::handle(const std::function<void()>& handler) {
+void handleEvent(ProgramRun& run, const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& e) {
-    run_.ui().setCursor(CursorShape::Default);
+    run.ui().setCursor(CursorShape::Default);
     try {
-      run_.ui().messageBox(BoxKind::Error, exceptionText(e), BoxButtons::Ok, 0);
+      run.ui().messageBox(BoxKind::Error, exceptionText(e), BoxButtons::Ok, 0);
     } catch (const std::exception&) {
       // Nothing is left to tell the user with.
     }
   }
+}
+
+void MainWindowLogic::handle(const std::function<void()>& handler) {
+  handleEvent(run_, handler);
 }
 
 void MainWindowLogic::FormCreate(const std::string& dataFolder) {
@@ -62,6 +67,13 @@ void MainWindowLogic::Button4Click() {
       runMerge(run_, input, [this](const Text& line) { view_.appendProtocolLine(toUtf8(line)); });
   if (result.year != 0) erntejahr_ = result.year;
   if (result.reachedEndStage()) view_.mergeEnded();
+}
+
+void MainWindowLogic::Button7Click() {
+  HistoryDialogLogic dialog(run_, view_.folderText(FolderField::Ziel),
+                            [this](const Text& line) { view_.appendProtocolLine(toUtf8(line)); });
+  view_.showHistory(dialog);
+  if (dialog.restoreRan()) Edit1Exit();
 }
 
 void MainWindowLogic::Button6Click() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class HistoryDialogLogic;
 class ProgramRun;
 
 // The three folder fields of the main window: Edit1, Edit2, Edit3.
@@ -28,12 +29,17 @@ class MainWindowView {
   // One use of the folder dialog, started at the folder: the confirmed folder, or nothing after
   // Abbruch.
   virtual std::optional<std::string> chooseFolder(const std::string& startFolder) = 0;
+  // The dialog "Verlauf", shown modally until it is closed.
+  virtual void showHistory(HistoryDialogLogic& dialog) = 0;
   virtual void close() = 0;
 };
 
+// Runs an event handler; what escapes it is shown in an error box and the program goes on.
+void handleEvent(ProgramRun& run, const std::function<void()>& handler);
+
 // What the main window does, whichever toolkit shows it: the default folders, the year list of
-// source 1's folder, the folder buttons, Start and Beenden. The handlers keep their control
-// names; a failure that escapes one is told in an error box and the program goes on.
+// source 1's folder, the folder buttons, Start, "Verlauf…" and Beenden. The handlers keep their
+// control names; a failure that escapes one is told in an error box and the program goes on.
 class MainWindowLogic {
  public:
   MainWindowLogic(ProgramRun& run, MainWindowView& view);
@@ -47,6 +53,9 @@ class MainWindowLogic {
   void Button3Click() { chooseFolder(FolderField::Ziel); }
   void Button4Click();
   void Button6Click();
+  // "Verlauf…": the history of the folder in the target field; a restore there is told in the
+  // protocol, and the year list follows it.
+  void Button7Click();
 
   int Erntejahr() const { return erntejahr_; }
   const std::vector<std::string>& years() const { return years_; }

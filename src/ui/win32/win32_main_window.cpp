@@ -4,6 +4,7 @@
 
 #include "program_run.h"
 #include "win32_folder_dialog.h"
+#include "win32_history_dialog.h"
 #include "win32_window.h"
 
 namespace {
@@ -60,6 +61,8 @@ Win32MainWindow::Win32MainWindow(ProgramRun& run, std::string dataFolder)
       {L"BUTTON", Button4, 64, 416, 75, 25, L"Start", button},
       {L"BUTTON", Button5, 152, 416, 137, 25, L"Protokoll drucken",
        WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON},
+      // Between Start and Beenden, where only the hidden print button lies.
+      {L"BUTTON", Button7, 184, 416, 75, 25, L"Verlauf…", button},
       {L"LISTBOX", ListBox1, 424, 32, 65, 113, L"",
        tab | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL, WS_EX_CLIENTEDGE},
       {L"BUTTON", Button6, 304, 416, 97, 25, L"Beenden", button},
@@ -138,6 +141,9 @@ void Win32MainWindow::command(int id, int code) {
     case Button6:
       logic_.handle([this] { logic_.Button6Click(); });
       break;
+    case Button7:
+      logic_.handle([this] { logic_.Button7Click(); });
+      break;
   }
 }
 
@@ -194,6 +200,11 @@ std::optional<std::string> Win32MainWindow::chooseFolder(const std::string& star
   Win32FolderDialog dialog(hwnd_, run_.ui());
   dialog.SetStartDir(startFolder);
   return dialog.showModal();
+}
+
+void Win32MainWindow::showHistory(HistoryDialogLogic& dialog) {
+  Win32HistoryDialog shown(hwnd_, dialog);
+  shown.showModal();
 }
 
 void Win32MainWindow::close() {

@@ -27,6 +27,7 @@ class Win32MainWindow : private MainWindowView {
     Button4,
     Button5,
     Button6,
+    Button7,  // "Verlauf…"
     Memo1 = 131,
     ListBox1
   };
@@ -57,6 +58,7 @@ class Win32MainWindow : private MainWindowView {
   void appendProtocolLine(const std::string& line) override;
   void mergeEnded() override;
   std::optional<std::string> chooseFolder(const std::string& startFolder) override;
+  void showHistory(HistoryDialogLogic& dialog) override;
   void close() override;
 
   ProgramRun& run_;

@@ -6,9 +6,13 @@
 
 #include "folder_history.h"
 #include "folder_restore.h"
+#include "program_run.h"
 #include "text.h"
 
-// The texts of the history commands, each built here once.
+// The texts of the history and of restoring it, each built here once.
+// When a generation's save was made, as the list shows it: "16.12.2026", "21:40:12".
+Text generationDate(const HistoryGeneration& g);
+Text generationTime(const HistoryGeneration& g);
 Text noHistoryText(const std::string& folder);
 Text noSuchStateText(const std::string& folder, std::size_t number);
 Text historyChangedText(const std::string& folder);
@@ -22,5 +26,6 @@ Text restoreDeclinedLine();
 // completesNextTime: the failure came after the journal; the next run into the folder settles it.
 std::vector<Text> restoreFailedLines(const std::string& file, const Text& reason,
                                      bool completesNextTime);
-// keptAgain: the replaced state became generation 1.
-Text restoredLine(const std::string& folder, const HistoryGeneration& g, bool keptAgain);
+// keptAgain: the replaced state became generation 1; way: how that one comes back in turn.
+Text restoredLine(const std::string& folder, const HistoryGeneration& g, bool keptAgain,
+                  const RestoreWay& way);

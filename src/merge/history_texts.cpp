@@ -2,28 +2,27 @@
 
 #include <algorithm>
 
-namespace {
+#include "merge_endings.h"
+
 // "2026-12-16 21:40:12" as a German date and time.
-Text dateOf(const HistoryGeneration& g) {
+Text generationDate(const HistoryGeneration& g) {
   if (g.time.size() < 10) return Text::fromUtf8(g.time);
   return Text::fromUtf8(g.time.substr(8, 2) + "." + g.time.substr(5, 2) + "." +
                         g.time.substr(0, 4));
 }
-Text timeOf(const HistoryGeneration& g) {
+Text generationTime(const HistoryGeneration& g) {
   return Text::fromUtf8(g.time.size() > 11 ? g.time.substr(11) : std::string());
 }
+
+namespace {
 Text padded(Text t, std::size_t width) {
   while (t.size() < width) t += ' ';
   return t;
 }
 // "der Zusammenführung vom 16.12.2026 21:40:12"
 Text stateName(const HistoryGeneration& g) {
-  return Text("der ") + Text::fromUtf8(occasionText(g.note.occasion)) + " vom " + dateOf(g) + ' ' +
-         timeOf(g);
-}
-Text restoreCommandText(const std::string& folder, std::size_t number) {
-  Text t = Text("schlagmerge-cli restore \"") + pathText(folder) + '"';
-  return number == 1 ? t : t + ' ' + numberText(static_cast<long long>(number));
+  return Text("der ") + Text::fromUtf8(occasionText(g.note.occasion)) + " vom " +
+         generationDate(g) + ' ' + generationTime(g);
 }
 }  // namespace
 
@@ -48,7 +47,7 @@ Text historyHeading() {
 Text historyLine(std::size_t number, const HistoryGeneration& g) {
   Text nr = numberText(static_cast<long long>(number));
   while (nr.size() < 3) nr = Text(" ") + nr;
-  return nr + "  " + padded(dateOf(g), 12) + padded(timeOf(g), 10) +
+  return nr + "  " + padded(generationDate(g), 12) + padded(generationTime(g), 10) +
          padded(numberText(g.note.year), 7) + Text::fromUtf8(occasionText(g.note.occasion));
 }
 
@@ -83,10 +82,11 @@ std::vector<Text> restoreFailedLines(const std::string& file, const Text& reason
               : Text("!!! Nichts wiederhergestellt: der Ordner ist unverändert !!!")};
 }
 
-Text restoredLine(const std::string& folder, const HistoryGeneration& g, bool keptAgain) {
+Text restoredLine(const std::string& folder, const HistoryGeneration& g, bool keptAgain,
+                  const RestoreWay& way) {
   Text line =
       Text("Wiederhergestellt: der Stand vor ") + stateName(g) + " in " + pathText(folder) + ".";
   if (!keptAgain) return line;
-  return line + " Der ersetzte Stand ist jetzt Nr. 1 im Verlauf (zurück: " +
-         restoreCommandText(folder, 1) + ").";
+  return line + " Der ersetzte Stand ist jetzt Nr. 1 im Verlauf (zurückholen " +
+         restoreHint(way, folder, 1) + ").";
 }

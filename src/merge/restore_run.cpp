@@ -1,0 +1,98 @@
+#include "restore_run.h"
+
+#include <optional>
+
+#include "file_services.h"
+#include "folder_lock.h"
+#include "folder_restore.h"
+#include "history_texts.h"
+#include "load_texts.h"
+
+namespace {
+
+void error(ProgramRun& run, const Text& text) {
+  run.ui().messageBox(BoxKind::Error, text, BoxButtons::Ok, 0);
+}
+
+void tell(const ProtocolSink& protocol, const std::vector<Text>& lines) {
+  for (const Text& line : lines) protocol(line);
+}
+
+}  // namespace
+
+HistoryListing listHistory(const std::string& folder) {
+  HistoryListing listing;
+  if (!folderExists(folder)) {
+    listing.failure = folderMissingText(folder);
+    return listing;
+  }
+  try {
+    FolderLock lock(folder, FolderLock::Kind::Shared);
+    listing.generations = FolderHistory(folder).generations();
+  } catch (const FileError& e) {
+    listing.failure = e.text();
+  }
+  return listing;
+}
+
+RestoreEnd runRestore(ProgramRun& run, const std::string& folder, std::size_t number, bool preview,
+                      const ProtocolSink& protocol) {
+  const FolderHistory history(folder);
+  std::optional<RestorePlan> plan;
+  std::size_t known = 0;
+  try {
+    FolderLock lock(folder, FolderLock::Kind::Shared);
+    const auto generations = history.generations();
+    known = generations.size();
+    plan = planRestore(history, generations, number);
+  } catch (const FolderLocked& e) {
+    error(run, e.text());
+    return RestoreEnd::Refused;
+  }
+  if (!plan) {
+    error(run, known == 0 ? noHistoryText(folder) : noSuchStateText(folder, number));
+    return RestoreEnd::Refused;
+  }
+  tell(protocol, restorePlanLines(*plan));
+  if (preview) {
+    protocol(restoreDryRunLine());
+    return RestoreEnd::Previewed;
+  }
+  if (run.ui().messageBox(BoxKind::Confirmation, restoreQuestion(folder, plan->generation),
+                          BoxButtons::YesNo, 0) != BoxResult::Yes) {
+    protocol(restoreDeclinedLine());
+    return RestoreEnd::Declined;
+  }
+
+  std::optional<FolderTransaction> tx;
+  try {
+    tx.emplace(folder);
+  } catch (const FolderLocked& e) {
+    error(run, e.text());
+    return RestoreEnd::Refused;
+  } catch (const FolderHalfSaved& e) {
+    tell(protocol, restoreFailedLines(e.file(), e.text(), true));
+    return RestoreEnd::Failed;
+  }
+  // The answer may have taken a while: what is restored is what the user was shown.
+  const auto now = planRestore(history, history.generations(), number);
+  if (!now || now->generation.name != plan->generation.name) {
+    error(run, historyChangedText(folder));
+    return RestoreEnd::Refused;
+  }
+  try {
+    stageRestore(*tx, *now);
+    tx->commit();
+  } catch (const FileError& e) {
+    const std::string failed =
+        tx->failedName().empty() ? FolderHistory::kFolderName : tx->failedName();
+    run.log().LogError(pathText(pathIn(folder, failed)) + " " + e.text());
+    tell(protocol, restoreFailedLines(failed, e.text(), tx->journalWritten()));
+    return RestoreEnd::Failed;
+  }
+  const Text done =
+      restoredLine(folder, plan->generation, !tx->historyGeneration().empty(), run.restoreWay());
+  run.log().LogAblauf(done);
+  protocol(done);
+  return RestoreEnd::Restored;
+}
