@@ -12,16 +12,19 @@ build=${1:-build-windows}
 jobs=$(nproc)
 
 cmake --preset windows -B "$build"
-cmake --build "$build" -j "$jobs"
 
-# One Wine server for the whole run: without it every test program pays for Wine's start. Its
-# background services start here, with no terminal or pipe of CTest's open: CTest would wait for
-# a pipe they inherited until they end.
+# One Wine server for the whole run, from before the build on: the build lists each test
+# program's tests by running it under Wine, with a time limit that a first start making the
+# prefix on a busy machine overruns, and without a running server every test program pays for
+# Wine's start. Its background services start here, with no terminal or pipe of CTest's open:
+# CTest would wait for a pipe they inherited until they end.
 export WINEPREFIX=$PWD/$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
 [ -f "$WINEPREFIX/system.reg" ] || cmake/wine-prefix.sh </dev/null
 wineserver -p
 wineboot -i </dev/null >/dev/null 2>&1
 trap 'wineserver -k || true' EXIT
+
+cmake --build "$build" -j "$jobs"
 
 log=$build/ctest-windows.log
 status=0
