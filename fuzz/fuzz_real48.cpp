@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "real48.h"
 
@@ -13,13 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     encodeReal(v, again);
     if (decodeReal(again) != v) std::abort();
     if (data[at] != 0 && std::memcmp(again, data + at, 6) != 0) std::abort();
-    // Arbitrary sums as the checks make them: rounding never throws within the Real's range.
+    // Arbitrary sums as the checks make them: beyond the Real's range is reported, not thrown,
+    // and a sum within it rounds to a Real that rounds to itself.
     if (at >= 6) {
-      const long double sum = decodeReal(data + at - 6) + v;
-      try {
-        (void)roundToReal(sum);
-      } catch (const RealOverflow&) {
-      }
+      const std::optional<long double> sum = roundToRealInRange(decodeReal(data + at - 6) + v);
+      if (sum && roundToRealInRange(*sum) != sum) std::abort();
     }
   }
   return 0;

@@ -65,11 +65,15 @@ MemoryFileSystem::OpenFile* MemoryFileSystem::file(int fd) const {
   return it == files_.end() ? nullptr : it->second.get();
 }
 
-MemoryFileSystem::Found MemoryFileSystem::lookup(const std::string& path, bool followLast) const {
-  return lookupFrom(path, followLast, {root_}, 0);
+MemoryFileSystem::Found MemoryFileSystem::lookup(std::string_view path, bool followLast) const {
+  std::vector<NodePtr> chain;
+  // Deep enough for the paths of the targets, so that walking one costs no allocation but this.
+  chain.reserve(8);
+  chain.push_back(root_);
+  return lookupFrom(path, followLast, std::move(chain), 0);
 }
 
-MemoryFileSystem::Found MemoryFileSystem::lookupFrom(const std::string& path, bool followLast,
+MemoryFileSystem::Found MemoryFileSystem::lookupFrom(std::string_view path, bool followLast,
                                                      std::vector<NodePtr> chain, int depth) const {
   Found f;
   const auto fail = [&f](int err) {
@@ -79,16 +83,19 @@ MemoryFileSystem::Found MemoryFileSystem::lookupFrom(const std::string& path, bo
   if (depth > kMaxLinks) return fail(ELOOP);
   if (path.empty()) return fail(ENOENT);
   if (path[0] == '/') chain = {root_};
-  std::vector<std::string> parts;
-  for (std::size_t at = 0; at <= path.size();) {
-    const std::size_t end = std::min(path.find('/', at), path.size());
-    if (end > at) parts.push_back(path.substr(at, end - at));
-    at = end + 1;
-  }
   f.folderOnly = path.back() == '/';
-  if (parts.empty()) parts.push_back(".");  // the root itself
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const std::string& part = parts[i];
+  // The names between the slashes, one at a time, as views of the path; a path of slashes alone
+  // names the root itself.
+  std::size_t at = path.find_first_not_of('/');
+  const bool rootItself = at == std::string_view::npos;
+  for (;;) {
+    std::string_view part = ".";
+    if (!rootItself) {
+      const std::size_t end = std::min(path.find('/', at), path.size());
+      part = path.substr(at, end - at);
+      at = path.find_first_not_of('/', end);
+    }
+    const bool last = rootItself || at == std::string_view::npos;
     const Node& folder = *chain.back();
     if (folder.type != Type::Folder) return fail(ENOTDIR);
     NodePtr next;
@@ -98,7 +105,6 @@ MemoryFileSystem::Found MemoryFileSystem::lookupFrom(const std::string& path, bo
       next = chain.size() > 1 ? chain[chain.size() - 2] : chain.back();
     else if (const auto it = folder.entries.find(part); it != folder.entries.end())
       next = it->second;
-    const bool last = i + 1 == parts.size();
     if (last && !(next && next->type == Type::Symlink && (followLast || f.folderOnly))) {
       f.chain = std::move(chain);
       f.name = part;
@@ -123,7 +129,6 @@ MemoryFileSystem::Found MemoryFileSystem::lookupFrom(const std::string& path, bo
       chain.push_back(next);
     }
   }
-  return f;  // not reached: the last part returns
 }
 
 bool MemoryFileSystem::place(const std::string& path, const NodePtr& node) {

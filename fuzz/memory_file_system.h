@@ -96,23 +96,25 @@ class MemoryFileSystem final : public sys::FileSystem {
   struct OpenFile;
   struct Node;
   using NodePtr = std::shared_ptr<Node>;
+  // A folder's names; found by a part of a path without making a string of it.
+  using Names = std::map<std::string, NodePtr, std::less<>>;
   struct Node {
     MemoryFileSystem* fs;
     sys::Status::Type type;
     std::uint64_t inode;
     mode_t permissions;
-    std::string data;                        // a file's bytes, a link's target
-    std::map<std::string, NodePtr> entries;  // a folder's names
+    std::string data;  // a file's bytes, a link's target
+    Names entries;     // a folder's names
     const OpenFile* lockHolder = nullptr;
     std::set<const OpenFile*> sharedHolders;
     // Ticks of the file system's clock at the last change of the content and of the node.
     std::int64_t modified = 0;
     std::int64_t changed = 0;
-    std::string syncedData;                        // a file's bytes as of its last fsync
-    std::map<std::string, NodePtr> syncedEntries;  // a folder's names as of its last fsync
+    std::string syncedData;  // a file's bytes as of its last fsync
+    Names syncedEntries;     // a folder's names as of its last fsync
     // The changes to a folder's names since its last fsync, each the names it sets (null:
     // removed) at once.
-    std::vector<std::map<std::string, NodePtr>> changesSinceSync;
+    std::vector<Names> changesSinceSync;
     ~Node();  // gives back its bytes and its inode
   };
   struct OpenFile {
@@ -129,8 +131,8 @@ class MemoryFileSystem final : public sys::FileSystem {
     int err = 0;
     bool folderOnly = false;  // the path ended in '/'
   };
-  Found lookup(const std::string& path, bool followLast) const;
-  Found lookupFrom(const std::string& path, bool followLast, std::vector<NodePtr> chain,
+  Found lookup(std::string_view path, bool followLast) const;
+  Found lookupFrom(std::string_view path, bool followLast, std::vector<NodePtr> chain,
                    int depth) const;
   NodePtr makeNode(sys::Status::Type type, mode_t permissions);
   bool place(const std::string& path, const NodePtr& node);
@@ -143,13 +145,13 @@ class MemoryFileSystem final : public sys::FileSystem {
   int statPath(const char* path, bool followLast, sys::Status& st) const;
   // "", "." and "..": names that no call may add or take away.
   static bool special(const std::string& name);
-  void noteChange(Node& folder, std::map<std::string, NodePtr> names) {
+  void noteChange(Node& folder, Names names) {
     folder.changesSinceSync.push_back(std::move(names));
   }
   // For each node whose synced state differs from what is seen now, how it may come back.
   struct CrashOption {
-    bool syncedData = false;                 // a file: its bytes as of its last fsync
-    std::map<std::string, NodePtr> entries;  // a folder: the names it comes back with
+    bool syncedData = false;  // a file: its bytes as of its last fsync
+    Names entries;            // a folder: the names it comes back with
   };
   using CrashOptions = std::vector<std::pair<const Node*, std::vector<CrashOption>>>;
   CrashOptions crashOptions(const std::string& folder) const;

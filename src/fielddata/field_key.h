@@ -3,10 +3,13 @@
 // The field key (SchlagIndex, Teil) by which work and parcel-part records name their field
 // record. Keys compare as numbers, so a work record's unsigned index beyond 32767 and a parcel
 // part's 16-bit Teil outside 0..255 name no field record at all.
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "key_groups.h"
 #include "record_list.h"
 
 using FieldKey = std::uint32_t;  // 24 bits: the index's 16 bits, then Teil
@@ -32,21 +35,34 @@ std::optional<FieldKey> fieldKeyOf(FlurRecView<P> r) {
   return fieldKey(r.SchlagIndex(), static_cast<std::uint8_t>(r.Teil()));
 }
 
-// The keys of all field records of a list: one bit per possible key (2 MiB), so a lookup costs
-// the same however many records share a key.
+// The keys of all field records of a list, in an open-addressing table at most half full and
+// sized to the list: building it costs what the list costs, not the 2^24 possible keys (a load
+// of a few fields, as a fuzzer makes them by the thousand, would otherwise clear megabytes), and
+// a lookup costs about one probe however many records share a key.
 class FieldKeySet {
  public:
-  explicit FieldKeySet(const SchlagRecordList& list) : bits_(kKeys / 64) {
+  explicit FieldKeySet(const SchlagRecordList& list)
+      : mask_(std::bit_ceil(std::max<std::size_t>(16, 2 * list.size())) - 1),
+        slots_(mask_ + 1, kEmpty) {
     for (std::size_t i = 0; i < list.size(); ++i) {
       const FieldKey k = fieldKeyOf(list[i]);
-      bits_[k / 64] |= std::uint64_t{1} << (k % 64);
+      std::size_t h = slotOf(k);
+      while (slots_[h] != kEmpty && slots_[h] != k) h = (h + 1) & mask_;
+      slots_[h] = k;
     }
   }
   bool contains(std::optional<FieldKey> k) const {
-    return k && (bits_[*k / 64] >> (*k % 64) & 1) != 0;
+    if (!k) return false;
+    for (std::size_t h = slotOf(*k);; h = (h + 1) & mask_) {
+      if (slots_[h] == *k) return true;
+      if (slots_[h] == kEmpty) return false;
+    }
   }
 
  private:
-  static constexpr std::size_t kKeys = std::size_t{1} << 24;
-  std::vector<std::uint64_t> bits_;
+  static constexpr FieldKey kEmpty = ~FieldKey{0};  // no key has more than 24 bits
+  std::size_t slotOf(FieldKey k) const { return spreadHash(k) & mask_; }
+
+  std::size_t mask_;
+  std::vector<FieldKey> slots_;
 };

@@ -2,6 +2,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,11 +25,11 @@ struct AreaSum {
   bool overflow = false;  // the sum left the Real's range; reported where it is used
   void add(long double part) {
     if (overflow) return;
-    try {
-      value = roundToReal(value + part);
-    } catch (const RealOverflow&) {
+    const std::optional<long double> sum = roundToRealInRange(value + part);
+    if (sum)
+      value = *sum;
+    else
       overflow = true;
-    }
   }
   long double get() const {
     if (overflow) throw RealOverflow();

@@ -37,10 +37,10 @@ long double decodeReal(const std::uint8_t* b) {
   return (b[5] & 0x80) ? -magnitude : magnitude;
 }
 
-void encodeReal(long double value, std::uint8_t* b) {
-  if (!std::isfinite(value)) throw RealOverflow();
+bool encodeRealInRange(long double value, std::uint8_t* b) noexcept {
+  if (!std::isfinite(value)) return false;
   std::memset(b, 0, 6);
-  if (value == 0.0L) return;
+  if (value == 0.0L) return true;
   const bool negative = std::signbit(value);
   // value = 0.significand * 2^exp2, the significand cut to its top 40 bits and rounded by the
   // first bit cut off (nearest, ties away from zero).
@@ -55,7 +55,7 @@ void encodeReal(long double value, std::uint8_t* b) {
     std::memcpy(&bits, bytes, 8);
     std::memcpy(&signAndExponent, bytes + 8, 2);
     const int exponent = signAndExponent & 0x7FFF;
-    if (exponent == 0) return;  // far below the smallest Real
+    if (exponent == 0) return true;  // far below the smallest Real
     exp2 = exponent - 16382;
     significand = bits >> 24;
     roundUp = (bits & 0xFFFFFF) >= 0x800000;
@@ -72,8 +72,8 @@ void encodeReal(long double value, std::uint8_t* b) {
     significand >>= 1;
     ++biased;
   }
-  if (biased <= 0) return;
-  if (biased > 255) throw RealOverflow();
+  if (biased <= 0) return true;
+  if (biased > 255) return false;
   const std::uint64_t f = significand & ((std::uint64_t{1} << 39) - 1);
   b[0] = static_cast<std::uint8_t>(biased);
   b[1] = static_cast<std::uint8_t>(f);
@@ -81,10 +81,21 @@ void encodeReal(long double value, std::uint8_t* b) {
   b[3] = static_cast<std::uint8_t>(f >> 16);
   b[4] = static_cast<std::uint8_t>(f >> 24);
   b[5] = static_cast<std::uint8_t>((f >> 32) | (negative ? 0x80 : 0));
+  return true;
+}
+
+void encodeReal(long double value, std::uint8_t* b) {
+  if (!encodeRealInRange(value, b)) throw RealOverflow();
+}
+
+std::optional<long double> roundToRealInRange(long double value) noexcept {
+  std::uint8_t b[6];
+  if (!encodeRealInRange(value, b)) return std::nullopt;
+  return decodeReal(b);
 }
 
 long double roundToReal(long double value) {
-  std::uint8_t b[6];
-  encodeReal(value, b);
-  return decodeReal(b);
+  const std::optional<long double> rounded = roundToRealInRange(value);
+  if (!rounded) throw RealOverflow();
+  return *rounded;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "text_error.h"
 
@@ -20,5 +21,10 @@ long double decodeReal(const std::uint8_t* bytes);
 // Rounds to the 40-bit significand (nearest, ties away from zero). Values below 2^-128 become
 // zero; values beyond the largest Real throw RealOverflow.
 void encodeReal(long double value, std::uint8_t* bytes);
-// The value as a Real would hold it.
+// As encodeReal, for callers that expect values beyond the largest Real (running sums): false
+// for those, with the bytes left unspecified, and no exception.
+bool encodeRealInRange(long double value, std::uint8_t* bytes) noexcept;
+// The value as a Real would hold it; beyond the largest Real, RealOverflow.
 long double roundToReal(long double value);
+// The same, with nothing beyond the largest Real instead of the exception.
+std::optional<long double> roundToRealInRange(long double value) noexcept;

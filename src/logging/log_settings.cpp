@@ -31,7 +31,9 @@ LogSettings loadLogSettings(const std::string& iniPath, bool makeFolder) {
   ini.writeInteger(kSection, "Level", kept.level);
   ini.writeInteger(kSection, "Filesize", kept.fileSize);
   ini.writeInteger(kSection, "Count", kept.fileCount);
-  if (isSymlink(iniPath)) return kept;
+  // A file that already shows the values in force would get the same bytes again, at the cost of
+  // a temporary file and two disk syncs on every start, even of a run that only lists years.
+  if (!ini.changed() || isSymlink(iniPath)) return kept;
   try {
     if (makeFolder) createFolders(folderOf(iniPath));
     ini.save();

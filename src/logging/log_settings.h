@@ -18,7 +18,8 @@ struct LogSettings {
 inline constexpr std::uint16_t kMaxLogFileCount = 100;
 
 // Reads the settings from the INI file and writes them back as kept (Count no higher than
-// kMaxLogFileCount), so that the file always shows the values in force. An INI file that is a
+// kMaxLogFileCount), so that the file always shows the values in force; a file that shows them
+// already is left as it is, not written again. An INI file that is a
 // symbolic link is read but never written: neither the link nor the file it leads to changes. A
 // file that cannot be written still gives the values read; one that cannot be read gives the
 // defaults and is left alone. makeFolder creates the INI file's folder first, for a settings folder

@@ -57,22 +57,22 @@ RotatingFileSink::RotatingFileSink(LogPaths paths, LogLineFormat format)
 void RotatingFileSink::write(const Text& text, const std::string& extension, RotationLimits limits,
                              bool force) {
   try {
-    rotate(extension, limits, force);
-    append(text, extension);
+    append(text, extension, rotate(extension, limits, force));
   } catch (const std::exception&) {
     // The caller never hears of the log: whatever went wrong, the line is lost.
   }
 }
 
-void RotatingFileSink::rotate(const std::string& extension, RotationLimits limits, bool force) {
+bool RotatingFileSink::rotate(const std::string& extension, RotationLimits limits, bool force) {
   const std::string current = paths_.current(extension);
-  if (whatIsAt(current) != Holds::PlainFile) return;
+  if (whatIsAt(current) != Holds::PlainFile) return false;
   // Measured through an open, as every other file access, so that the seam sees it.
   const int fd = sys::open(current.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
-  if (fd < 0) return;
+  if (fd < 0) return false;
   sys::Status st;
   const bool measured = sys::fstat(fd, st) == 0;
-  if (sys::close(fd) != 0 || !measured || !limits.due(st.size, force)) return;
+  if (sys::close(fd) != 0 || !measured) return false;
+  if (!limits.due(st.size, force)) return st.type == sys::Status::Type::Regular;
   // Each generation there is moves up one, from the oldest down; the oldest kept is dropped, and
   // so is one that cannot move (the one below would take its name). Only the generations that
   // are there are touched: trying every name up to the count would cost that many calls a line.
@@ -82,7 +82,7 @@ void RotatingFileSink::rotate(const std::string& extension, RotationLimits limit
       if (const auto i = paths_.generationNumber(name, extension); i && *i <= limits.fileCount)
         present.push_back(*i);
   } catch (const FileError&) {
-    return;
+    return false;
   }
   std::sort(present.begin(), present.end(), std::greater<>());
   for (const int i : present) {
@@ -91,19 +91,22 @@ void RotatingFileSink::rotate(const std::string& extension, RotationLimits limit
       deleteQuietly(gen);
   }
   renamedQuietly(current, paths_.generation(1, extension));
+  return false;
 }
 
-void RotatingFileSink::append(const Text& text, const std::string& extension) {
-  try {
-    createFolders(paths_.folder());
-  } catch (const FileError&) {
-    return;
+void RotatingFileSink::append(const Text& text, const std::string& extension, bool currentStays) {
+  if (!currentStays) {
+    try {
+      createFolders(paths_.folder());
+    } catch (const FileError&) {
+      return;
+    }
   }
   const std::string current = paths_.current(extension);
   // A link under the log's name is never followed: the line would grow a file elsewhere (made
   // there by whoever may write the log folder). The line is lost instead, as any line that
   // cannot be written.
-  const Holds before = whatIsAt(current);
+  const Holds before = currentStays ? Holds::PlainFile : whatIsAt(current);
   if (before == Holds::Other) return;
   const bool fresh = before == Holds::Nothing;
   std::string out = fresh ? LogLineFormat::header() : std::string();

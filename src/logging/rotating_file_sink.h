@@ -34,8 +34,11 @@ class RotatingFileSink {
   const LogLineFormat& format() const { return format_; }
 
  private:
-  void rotate(const std::string& extension, RotationLimits limits, bool force);
-  void append(const Text& text, const std::string& extension);
+  // True when it found the current file a plain file and left it where it was.
+  bool rotate(const std::string& extension, RotationLimits limits, bool force);
+  // currentStays: what rotate() returned. A current file that is there needs neither its folder
+  // made nor a second look at its name before it is opened (with O_NOFOLLOW, as always).
+  void append(const Text& text, const std::string& extension, bool currentStays);
 
   LogPaths paths_;
   LogLineFormat format_;

@@ -174,6 +174,7 @@ void IniFile::writeString(const std::string& section, const std::string& key,
   const std::string text = key + "=" + value;
   long header = findSection(section);
   if (header < 0) {
+    changed_ = true;
     // A last line without its end gets one, so the new section starts on a line of its own.
     if (!lines_.empty() && lines_.back().end.empty()) lines_.back().end = "\r\n";
     lines_.push_back({"[" + section + "]", "\r\n"});
@@ -187,9 +188,13 @@ void IniFile::writeString(const std::string& section, const std::string& key,
     keyOf(line, k, v);
     // The key keeps its spelling; writing back the value it already has leaves its line as it
     // is, blanks and all.
-    if (v != value) line = std::string(k) + "=" + value;
+    if (v != value) {
+      line = std::string(k) + "=" + value;
+      changed_ = true;
+    }
     return;
   }
+  changed_ = true;
   const long insert = sectionInsertPoint(header);
   auto& before = lines_[static_cast<std::size_t>(insert - 1)];
   if (before.end.empty()) before.end = "\r\n";

@@ -25,9 +25,15 @@ class IniFile {
   std::optional<std::string> readString(const std::string& section, const std::string& key) const;
 
   // Sets a key to a decimal number. A new key is appended to its section, a new section to the
-  // end of the file. The change stays in memory until save().
+  // end of the file. The change stays in memory until save(); a key set to the value it already
+  // has is no change.
   void writeInteger(const std::string& section, const std::string& key, std::int64_t value);
   void writeString(const std::string& section, const std::string& key, const std::string& value);
+
+  // Whether a write changed what save() would write since the file was read. Saving an
+  // unchanged file rewrites the same bytes: a caller that only wants the values on disk can
+  // skip it, and with it a temporary file and two disk syncs.
+  bool changed() const { return changed_; }
 
   // Replaces the file atomically; throws FileError, also for a file that exists but could not be
   // read, which is left untouched.
@@ -50,4 +56,5 @@ class IniFile {
   std::string path_;
   std::optional<Text> readError_;  // why a file that exists could not be read whole
   std::vector<Line> lines_;
+  bool changed_ = false;
 };

@@ -65,6 +65,38 @@ TEST(Real48, RangeLimits) {
   EXPECT_THROW(encode(INFINITY), RealOverflow);
 }
 
+// The forms that report a value beyond the range instead of throwing agree with the throwing
+// ones on every value, in range or not.
+TEST(Real48, InRangeFormsAgreeWithTheThrowingOnes) {
+  const long double values[] = {0.0L,
+                                -0.0L,
+                                0.1L,
+                                -2.5L,
+                                std::ldexp(1.0L, -129),
+                                std::ldexp(1.0L, 126),
+                                std::ldexp(2.0L - std::ldexp(1.0L, -40), 126),
+                                -std::ldexp(2.0L - std::ldexp(1.0L, -41), 126),
+                                std::ldexp(1.0L, 127),
+                                INFINITY,
+                                -INFINITY,
+                                NAN};
+  for (const long double v : values) {
+    Six thrown{}, reported{};
+    bool overflow = false;
+    try {
+      encodeReal(v, thrown.data());
+    } catch (const RealOverflow&) {
+      overflow = true;
+    }
+    EXPECT_EQ(encodeRealInRange(v, reported.data()), !overflow) << static_cast<double>(v);
+    EXPECT_EQ(roundToRealInRange(v).has_value(), !overflow) << static_cast<double>(v);
+    if (!overflow) {
+      EXPECT_EQ(reported, thrown) << static_cast<double>(v);
+      EXPECT_EQ(*roundToRealInRange(v), roundToReal(v)) << static_cast<double>(v);
+    }
+  }
+}
+
 // The value is (-1)^sign * (1 + f / 2^39) * 2^(e - 129), for every exponent and any fraction.
 TEST(Real48, DecodesByTheDefinition) {
   std::uint32_t seed = 12345;

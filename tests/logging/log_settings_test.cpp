@@ -68,6 +68,53 @@ INSTANTIATE_TEST_SUITE_P(
                                    "Level=15\r\nFilesize=2147483647\r\nCount=1\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The file is written only when what it shows differs from the values in force: a start that
+// finds them there writes nothing at all.
+struct WriteBackCase {
+  const char* name;
+  std::string before;
+  bool written;
+  std::string after;  // the file after the start
+};
+void PrintTo(const WriteBackCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class IniWriteBack : public LogFixture, public ::testing::WithParamInterface<WriteBackCase> {};
+
+TEST_P(IniWriteBack, OnlyAChangedValueIsWritten) {
+  const WriteBackCase& c = GetParam();
+  put(tmp / "prog.INI", c.before);
+  std::uint64_t writes;
+  {
+    fileseam::Scoped counting({FileOp::Write, 0});
+    log.LoadLogSettings();
+    writes = fileseam::counted();
+  }
+  EXPECT_EQ(writes > 0, c.written);
+  EXPECT_EQ(readText(tmp / "prog.INI"), c.after);
+  EXPECT_EQ(listFolder(tmp.path()), (std::vector<std::string>{"prog.INI"}));
+}
+
+const std::string kCurrent = "[Logging]\r\nLevel=3\r\nFilesize=50000\r\nCount=4\r\n";
+INSTANTIATE_TEST_SUITE_P(
+    Files, IniWriteBack,
+    ::testing::Values(
+        WriteBackCase{"Current", kCurrent, false, kCurrent},
+        // Blanks, the case of names and a missing last line end are the file's own spelling.
+        WriteBackCase{"CurrentInItsOwnSpelling",
+                      "[Fenster]\nLinks=10\n[logging]\n level = 3\nFILESIZE=50000\r\nCount=4",
+                      false,
+                      "[Fenster]\nLinks=10\n[logging]\n level = 3\nFILESIZE=50000\r\nCount=4"},
+        WriteBackCase{"KeyMissing", "[Logging]\r\nLevel=3\r\nFilesize=50000\r\n", true, kCurrent},
+        WriteBackCase{"SectionMissing", "[Fenster]\r\nLinks=10\r\n", true,
+                      "[Fenster]\r\nLinks=10\r\n" + kCurrent},
+        WriteBackCase{"ValueBeyondItsWidth",
+                      "[Logging]\r\nLevel=65539\r\nFilesize=50000\r\nCount=4\r\n", true, kCurrent},
+        WriteBackCase{"HexadecimalBecomesDecimal",
+                      "[Logging]\r\nLevel=0x3\r\nFilesize=50000\r\nCount=4\r\n", true, kCurrent}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(LogFixture, OtherSectionsAndKeysStayByteForByte) {
   const std::string before = "; " + utf8ToCp1252("Einstellungen für Müller") + "\n" +
                              "[Fenster]\r\n"
