@@ -2,11 +2,12 @@
 // and log go beside it), fixture data folders next to it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-
 #include <filesystem>
 #include <map>
 
+#include "conventions.h"
 #include "cp1252.h"
 #include "file_services.h"
 #include "fixture_records.h"
@@ -61,6 +62,15 @@ class CliTest : public ::testing::Test {
     return runProgram(program, args, input, io.path());
   }
 
+  // The program as the history line names it, outside the command path: its full path as the
+  // system spells it, on Windows in quotes.
+  std::string typedProgram() const {
+    if (!kWindowsSystem) return program;
+    std::string path = program;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return '"' + path + '"';
+  }
+
   // The line that closes a merge that wrote the fixture's sources into target.
   std::string summary(const std::string& target = {}) const {
     return "Geschrieben: 3 Schläge, 0 Arbeitsdaten, 0 Flurstücke, 1 Pachtdaten nach " +
@@ -87,8 +97,8 @@ TEST_F(CliTest, MergeWritesTheProtocolInUtf8AndKeepsItsFilesBesideTheProgram) {
             "Schlag Hofstück/0in neuen Datensatz übernommen\n"
             "  interner Schlagindex des Schlages von 1 auf 3 geändert\n"
             "Der vorherige Stand ist in " +
-                pathIn(ziel, ".schlagmerge-verlauf") + " aufbewahrt; zurückholen mit: " + program +
-                " restore \"" + ziel +
+                pathIn(ziel, ".schlagmerge-verlauf") +
+                " aufbewahrt; zurückholen mit: " + typedProgram() + " restore \"" + ziel +
                 "\"\n"
                 "Zusammengeführte Schlagliste abgespeichert\n");
   EXPECT_EQ(listDataFolder(ziel), (Lines{"SCHL2009.DAT", "Verpaech.dat"}));

@@ -1,8 +1,9 @@
+#include <windows.h>
+
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <memory>
-
-#include <commctrl.h>
 
 #include "file_services.h"
 #include "program_run.h"

@@ -254,7 +254,8 @@ TEST_F(HistoryDialogTest, TellsAFolderWithoutHistoryABusyFolderAndADamagedState)
   } cases[] = {
       {"no history", [](HistoryDialogTest&) {},
        [](HistoryDialogTest& t) {
-         return "Im Ordner " + (t.tmp / "Ziel") + " ist kein früherer Stand aufbewahrt.";
+         return "Im Ordner " + pathIn(t.tmp.path(), "Ziel") +
+                " ist kein früherer Stand aufbewahrt.";
        }},
       {"no folder",
        [](HistoryDialogTest& t) { t.view.folders[FolderField::Ziel] = t.tmp / "fehlt"; },
