@@ -64,9 +64,10 @@ int restoreCommand(ProgramRun& run, const CliArguments& a, std::ostream& out, st
     out << toUtf8(restoreDryRunLine()) << '\n';
     return kExitOk;
   }
-  if (run.ui().messageBox(BoxKind::Confirmation, restoreQuestion(folder, plan->generation),
-                          BoxButtons::YesNo, 0) != BoxResult::Yes) {
-    out << toUtf8(restoreDeclinedLine()) << '\n';
+  const BoxResult answer = run.ui().messageBox(
+      BoxKind::Confirmation, restoreQuestion(folder, plan->generation), BoxButtons::YesNo, 0);
+  if (answer != BoxResult::Yes) {
+    out << toUtf8(restoreDeclinedLine(answer)) << '\n';
     return kExitNotDone;
   }
 
