@@ -13,15 +13,13 @@ Text notSaved(const Text& reason) {
   return "Korrigierte Daten nicht gespeichert: " + reason;
 }
 
-const Text kSomeoneWriting = "ein anderer Programmlauf schreibt gerade hinein";
-
 // The corrections' save, once the user said Yes to it.
 CheckEnding afterSave(const SaveOutcome& saved) {
   switch (saved.end) {
     case SaveOutcome::End::Written:
       return {{Text("Korrigierte Daten abgespeichert")}, kExitOk};
     case SaveOutcome::End::Locked:
-      return {{notSaved(kSomeoneWriting)}, kExitNotDone};
+      return {{notSaved(busyReason())}, kExitNotDone};
     case SaveOutcome::End::Failed:
       break;
   }
@@ -35,7 +33,7 @@ CheckEnding afterSave(const SaveOutcome& saved) {
 }
 
 CheckEnding ending(const LoadOutcome& load, bool read, HarvestYear year) {
-  if (load.lockedOut) return {{notChecked(kSomeoneWriting)}, kExitNotDone};
+  if (load.lockedOut) return {{notChecked(busyReason())}, kExitNotDone};
   if (!load.unreadFiles.empty())
     return {{notChecked(Text("eine Datei konnte nicht gelesen werden"))}, kExitNotDone};
   if (!read) return {{notChecked("keine Daten zum Jahr " + numberText(year))}, kExitNotDone};

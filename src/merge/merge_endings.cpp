@@ -53,7 +53,7 @@ Text closingLine(MergeStop why, BoxResult answer) {
     case MergeStop::OverwriteDeclined:
       return notWritten(notYesReason(answer, "Überschreiben abgelehnt"));
     case MergeStop::Locked:
-      return notWritten("ein anderer Programmlauf schreibt gerade hinein");
+      return notWritten(busyReason());
     case MergeStop::SaveFailed:
       return Text("!!! Nichts gespeichert: der Zielordner ist unverändert !!!");
     case MergeStop::SaveInterrupted:
@@ -62,6 +62,10 @@ Text closingLine(MergeStop why, BoxResult answer) {
   return Text(
       "!!! Speichern unterbrochen: der nächste Lauf in diesen Zielordner vervollständigt "
       "es !!!");
+}
+
+Text busyReason() {
+  return Text("ein anderer Programmlauf schreibt gerade hinein");
 }
 
 Text previewLine() {

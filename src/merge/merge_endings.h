@@ -33,6 +33,8 @@ MergeEnd endOf(MergeStop why);
 // The protocol line that closes a run; answer: to the question whose refusal ended it (creating
 // or overwriting the target), which names an answer that was not a No as what it was.
 Text closingLine(MergeStop why, BoxResult answer = BoxResult::No);
+// Why a folder was not written: another program run was writing it.
+Text busyReason();
 // A preview went through up to the save, which it leaves out.
 Text previewLine();
 // Before the closing line of a failed save: the file and the reason.
