@@ -1,34 +1,32 @@
-#include "cli_commands.h"
+#include <ostream>
 
 #include "TOSchlaege.h"
+#include "check_endings.h"
+#include "cli_commands.h"
 #include "cli_run.h"
 #include "load_texts.h"
+#include "text_error.h"
 
-int checkCommand(ProgramRun& run, const CliArguments& a, std::ostream&, std::ostream&) {
-  TOSchlaege store(run.storeContext(), DataFolder(a.folders[0]));
+int checkCommand(ProgramRun& run, const CliArguments& a, std::ostream& out, std::ostream&) {
+  const std::string& folder = a.folders[0];
+  TOSchlaege store(run.storeContext(), DataFolder(folder));
   const HarvestYear year = *a.year;
-  const bool read = store.LoadYear(year) == 0;
+  bool read = false;
+  try {
+    read = store.LoadYear(year) == 0;
+  } catch (const std::exception& e) {
+    out << toUtf8(checkFailedLine(exceptionText(e))) << '\n';
+    throw;
+  }
   const LoadOutcome& load = store.lastLoad();
-  if (const std::optional<Text> refusal = load.refusal(a.folders[0])) {
+  // Boxes tell why nothing was read; those of a failed save the store has shown. The store tells
+  // a missing field file only in the log.
+  if (const std::optional<Text> refusal = load.refusal(folder))
     run.ui().messageBox(BoxKind::Error, *refusal, BoxButtons::Ok, 0);
-    return kExitNotDone;
-  }
-  // Corrections the user wanted saved that could not be: told by the store's box. A folder
-  // another run holds was not written at all, as a merge into it.
-  if (read) {
-    if (!load.correctionsSaved) return kExitOk;
-    switch (load.correctionsSaved->end) {
-      case SaveOutcome::End::Written:
-        return kExitOk;
-      case SaveOutcome::End::Locked:
-        return kExitNotDone;
-      case SaveOutcome::End::Failed:
-        break;
-    }
-    return kExitWriteFailure;
-  }
-  // The store tells a missing field file only in the log.
-  run.ui().messageBox(BoxKind::Information, noYearDataText(pathText(a.folders[0]), year),
-                      BoxButtons::Ok, 0);
-  return kExitNotDone;
+  else if (!read)
+    run.ui().messageBox(BoxKind::Information, noYearDataText(pathText(folder), year),
+                        BoxButtons::Ok, 0);
+  const CheckEnding end = checkEnding(load, read, folder, year);
+  for (const Text& line : end.lines) out << toUtf8(line) << '\n';
+  return end.status;
 }

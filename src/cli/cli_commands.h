@@ -19,6 +19,7 @@ struct CliCommandSpec {
   bool takesAnswers;     // --yes, --no
   bool takesPreview;     // --dry-run
   bool takesGeneration;  // a number of the history after the folder
+  bool closesOutput;     // its last line on stdout says how it ended
   const char* usage;     // what follows the name in the usage lines
   const char* help;      // its block under "Befehle:", each line with its indent and newline
   // Runs it: the protocol or listing on out, what else it tells on err; the exit status.

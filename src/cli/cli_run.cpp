@@ -66,9 +66,9 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     run.setRestoreWay({typedCommandOfRunningProgram(places.programPath)});
     return runCommand(run, a, ui, out, err);
   } catch (const Stopped& s) {
-    // Stopped before a merge's protocol began (while the program started), or in a check: told
-    // where the command tells how it ended.
-    (a.command == CliCommand::Merge ? out : err) << toUtf8(stoppedLine()) << '\n';
+    // Stopped before a merge's protocol began (while the program started), or in another
+    // command: told where the command tells how it ended.
+    (cliCommand(a.command).closesOutput ? out : err) << toUtf8(stoppedLine()) << '\n';
     out.flush();
     return s.exitStatus();
   }

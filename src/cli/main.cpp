@@ -6,9 +6,10 @@
 #include "program_arguments.h"
 #include "program_places.h"
 #include "stop_request.h"
+#include "terminal_streams.h"
 
 int main(int argc, char** argv) {
-  useUtf8Console();
+  const TerminalStreams terminal;
   stoprequest::installHandlers();
   const std::vector<std::string> args = programArguments(argc, argv);
   return runCli(args, std::cin, std::cout, std::cerr, runningProgramPlaces());

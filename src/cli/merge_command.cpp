@@ -4,6 +4,7 @@
 
 #include "cli_run.h"
 #include "file_services.h"
+#include "merge_endings.h"
 #include "merge_run.h"
 #include "stop_request.h"
 
@@ -51,6 +52,10 @@ int mergeCommand(ProgramRun& run, const CliArguments& a, std::ostream& out, std:
     case MergeEnd::Written:
       if (a.preview) {
         tellPreview(result, input.target, err);
+        // Last, as every merge's closing line: what scripts read for how it ended.
+        err.flush();
+        out << toUtf8(previewLine()) << '\n';
+        out.flush();
       } else {
         err << "Geschrieben: " << result.counts.fields << " Schläge, " << result.counts.work
             << " Arbeitsdaten, " << result.counts.parts << " Flurstücke, " << result.counts.leases

@@ -64,15 +64,15 @@ BoxResult TerminalInteraction::ask() {
     const bool answered = static_cast<bool>(std::getline(in_, line));
     stoprequest::checkpoint();
     if (!answered) {
-      // Nobody there to answer: the cautious answer.
+      // Nobody there to answer: the cautious answer, told as what it is.
       err_ << '\n';
-      return BoxResult::No;
+      return BoxResult::NoAnswer;
     }
     if (const auto answer = answerOf(line)) return *answer;
     // A slip of the finger is asked again, not taken for either answer.
     if (tries == kTries) {
       err_ << "Nicht verstanden: Nein\n";
-      return BoxResult::No;
+      return BoxResult::NotUnderstood;
     }
     err_ << "Bitte j oder n eingeben [j/n] ";
   }

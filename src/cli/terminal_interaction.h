@@ -7,8 +7,9 @@
 
 // Message boxes on a terminal: each box is written to err as "<title>: <text>" in UTF-8; a
 // question adds " [j/n] " and takes one line of in as its answer ("j", "ja", "y", "yes" or "n",
-// "nein", "no", in any case; a line that is neither is asked again, the third time taken as No,
-// as is the end of input), unless every question is answered beforehand. The protocol on out is
+// "nein", "no", in any case; a line that is neither is asked again, the third time taken as No
+// (NotUnderstood), as is the end of input (NoAnswer)), unless every question is answered
+// beforehand. The protocol on out is
 // flushed first, so both read in order.
 class TerminalInteraction : public Interaction {
  public:

@@ -8,6 +8,26 @@
 #include "text.h"
 #include "year_checks.h"
 
+namespace {
+
+// Passes every box on and counts them: checks that showed none found nothing.
+class BoxCount : public Interaction {
+ public:
+  explicit BoxCount(Interaction& ui) : ui_(ui) {}
+  BoxResult messageBox(BoxKind kind, const Text& text, BoxButtons buttons,
+                       int helpContext) override {
+    ++boxes;
+    return ui_.messageBox(kind, text, buttons, helpContext);
+  }
+  void setCursor(CursorShape shape) override { ui_.setCursor(shape); }
+  std::size_t boxes = 0;
+
+ private:
+  Interaction& ui_;
+};
+
+}  // namespace
+
 std::optional<Text> LoadOutcome::refusal(const std::string& folder) const {
   if (lockedOut) return folderLockedText(folder);
   if (!unreadFiles.empty())
@@ -67,13 +87,16 @@ std::int32_t TOSchlaege::LoadYear(HarvestYear year, const std::function<void()>&
 
 void TOSchlaege::runChecks() {
   ctx_.log.LogAblauf(Text("Prüfung der Datenkonsistenz"));
-  if (ctx_.state.FlurCheckEnabled) CheckFlurAreas(data, ctx_.ui, ctx_.log);
+  BoxCount shown(ctx_.ui);
+  if (ctx_.state.FlurCheckEnabled) CheckFlurAreas(data, shown, ctx_.log);
+  lastLoad_.corrected = !CheckConsistency(data, shown);
+  lastLoad_.found = shown.boxes > 0;
   // Saved back, data with a lost partial record would lose it in the folder as well.
-  if (!CheckConsistency(data, ctx_.ui) && lastLoad_.readWhole) {
+  if (lastLoad_.corrected && lastLoad_.readWhole) {
+    lastLoad_.saveAnswer = ctx_.ui.messageBox(
+        BoxKind::Confirmation, Text("Korrigierte Daten sofort abspeichern?"), BoxButtons::YesNo, 0);
     // A preview asks as usual but saves nothing.
-    if (ctx_.ui.messageBox(BoxKind::Confirmation, Text("Korrigierte Daten sofort abspeichern?"),
-                           BoxButtons::YesNo, 0) == BoxResult::Yes &&
-        !ctx_.state.preview)
+    if (lastLoad_.saveAnswer == BoxResult::Yes && !ctx_.state.preview)
       lastLoad_.correctionsSaved = SaveYear(SaveOccasion::Correction);
   }
   ctx_.state.CheckOnLoad = false;

@@ -23,7 +23,13 @@ struct StoreContext {
 
 // What the last LoadYear read, could not read, and saved of its corrections.
 struct LoadOutcome : YearLoad {
-  // The load's checks corrected the year and the user had it saved: how that save ended.
+  // The load's checks showed a finding (a box), and removed records.
+  bool found = false;
+  bool corrected = false;
+  // The answer to saving the corrections at once; none when it was not asked (nothing
+  // corrected, or a file ended in a partial record that a save would lose).
+  std::optional<BoxResult> saveAnswer;
+  // The user had them saved: how that save ended (none in a preview, which saves nothing).
   std::optional<SaveOutcome> correctionsSaved;
   // An interrupted run's save into the folder, settled before the folder was read.
   EarlierSave earlierRun;

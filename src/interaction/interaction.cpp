@@ -15,3 +15,14 @@ Text boxTitle(BoxKind kind) {
   }
   return {};
 }
+
+Text notYesReason(BoxResult answer, const Text& ifNo) {
+  switch (answer) {
+    case BoxResult::NotUnderstood:
+      return Text("Antwort nicht verstanden");
+    case BoxResult::NoAnswer:
+      return Text("keine Antwort");
+    default:
+      return ifNo;
+  }
+}

@@ -6,11 +6,16 @@
 // command line and the tests each supply their own implementation.
 enum class BoxKind { Warning, Error, Information, Confirmation };
 enum class BoxButtons { Ok, YesNo };
-enum class BoxResult { Ok, Yes, No };
+// NotUnderstood and NoAnswer come from a terminal only: a question answered three times with
+// neither word, or the input ended. They count as No wherever the answer is acted on; the line that
+// tells how a run ended names them, since the user declined nothing.
+enum class BoxResult { Ok, Yes, No, NotUnderstood, NoAnswer };
 enum class CursorShape { Busy, Default, Arrow };
 
 // The box title of each kind ("Warnung", "Fehler", "Information", "Bestätigen").
 Text boxTitle(BoxKind kind);
+// Why a question did not get its Yes, as a closing line tells it: ifNo when the user said No.
+Text notYesReason(BoxResult answer, const Text& ifNo);
 
 class Interaction {
  public:

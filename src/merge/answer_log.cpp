@@ -7,8 +7,10 @@ Text answerLogText(const Text& question, BoxResult answer) {
     if (c == '\r') continue;
     oneLine += c == '\n' ? ' ' : c;
   }
-  return "Frage: " + Text::fromCp1252(oneLine) +
-         (answer == BoxResult::Yes ? Text(" Antwort: Ja") : Text(" Antwort: Nein"));
+  const Text said = answer == BoxResult::Yes  ? Text("Ja")
+                    : answer == BoxResult::No ? Text("Nein")
+                                              : "Nein (" + notYesReason(answer, {}) + ")";
+  return "Frage: " + Text::fromCp1252(oneLine) + " Antwort: " + said;
 }
 
 BoxResult AnswerLog::messageBox(BoxKind kind, const Text& text, BoxButtons buttons,

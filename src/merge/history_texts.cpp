@@ -69,8 +69,8 @@ Text restoreQuestion(const std::string& folder, const HistoryGeneration& g) {
   return Text("Den Stand vor ") + stateName(g) + " in " + pathText(folder) + " wiederherstellen?";
 }
 
-Text restoreDeclinedLine() {
-  return Text("Nicht wiederhergestellt: abgelehnt");
+Text restoreDeclinedLine(BoxResult answer) {
+  return "Nicht wiederhergestellt: " + notYesReason(answer, "abgelehnt");
 }
 
 std::vector<Text> restoreFailedLines(const std::string& file, const Text& reason,

@@ -6,6 +6,7 @@
 
 #include "folder_history.h"
 #include "folder_restore.h"
+#include "interaction.h"
 #include "program_run.h"
 #include "text.h"
 
@@ -22,7 +23,8 @@ Text historyLine(std::size_t number, const HistoryGeneration& g);
 std::vector<Text> restorePlanLines(const RestorePlan& plan);
 Text restoreDryRunLine();
 Text restoreQuestion(const std::string& folder, const HistoryGeneration& g);
-Text restoreDeclinedLine();
+// answer: the one that was not Yes.
+Text restoreDeclinedLine(BoxResult answer = BoxResult::No);
 // completesNextTime: the failure came after the journal; the next run into the folder settles it.
 std::vector<Text> restoreFailedLines(const std::string& file, const Text& reason,
                                      bool completesNextTime);

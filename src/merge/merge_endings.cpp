@@ -26,7 +26,7 @@ MergeEnd endOf(MergeStop why) {
   }
 }
 
-Text closingLine(MergeStop why) {
+Text closingLine(MergeStop why, BoxResult answer) {
   switch (why) {
     case MergeStop::NoFolder:
       return notWritten("Ordner nicht angegeben");
@@ -49,11 +49,11 @@ Text closingLine(MergeStop why) {
     case MergeStop::IndicesOutOfRange:
       return notWritten("Schlagindizes von Quelle 2 zu groß");
     case MergeStop::CreateDeclined:
-      return notWritten("Anlegen abgelehnt");
+      return notWritten(notYesReason(answer, "Anlegen abgelehnt"));
     case MergeStop::OverwriteDeclined:
-      return notWritten("Überschreiben abgelehnt");
+      return notWritten(notYesReason(answer, "Überschreiben abgelehnt"));
     case MergeStop::Locked:
-      return notWritten("ein anderer Programmlauf schreibt gerade hinein");
+      return notWritten(busyReason());
     case MergeStop::SaveFailed:
       return Text("!!! Nichts gespeichert: der Zielordner ist unverändert !!!");
     case MergeStop::SaveInterrupted:
@@ -62,6 +62,18 @@ Text closingLine(MergeStop why) {
   return Text(
       "!!! Speichern unterbrochen: der nächste Lauf in diesen Zielordner vervollständigt "
       "es !!!");
+}
+
+Text busyReason() {
+  return Text("ein anderer Programmlauf schreibt gerade hinein");
+}
+
+Text previewLine() {
+  return Text("Vorschau: nichts geschrieben");
+}
+
+std::vector<Text> saveFailureLines(const std::string& file, const Text& reason) {
+  return {"!!! Fehler beim Speichern von " + pathText(file) + " !!!", "    " + reason};
 }
 
 Text writtenLine() {
@@ -93,8 +105,4 @@ Text failureLine(const Text& reason, bool targetTouched) {
 
 Text endingLogText(const Text& closing) {
   return "Zusammenführen beendet: " + closing;
-}
-
-Text previewEndingLogText() {
-  return endingLogText(Text("Vorschau, nichts geschrieben"));
 }

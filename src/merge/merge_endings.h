@@ -1,6 +1,10 @@
 #pragma once
 
 // How a merge run ends, told in one closing protocol line: every text of it is built here.
+#include <string>
+#include <vector>
+
+#include "interaction.h"
 #include "merge_run.h"
 #include "text.h"
 
@@ -26,8 +30,15 @@ enum class MergeStop {
 // What the run's result says of such an end (the buttons and the exit status go by it).
 MergeEnd endOf(MergeStop why);
 
-// The protocol line that closes a run.
-Text closingLine(MergeStop why);
+// The protocol line that closes a run; answer: to the question whose refusal ended it (creating
+// or overwriting the target), which names an answer that was not a No as what it was.
+Text closingLine(MergeStop why, BoxResult answer = BoxResult::No);
+// Why a folder was not written: another program run was writing it.
+Text busyReason();
+// A preview went through up to the save, which it leaves out.
+Text previewLine();
+// Before the closing line of a failed save: the file and the reason.
+std::vector<Text> saveFailureLines(const std::string& file, const Text& reason);
 Text writtenLine();
 // Right before the written line: where the target's earlier files are kept and how they come
 // back.
@@ -40,6 +51,5 @@ Text stoppedLine();
 // A failure no stage handled; targetTouched: it came while the target was being written.
 Text failureLine(const Text& reason, bool targetTouched);
 
-// The log's account of how a run ended: from its closing line, or for a preview, which has none.
+// The log's account of how a run ended, from its closing line.
 Text endingLogText(const Text& closing);
-Text previewEndingLogText();

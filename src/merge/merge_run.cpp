@@ -20,7 +20,7 @@ void MergeRun::tellEnd(const Text& closing) {
 }
 
 MergeResult MergeRun::stopped(MergeStop why) {
-  tellEnd(closingLine(why));
+  tellEnd(closingLine(why, declinedWith_));
   return {endOf(why)};
 }
 

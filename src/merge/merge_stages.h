@@ -75,6 +75,8 @@ class MergeRun {
   long largestIndex1_ = -32768;  // source 1's largest field index, below 0 as well
   HarvestYear year_ = 0;
   bool writingTarget_ = false;
+  // The answer that refused the target's question, for the closing line.
+  BoxResult declinedWith_ = BoxResult::No;
 };
 
 inline Text num(long long v) {

@@ -10,17 +10,18 @@
 std::optional<MergeStop> MergeRun::targetRefused() {
   ZielData.data.Erntejahr = year_;
   if (!folderExists(in_.target)) {
-    if (box(BoxKind::Confirmation,
+    declinedWith_ =
+        box(BoxKind::Confirmation,
             "Der Zielordner " + pathText(in_.target) + Text(" ist nicht vorhanden. Anlegen?"),
-            BoxButtons::YesNo) != BoxResult::Yes)
-      return MergeStop::CreateDeclined;
+            BoxButtons::YesNo);
+    if (declinedWith_ != BoxResult::Yes) return MergeStop::CreateDeclined;
     if (!run_.fieldData().preview) createTarget();
-  } else if (targetHoldsYear() &&
-             box(BoxKind::Confirmation,
-                 "Schlagdaten zu " + num(year_) +
-                     Text(" sind bereits im Zielverzeichnis enthalten. Überschreiben?"),
-                 BoxButtons::YesNo) != BoxResult::Yes) {
-    return MergeStop::OverwriteDeclined;
+  } else if (targetHoldsYear()) {
+    declinedWith_ = box(BoxKind::Confirmation,
+                        "Schlagdaten zu " + num(year_) +
+                            Text(" sind bereits im Zielverzeichnis enthalten. Überschreiben?"),
+                        BoxButtons::YesNo);
+    if (declinedWith_ != BoxResult::Yes) return MergeStop::OverwriteDeclined;
   }
   return std::nullopt;
 }
@@ -92,7 +93,8 @@ SaveOutcome MergeRun::writeTarget() {
 
 MergeResult MergeRun::tellSaved(const SaveOutcome& saved, const MergedCounts& counts) {
   if (run_.fieldData().preview) {
-    run_.log().LogAblauf(previewEndingLogText());
+    // The front end shows what the save would have done, then the closing line.
+    run_.log().LogAblauf(endingLogText(previewLine()));
     MergeResult r{MergeEnd::Written, 0, counts};
     if (!folderExists(in_.target)) r.folderToCreate = in_.target;
     r.preview = saved.preview;
@@ -110,7 +112,6 @@ MergeResult MergeRun::tellSaved(const SaveOutcome& saved, const MergedCounts& co
     case SaveOutcome::End::Failed:
       break;
   }
-  line_("!!! Fehler beim Speichern von " + pathText(saved.failedFile) + " !!!");
-  line_("    " + saved.reason);
+  for (const Text& line : saveFailureLines(saved.failedFile, saved.reason)) line_(line);
   return stopped(saved.completesNextTime ? MergeStop::SaveInterrupted : MergeStop::SaveFailed);
 }

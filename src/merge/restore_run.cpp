@@ -58,9 +58,10 @@ RestoreEnd runRestore(ProgramRun& run, const std::string& folder, std::size_t nu
     protocol(restoreDryRunLine());
     return RestoreEnd::Previewed;
   }
-  if (run.ui().messageBox(BoxKind::Confirmation, restoreQuestion(folder, plan->generation),
-                          BoxButtons::YesNo, 0) != BoxResult::Yes) {
-    protocol(restoreDeclinedLine());
+  const BoxResult answer = run.ui().messageBox(
+      BoxKind::Confirmation, restoreQuestion(folder, plan->generation), BoxButtons::YesNo, 0);
+  if (answer != BoxResult::Yes) {
+    protocol(restoreDeclinedLine(answer));
     return RestoreEnd::Declined;
   }
 

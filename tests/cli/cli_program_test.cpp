@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "conventions.h"
@@ -158,7 +159,8 @@ TEST_P(CliMergeTest, AnswersQuestionsAndEndsWithItsStatus) {
 }
 
 const std::string kSaved = "Zusammengeführte Schlagliste abgespeichert";
-const std::string kDeclined = "Zielordner nicht geschrieben: Überschreiben abgelehnt";
+const std::string kNotWritten = "Zielordner nicht geschrieben: ";
+const std::string kDeclined = kNotWritten + "Überschreiben abgelehnt";
 const std::string kAskAgain = "Bitte j oder n eingeben [j/n] ";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -176,8 +178,14 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   1,
                   kOverwrite + kAskAgain + kAskAgain + "Nicht verstanden: Nein\n",
-                  kDeclined},
-        MergeCase{"end_of_input", {}, std::nullopt, true, 1, kOverwrite + "\n", kDeclined},
+                  kNotWritten + "Antwort nicht verstanden"},
+        MergeCase{"end_of_input",
+                  {},
+                  std::nullopt,
+                  true,
+                  1,
+                  kOverwrite + "\n",
+                  kNotWritten + "keine Antwort"},
         MergeCase{"option_yes", {"--yes"}, "n\n", true, 0, kOverwrite + "j\n", kSaved},
         MergeCase{"option_no", {"--no"}, "j\n", true, 1, kOverwrite + "n\n", kDeclined},
         MergeCase{"source2_without_year",
@@ -321,7 +329,11 @@ TEST_F(CliTest, DryRunWritesNothingAndTellsWhatItWouldWrite) {
   EXPECT_EQ(snapshot(q1), before1);
   EXPECT_EQ(snapshot(q2), before2);
   EXPECT_EQ(snapshot(ziel), beforeZiel);
-  EXPECT_EQ(linesOf(o.out).back(), "  interner Schlagindex des Schlages von 1 auf 3 geändert");
+  const Lines out = linesOf(o.out);
+  ASSERT_GE(out.size(), 2u);
+  EXPECT_EQ(Lines(out.end() - 2, out.end()),
+            (Lines{"  interner Schlagindex des Schlages von 1 auf 3 geändert",
+                   "Vorschau: nichts geschrieben"}));
   const Lines err = linesOf(o.err);
   ASSERT_GE(err.size(), 4u);
   EXPECT_EQ(Lines(err.end() - 4, err.end()),
@@ -343,6 +355,228 @@ TEST_F(CliTest, DryRunWritesNothingAndTellsWhatItWouldWrite) {
   EXPECT_NE(fresh.err.find("Vorschau: Ordner " + neu + " würde angelegt\n"), std::string::npos);
 }
 
+// Each row: how a preview ends, with the target holding the year or not there at all. A preview
+// never writes, so every folder stays as it was whatever the answers.
+struct DryRunCase {
+  const char* name;
+  Lines options;
+  std::optional<std::string> input;
+  enum class Target { Empty, HoldsYear, Missing } target;
+  int status;
+  std::string lastLine;  // of stdout
+};
+void PrintTo(const DryRunCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CliDryRunTest : public CliTest, public ::testing::WithParamInterface<DryRunCase> {};
+
+TEST_P(CliDryRunTest, EndsWithALineThatTellsHowAndWritesNothing) {
+  const DryRunCase& c = GetParam();
+  if (c.target == DryRunCase::Target::HoldsYear)
+    writeYear(ziel, 2009, {makeSchlag({7, 0, "Ziel", 0, 7, 9})});
+  const std::string target = c.target == DryRunCase::Target::Missing ? root / "neu" : ziel;
+  const auto before1 = snapshot(q1), before2 = snapshot(q2), beforeZiel = snapshot(ziel);
+  Lines args{"merge", q1, q2, target, "--dry-run"};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+
+  const ProcessOutcome o = run(args, c.input);
+
+  EXPECT_EQ(o.status, c.status);
+  ASSERT_FALSE(o.out.empty());
+  EXPECT_EQ(linesOf(o.out).back(), c.lastLine);
+  EXPECT_EQ(snapshot(q1), before1);
+  EXPECT_EQ(snapshot(q2), before2);
+  EXPECT_EQ(snapshot(ziel), beforeZiel);
+  EXPECT_FALSE(fs::exists(root / "neu"));
+}
+
+const std::string kPreview = "Vorschau: nichts geschrieben";
+using DryTarget = DryRunCase::Target;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliDryRunTest,
+    ::testing::Values(DryRunCase{"would_write", {}, {}, DryTarget::Empty, 0, kPreview},
+                      DryRunCase{"would_overwrite", {}, "j\n", DryTarget::HoldsYear, 0, kPreview},
+                      DryRunCase{"would_create", {"--yes"}, {}, DryTarget::Missing, 0, kPreview},
+                      DryRunCase{
+                          "overwrite_declined", {}, "n\n", DryTarget::HoldsYear, 1, kDeclined},
+                      DryRunCase{"overwrite_not_understood",
+                                 {},
+                                 "a\nb\nc\n",
+                                 DryTarget::HoldsYear,
+                                 1,
+                                 kNotWritten + "Antwort nicht verstanden"},
+                      DryRunCase{"overwrite_without_answer",
+                                 {},
+                                 {},
+                                 DryTarget::HoldsYear,
+                                 1,
+                                 kNotWritten + "keine Antwort"},
+                      DryRunCase{"creating_declined",
+                                 {"--no"},
+                                 {},
+                                 DryTarget::Missing,
+                                 1,
+                                 kNotWritten + "Anlegen abgelehnt"},
+                      DryRunCase{"source2_without_year",
+                                 {"--year=2007"},
+                                 {},
+                                 DryTarget::Empty,
+                                 1,
+                                 kNotWritten + "keine Daten in Quelle 2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Each row: a source folder made ready for one ending of a check, what the user answers, and
+// the lines that close stdout.
+struct CheckCase {
+  const char* name;
+  std::function<void(const std::string& folder)> arrange;
+  Lines options;  // after the folder
+  std::optional<std::string> input;
+  int status;
+  Lines closing;
+  bool saved;                // the corrected year replaced the field file
+  std::string errLast = {};  // when it matters: the last message
+};
+void PrintTo(const CheckCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CliCheckTest : public CliTest, public ::testing::WithParamInterface<CheckCase> {};
+
+TEST_P(CliCheckTest, EndsWithALineThatTellsHow) {
+  const CheckCase& c = GetParam();
+  if (c.arrange) c.arrange(q1);
+  const Bytes fieldsBefore = readBytes(q1 + "/SCHL2009.DAT");
+  Lines args{"check", q1};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+
+  const ProcessOutcome o = run(args, c.input);
+
+  EXPECT_EQ(o.status, c.status);
+  const Lines out = linesOf(o.out);
+  ASSERT_GE(out.size(), c.closing.size());
+  EXPECT_EQ(Lines(out.end() - static_cast<std::ptrdiff_t>(c.closing.size()), out.end()), c.closing);
+  if (!c.errLast.empty()) {
+    EXPECT_EQ(linesOf(o.err).back(), c.errLast);
+  }
+  EXPECT_EQ(readBytes(q1 + "/SCHL2009.DAT") != fieldsBefore, c.saved);
+}
+
+const Bytes kAcker = makeSchlag({.index = 1, .name = "Acker", .betrNr = 11});
+void withDuplicate(const std::string& folder) {
+  writeYear(folder, 2009, {kAcker, kAcker});
+}
+const std::string kNotSaved = "Korrigierte Daten nicht gespeichert: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliCheckTest,
+    ::testing::Values(
+        CheckCase{"nothing_found",
+                  {},
+                  {"--year", "2009"},
+                  {},
+                  0,
+                  {"Geprüft: keine Fehler gefunden"},
+                  false},
+        CheckCase{"areas_only_told",
+                  [](const std::string& f) {
+                    writeYear(f, 2009, {makeSchlag({.index = 1, .flaeche = 5})});
+                    writeRecords(f + "/FLUR2009.DAT", {makeFlur({.index = 1})});
+                  },
+                  {"--year", "2009", "--yes"},
+                  {},
+                  0,
+                  {"Geprüft: nichts korrigiert"},
+                  false},
+        CheckCase{"duplicate_kept",
+                  withDuplicate,
+                  {"--year", "2009", "--no"},
+                  {},
+                  0,
+                  {"Geprüft: nichts korrigiert"},
+                  false},
+        CheckCase{"saved",
+                  withDuplicate,
+                  {"--year", "2009"},
+                  "j\nj\n",
+                  0,
+                  {"Korrigierte Daten abgespeichert"},
+                  true},
+        CheckCase{"declined",
+                  withDuplicate,
+                  {"--year", "2009"},
+                  "j\nn\n",
+                  0,
+                  {kNotSaved + "abgelehnt"},
+                  false},
+        CheckCase{"not_understood",
+                  withDuplicate,
+                  {"--year", "2009"},
+                  "j\nx\nspeichern\n?\n",
+                  0,
+                  {kNotSaved + "Antwort nicht verstanden"},
+                  false},
+        CheckCase{"without_answer",
+                  withDuplicate,
+                  {"--year", "2009"},
+                  "j\n",
+                  0,
+                  {kNotSaved + "keine Antwort"},
+                  false},
+        CheckCase{"partial_record",
+                  [](const std::string& f) {
+                    writeYear(f, 2009, {kAcker, kAcker, Bytes(100, 7)});
+                  },
+                  {"--year", "2009", "--yes"},
+                  {},
+                  0,
+                  {kNotSaved + "eine Datei endet mit einem unvollständigen Datensatz"},
+                  false},
+        CheckCase{"save_failed",
+                  [](const std::string& f) {
+                    withDuplicate(f);
+                    // A folder where the backup belongs cannot be replaced by it.
+                    fs::create_directory(f + "/SCHL2009.bak");
+                  },
+                  {"--year", "2009", "--yes"},
+                  {},
+                  3,
+                  {"!!! Korrigierte Daten nicht gespeichert: der Ordner ist unverändert !!!"},
+                  false,
+                  "Fehler: Schlagdaten konnten nicht gespeichert werden!"},
+        CheckCase{"no_data_for_the_year",
+                  {},
+                  {"--year", "2008", "--no"},
+                  {},
+                  1,
+                  {"Nicht geprüft: keine Daten zum Jahr 2008"},
+                  false},
+        CheckCase{"unreadable_file",
+                  [](const std::string& f) { fs::create_directory(f + "/ARB2009.DAT"); },
+                  {"--year", "2009", "--no"},
+                  {},
+                  1,
+                  {"Nicht geprüft: eine Datei konnte nicht gelesen werden"},
+                  false},
+        // A failure no step handles (the sum of two areas beyond the Real's range).
+        CheckCase{"failure",
+                  [](const std::string& f) {
+                    const Bytes huge = makeFlur({.index = 1,
+                                                 .gesamt = std::ldexp(1.0L, 126),
+                                                 .teilflaeche = std::ldexp(1.0L, 126)});
+                    writeRecords(f + "/FLUR2009.DAT", {huge, huge});
+                  },
+                  {"--year", "2009", "--yes"},
+                  {},
+                  1,
+                  {"Prüfung abgebrochen: Gleitkommaüberlauf"},
+                  false,
+                  "Fehler: Gleitkommaüberlauf"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The messages of a check that read nothing name the folder and the reason.
 TEST_F(CliTest, CheckTellsWhetherTheYearCouldBeRead) {
   const auto before = snapshot(q1);
   // A work file that is there but is no file to read.
@@ -359,7 +593,7 @@ TEST_F(CliTest, CheckTellsWhetherTheYearCouldBeRead) {
                        " konnte nicht gelesen werden: Ist ein Ordner\n"}}) {
     const ProcessOutcome o = run({"check", folder, "--year", year, "--no"});
     EXPECT_EQ(o.status, status) << year;
-    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(linesOf(o.out).size(), 1u) << o.out;  // the closing line alone
     EXPECT_EQ(o.err, err);
   }
   EXPECT_EQ(snapshot(q1), before);
@@ -408,28 +642,20 @@ TEST_F(CliTest, CorrectionsSavedIntoASourceStayWhenTheTargetIsNotWritten) {
 }
 
 // A folder another run writes is waited for a while; then nothing is read or written (status
-// 1, as for a merge into it). Corrections whose save fails end the check with status 3.
-TEST_F(CliTest, CheckWhoseCorrectionsCannotBeSavedTellsWhy) {
+// 1, as for a merge into it).
+TEST_F(CliTest, CheckOfAFolderAnotherRunWritesReadsNothing) {
   const Bytes field = makeSchlag({.index = 1, .name = "Acker", .betrNr = 11});
   writeYear(q1, 2009, {field, field});
   const auto before = snapshot(q1);
-  {
-    FolderTransaction other(q1);
-    const ProcessOutcome o = run({"check", q1, "--year", "2009", "--yes"});
-    EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(
-        linesOf(o.err).back(),
-        "Fehler: Der Ordner " + q1 + " wird gerade von einem anderen Programmlauf beschrieben.");
-    auto now = snapshot(q1);
-    now.erase(FolderLock::kLockName);
-    EXPECT_EQ(now, before);
-  }
-  // A folder where the backup belongs cannot be replaced by it.
-  fs::create_directory(q1 + "/SCHL2009.bak");
+  FolderTransaction other(q1);
   const ProcessOutcome o = run({"check", q1, "--year", "2009", "--yes"});
-  EXPECT_EQ(o.status, 3);
-  EXPECT_EQ(linesOf(o.err).back(), "Fehler: Schlagdaten konnten nicht gespeichert werden!");
-  EXPECT_EQ(readBytes(q1 + "/SCHL2009.DAT"), concat({field, field}));
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(linesOf(o.err).back(), "Fehler: Der Ordner " + q1 +
+                                       " wird gerade von einem anderen Programmlauf beschrieben.");
+  EXPECT_EQ(o.out, "Nicht geprüft: ein anderer Programmlauf schreibt gerade hinein\n");
+  auto now = snapshot(q1);
+  now.erase(FolderLock::kLockName);
+  EXPECT_EQ(now, before);
 }
 
 TEST_F(CliTest, YearsListsEveryYearWithAFieldFile) {
@@ -483,6 +709,23 @@ TEST_F(CliTest, AFieldFileNamedInAnotherCaseIsFoundAndReplacedUnderItsName) {
                            "SCHL2009.DAT und schl2009.dat unterscheiden sich nur in Groß- und "
                            "Kleinschreibung\n");
   EXPECT_EQ(snapshot(ziel), before);
+}
+
+// Every line of the help and the usage fits an 80-column console, where a line of 80
+// characters is followed by an empty one (Windows wraps on writing the last column) and a
+// longer one breaks wherever the column ends, mid-word.
+TEST_F(CliTest, HelpFitsAnEightyColumnConsole) {
+  const ProcessOutcome help = run({"--help"});
+  const ProcessOutcome usage = run({"merge"});
+  ASSERT_EQ(usage.status, 2);
+  // The help ends with the paths of the INI file and the log, as long as they are.
+  const std::string texts = help.out.substr(0, help.out.find("\nINI-Datei:"));
+  for (const std::string& text : {texts, usage.err})
+    for (const std::string& line : linesOf(text)) {
+      std::size_t characters = 0;
+      for (const char c : line) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      EXPECT_LE(characters, 79u) << line;
+    }
 }
 
 TEST_F(CliTest, HelpAndVersion) {

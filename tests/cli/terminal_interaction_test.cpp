@@ -50,11 +50,12 @@ TEST(TerminalInteraction, UnderstandsTheAnswerWordsAndAsksAgainOnAnythingElse) {
       // Neither word: asked again, at most three times in all.
       {"jein\nja\n", BoxResult::Yes, again},
       {"\n \nn\n", BoxResult::No, again + again},
-      {"vielleicht\nj a\nyes please\nj\n", BoxResult::No,
+      // Then taken as No, but not as one the user gave: the ending names it.
+      {"vielleicht\nj a\nyes please\nj\n", BoxResult::NotUnderstood,
        again + again + "Nicht verstanden: Nein\n"},
-      {"jo\n", BoxResult::No, again + "\n"},  // then the end of input
+      {"jo\n", BoxResult::NoAnswer, again + "\n"},  // then the end of input
       // Nobody there to answer.
-      {"", BoxResult::No, "\n"},
+      {"", BoxResult::NoAnswer, "\n"},
   };
   for (const AnswerCase& c : cases) {
     std::istringstream in(c.input);
@@ -74,7 +75,7 @@ TEST(TerminalInteraction, TakesOneLinePerQuestion) {
     answers.push_back(ui.messageBox(BoxKind::Confirmation, "?", BoxButtons::YesNo, 0));
   // The empty line is asked again and answered by the next; then the input has ended.
   EXPECT_EQ(answers, (std::vector<BoxResult>{BoxResult::Yes, BoxResult::No, BoxResult::Yes,
-                                             BoxResult::Yes, BoxResult::No}));
+                                             BoxResult::Yes, BoxResult::NoAnswer}));
 }
 
 }  // namespace

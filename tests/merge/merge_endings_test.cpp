@@ -178,6 +178,19 @@ INSTANTIATE_TEST_SUITE_P(
                      t.ui.answer(BoxResult::No);
                    },
                    MergeEnd::OverwriteDeclined, kNotWritten + "Überschreiben abgelehnt"},
+        // A terminal's question that got neither word is no decision of the user's.
+        EndingCase{"overwrite_not_understood",
+                   [](MergeEndingTest& t, MergeInput&) {
+                     writeSource(t.ziel, {{field(9, 0, "Alt", 9)}});
+                     t.ui.answer(BoxResult::NotUnderstood);
+                   },
+                   MergeEnd::OverwriteDeclined, kNotWritten + "Antwort nicht verstanden"},
+        EndingCase{"creating_without_answer",
+                   [](MergeEndingTest& t, MergeInput& in) {
+                     in.target = t.root / "neu";
+                     t.ui.answer(BoxResult::NoAnswer);
+                   },
+                   MergeEnd::Refused, kNotWritten + "keine Antwort"},
         EndingCase{"locked",
                    [](MergeEndingTest& t, MergeInput&) {
                      t.otherRun.emplace(t.ziel);
@@ -262,7 +275,7 @@ TEST_F(MergeTest, EachAnswerIsLogged) {
   writeSource(q2, {{field(1, 0, "B", 2)}});
   writeSource(ziel, {{field(9, 0, "Alt", 9)}});
   program->log().LogLevel = 4;
-  ui.answer(BoxResult::Yes).answer(BoxResult::No).answer(BoxResult::No);
+  ui.answer(BoxResult::Yes).answer(BoxResult::No).answer(BoxResult::NotUnderstood);
 
   EXPECT_EQ(merge().end, MergeEnd::OverwriteDeclined);
 
@@ -272,7 +285,7 @@ TEST_F(MergeTest, EachAnswerIsLogged) {
         "werden? Antwort: Ja",
         "Frage: Korrigierte Daten sofort abspeichern? Antwort: Nein",
         "Frage: Schlagdaten zu 2009 sind bereits im Zielverzeichnis enthalten. Überschreiben? "
-        "Antwort: Nein"})
+        "Antwort: Nein (Antwort nicht verstanden)"})
     EXPECT_NE(log.find("ABLAUF " + line), std::string::npos) << line << "\n" << log;
 }
 
