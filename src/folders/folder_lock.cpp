@@ -143,7 +143,9 @@ std::optional<FolderLock::Attempt> FolderLock::removeDead() {
   return std::nullopt;
 }
 
+// Where the folder itself is missing or no folder, the lock file is not what is at fault.
 void FolderLock::fail(int err) const {
+  if (err == ENOENT || err == ENOTDIR) throw FileError(errnoText(err));
   throw FolderFileError(kLockName, errnoText(err));
 }
 
