@@ -4,11 +4,13 @@
 #include "cli_run.h"
 #include "load_texts.h"
 
-int checkCommand(ProgramRun& run, const CliArguments& a, std::ostream&, std::ostream&) {
+int checkCommand(ProgramRun& run, const CliArguments& a, std::ostream& out, std::ostream&) {
   TOSchlaege store(run.storeContext(), DataFolder(a.folders[0]));
   const HarvestYear year = *a.year;
   const bool read = store.LoadYear(year) == 0;
   const LoadOutcome& load = store.lastLoad();
+  for (const CutOffTail& c : load.cutOff)
+    out << toUtf8(cutOffText(c.path, c.bytes, c.recordSize)) << '\n';
   if (const std::optional<Text> refusal = load.refusal(a.folders[0])) {
     run.ui().messageBox(BoxKind::Error, *refusal, BoxButtons::Ok, 0);
     return kExitNotDone;

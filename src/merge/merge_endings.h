@@ -1,6 +1,8 @@
 #pragma once
 
 // How a merge run ends, told in one closing protocol line: every text of it is built here.
+#include <cstdint>
+
 #include "merge_run.h"
 #include "text.h"
 
@@ -28,7 +30,8 @@ MergeEnd endOf(MergeStop why);
 
 // The protocol line that closes a run.
 Text closingLine(MergeStop why);
-Text writtenLine();
+// leftOut: the bytes of the sources that are not whole records, left out of the target.
+Text writtenLine(std::uint64_t leftOut = 0);
 // Right before the written line: where the target's earlier files are kept and how they come
 // back.
 Text historyKeptLine(const std::string& target);
