@@ -256,7 +256,8 @@ class WindowsFileSystem final : public FileSystem {
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
     GetSecurityDescriptorControl(sd, &control, &revision);
-    bool own = (control & SE_DACL_PROTECTED) != 0 || dacl == nullptr;
+    // No list at all lets everyone in, as a new file of the folder would be let in.
+    bool own = dacl != nullptr && (control & SE_DACL_PROTECTED) != 0;
     ACL_SIZE_INFORMATION info{};
     if (dacl != nullptr && GetAclInformation(dacl, &info, sizeof info, AclSizeInformation))
       for (DWORD i = 0; i < info.AceCount && !own; ++i) {
@@ -286,16 +287,25 @@ class WindowsFileSystem final : public FileSystem {
     if (!GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted) ||
         !GetSecurityDescriptorControl(sd, &control, &revision))
       return failWithLastError();
-    // Our handles are opened for reading and writing the data; the access list needs its own.
-    const HANDLE h = ReOpenFile(o->handle, WRITE_DAC, kShareAll, 0);
-    if (h == INVALID_HANDLE_VALUE) return failWithLastError();
+    // Our handles are opened for reading and writing the data, not for the access list: it is
+    // set through the file's name.
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+      const DWORD n =
+          GetFinalPathNameByHandleW(o->handle, name.data(), static_cast<DWORD>(name.size()), 0);
+      if (n == 0) return failWithLastError();
+      if (n < name.size()) {
+        name.resize(n);
+        break;
+      }
+      name.resize(n + 1);
+    }
     const SECURITY_INFORMATION what =
         DACL_SECURITY_INFORMATION |
         ((control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION
                                             : UNPROTECTED_DACL_SECURITY_INFORMATION);
-    const DWORD error = SetSecurityInfo(h, SE_FILE_OBJECT, what, nullptr, nullptr,
-                                        present ? dacl : nullptr, nullptr);
-    CloseHandle(h);
+    const DWORD error = SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, what, nullptr, nullptr,
+                                              present ? dacl : nullptr, nullptr);
     if (error != ERROR_SUCCESS) {
       errno = errnoFromWindows(error);
       return -1;
