@@ -6,6 +6,7 @@
 // file systems reuse them, exclusive locks per open file, and an optional capacity beyond which
 // writes fail with ENOSPC. Paths without a leading '/' start at the root. Permission bits are
 // kept but not enforced (the program runs as root). A power loss can be replayed: see crash().
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -91,6 +92,15 @@ class MemoryFileSystem final : public sys::FileSystem {
   bool setDirect(int, bool) override { return false; }
   int listFolder(const char* path, std::vector<std::string>& names) override;
   mode_t umask() override { return 022; }
+  int readExtendedAccess(const char*, sys::ExtendedAccess& out) override {
+    out = {};
+    return 0;
+  }
+  int writeExtendedAccess(int, const sys::ExtendedAccess&) override { return 0; }
+  int lockHeld(std::uint64_t, std::uint64_t) override {
+    errno = ENOSYS;
+    return -1;
+  }
 
  private:
   struct OpenFile;

@@ -19,6 +19,8 @@ int checkCommand(ProgramRun& run, const CliArguments& a, std::ostream& out, std:
     throw;
   }
   const LoadOutcome& load = store.lastLoad();
+  for (const CutOffTail& c : load.cutOff)
+    out << toUtf8(cutOffText(c.path, c.bytes, c.recordSize)) << '\n';
   // Boxes tell why nothing was read; those of a failed save the store has shown. The store tells
   // a missing field file only in the log.
   if (const std::optional<Text> refusal = load.refusal(folder))

@@ -16,3 +16,9 @@ Text noYearDataText(const Text& where, HarvestYear year) {
 Text interruptedSaveText() {
   return Text("unvollständig gespeichert von einem unterbrochenen Programmlauf");
 }
+
+Text cutOffText(const std::string& path, std::uint64_t bytes, std::size_t recordSize) {
+  return pathText(path) + ": " + numberText(static_cast<long long>(bytes)) +
+         " Bytes am Ende sind kein ganzer Datensatz (" +
+         numberText(static_cast<long long>(recordSize)) + " Bytes je Datensatz)";
+}

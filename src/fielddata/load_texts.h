@@ -2,6 +2,8 @@
 
 // What the front ends tell of a data folder that gave no year to work with. Each text is made
 // here only; the merge and the command line pass the facts up and tell them with these.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "harvest_year.h"
@@ -16,3 +18,5 @@ Text unreadableText(const std::string& path, const Text& reason);
 Text noYearDataText(const Text& where, HarvestYear year);
 // Why a folder is not read while another run's save into it is unfinished.
 Text interruptedSaveText();
+// A file whose last bytes are not a whole record; told alike for every kind of file.
+Text cutOffText(const std::string& path, std::uint64_t bytes, std::size_t recordSize);

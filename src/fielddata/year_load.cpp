@@ -63,7 +63,8 @@ class YearReader {
 
 ReadOutcome YearReader::read(RecordList& list, const std::string& name,
                              const std::function<void(std::size_t)>& onRecords) {
-  const std::size_t before = list.size(), unreadBefore = result_.unreadFiles.size();
+  const std::size_t before = list.size(), unreadBefore = result_.unreadFiles.size(),
+                    cutOffBefore = result_.cutOff.size();
   const bool wholeBefore = result_.readWhole;
   for (int attempt = 1;; ++attempt) {
     bool unchanged = true;
@@ -72,6 +73,7 @@ ReadOutcome YearReader::read(RecordList& list, const std::string& name,
     // What went wrong with the changing file is no longer the point.
     list.truncate(before);
     result_.unreadFiles.resize(unreadBefore);
+    result_.cutOff.resize(cutOffBefore);
     result_.readWhole = wholeBefore;
     if (attempt < kReadAttempts) continue;
     const std::string path = src_.folder.file(name);
@@ -104,6 +106,7 @@ ReadOutcome YearReader::readOnce(RecordList& list, const std::string& name,
     // A partial record at the end is a short read, as for any other record; the whole ones
     // before it are the file's.
     if (!file->atEnd()) {
+      result_.cutOff.push_back({path, file->fileLength() % list.recordSize(), list.recordSize()});
       try {
         std::vector<std::uint8_t> rest(list.recordSize());
         file->read(rest.data());

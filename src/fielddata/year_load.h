@@ -16,6 +16,14 @@
 // The year files by their names in the folder, as a load read them (none: not there).
 using ReadStamps = std::map<std::string, std::optional<FileStamp>>;
 
+// A file that ends in part of a record: the bytes past its last whole record, which no list
+// takes.
+struct CutOffTail {
+  std::string path;
+  std::uint64_t bytes = 0;
+  std::size_t recordSize = 0;
+};
+
 // What a load read and what it could not.
 struct YearLoad {
   // The field file was opened, read and closed (a partial last record aside): the year is there.
@@ -24,6 +32,8 @@ struct YearLoad {
   std::vector<UnreadFile> unreadFiles;
   // False when any file ended in a read error, a partial last record included.
   bool readWhole = true;
+  // The files that ended in part of a record, read up to their last whole one.
+  std::vector<CutOffTail> cutOff;
   // Each year file by its name in the folder, as it was read (none: it was not there), so that
   // a save of corrections can make sure it replaces what was read.
   ReadStamps seen;

@@ -157,7 +157,7 @@ SettledFolder settleInterruptedSave(const DataFolder& dataFolder, FieldDataState
     settled.earlierRun = noteEarlierSave(tx, dataFolder, st, log);
   } catch (const FolderLocked&) {
     // Another run is at it; the reader's lock waits for that run to end.
-  } catch (const FolderHalfSaved& e) {
+  } catch (const FolderFileError& e) {
     return blocked(e.file(), e.text());
   } catch (const FileError& e) {
     return blocked(FolderTransaction::kJournalName, e.text());
@@ -215,6 +215,9 @@ SaveOutcome saveYearFiles(const YearData& data, const DataFolder& dataFolder, Fi
   } catch (const FolderHalfSaved& e) {
     log.LogError(pathText(dataFolder.dataPath() + e.file()) + " " + e.text());
     return fail(e.file(), e.text(), true);
+  } catch (const FolderFileError& e) {
+    log.LogError(pathText(dataFolder.dataPath() + e.file()) + " " + e.text());
+    return fail(e.file(), e.text(), false);
   } catch (const FileError& e) {
     log.LogError(pathText(folder) + " " + e.text());
     return fail(SchlagFileName(data.Erntejahr), e.text(), false);
@@ -256,5 +259,9 @@ SaveOutcome saveYearFiles(const YearData& data, const DataFolder& dataFolder, Fi
   }
   registerBackups();
   out.historyGeneration = tx->historyGeneration();
+  for (const auto& [name, note] : tx->accessNotes()) {
+    out.accessNotes.push_back(pathText(dataFolder.dataPath() + name) + ": " + note);
+    log.LogError(out.accessNotes.back());
+  }
   return out;
 }

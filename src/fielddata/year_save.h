@@ -32,6 +32,9 @@ struct SaveOutcome {
   EarlierSave earlierRun{};
   // The generation of the folder's history that keeps what the save replaced ("" when none).
   std::string historyGeneration{};
+  // Saved files that did not take all of the access list or attributes of what they replaced,
+  // each a line naming the file and what was lost.
+  std::vector<Text> accessNotes{};
   // In a preview run: what the save would have done.
   std::vector<FolderPreview::Step> preview{};
 };

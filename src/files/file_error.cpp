@@ -49,3 +49,17 @@ void throwErrno() {
 Text readPastEndText() {
   return Text("Lesen über das Dateiende hinaus");
 }
+
+Text groupLockedOutText() {
+  return Text(
+      "Besitzer und Gruppe der Datei können nicht übernommen werden; ihre Gruppe könnte sie "
+      "nicht mehr lesen");
+}
+
+Text accessListNotKeptText(const Text& reason) {
+  return "Die Zugriffsliste (ACL) der Datei kann nicht übernommen werden: " + reason;
+}
+
+Text accessNotKeptText(const Text& reason) {
+  return "Zugriffsliste oder Attribute der Datei nicht übernommen: " + reason;
+}

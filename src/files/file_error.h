@@ -14,5 +14,12 @@ Text errnoText(int err);
 // A file that ended before the bytes its length promised were read: it shrank meanwhile.
 Text readPastEndText();
 
+// A file that would lock its old group out: neither its owner nor its group can be kept.
+Text groupLockedOutText();
+// A replaced file's access list that grants or denies someone access could not be kept.
+Text accessListNotKeptText(const Text& reason);
+// What of a replaced file's access list or user attributes could not be kept, locking nobody out.
+Text accessNotKeptText(const Text& reason);
+
 // Throws FileError with the text of the current errno.
 [[noreturn]] void throwErrno();

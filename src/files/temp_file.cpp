@@ -38,25 +38,83 @@ TempFile::TempFile(const std::string& finalPath, const std::string& accessFrom,
   // Only a regular file lends its owner and bits: a device or FIFO of that name says nothing
   // about how our data file should be kept.
   sys::Status from;
-  if (!accessFrom.empty() && sys::stat(accessFrom.c_str(), from) == 0 && from.type == Type::Regular)
-    takeAccessOf(from);
-  else
-    sys::fchmod(fd_, 0666 & ~sys::umask() & newFileLimit & 0777);
+  try {
+    if (!accessFrom.empty() && sys::stat(accessFrom.c_str(), from) == 0 &&
+        from.type == Type::Regular)
+      takeAccessOf(accessFrom, from);
+    else
+      takeNewFileBits(folderOf(finalPath), newFileLimit);
+  } catch (...) {
+    discard();
+    throw;
+  }
 }
 
 // The file goes to the old one's owner and group before anyone else may read it. Where we may
-// not give it away (an ordinary user replacing another user's file), it stays ours; where we may
-// not give it the old group either, the group's bits would reach a group the old file did not
-// grant them to, so they go. Setuid, setgid and sticky bits are never taken over: a copy that
-// root makes of another user's setuid file must not run as root.
-void TempFile::takeAccessOf(const sys::Status& from) {
+// not give it away (an ordinary user replacing another user's file, a member of a group's
+// folder replacing another member's), it stays ours and keeps the old group with its bits, so
+// that the group and the old owner in it go on reading and writing it. Where we may not give it
+// the old group either, the group's bits would reach a group the old file did not grant them to,
+// so they go; and where the old group could read the file and others cannot, that would lock the
+// group out: then the file is not replaced. Setuid, setgid and sticky bits are never taken over:
+// a copy that root makes of another user's setuid file must not run as root.
+void TempFile::takeAccessOf(const std::string& fromPath, const sys::Status& from) {
   mode_t bits = from.permissions & 0777;
   sys::Status now;
   if (sys::fstat(fd_, now) == 0 && (now.owner != from.owner || now.group != from.group) &&
-      sys::fchown(fd_, from.owner, from.group) != 0 &&
-      (now.group == from.group || sys::fchown(fd_, now.owner, from.group) != 0))
+      sys::fchown(fd_, from.owner, from.group) != 0 && now.group != from.group &&
+      sys::fchown(fd_, now.owner, from.group) != 0) {
+    if ((bits & 040) != 0 && (bits & 004) == 0) throw FileError(groupLockedOutText());
     bits &= ~mode_t{070};
+  }
+  // The access list first: setting it sets the group's bits to its mask, which the bits then
+  // set back to the old file's.
+  takeExtendedAccessOf(fromPath);
   sys::fchmod(fd_, bits);
+}
+
+// An access list that grants or denies someone access the bits do not tell must come along, or
+// the save would change who may use the file: then the file is not replaced. Attributes, and a
+// list that says no more than the bits, are kept where they can be and told where not.
+void TempFile::takeExtendedAccessOf(const std::string& fromPath) {
+  sys::ExtendedAccess from;
+  if (sys::readExtendedAccess(fromPath.c_str(), from) != 0) {
+    accessNote_ = accessNotKeptText(errnoText(errno));
+    return;
+  }
+  if (!from.accessList.empty()) {
+    sys::ExtendedAccess list;
+    list.accessList = from.accessList;
+    list.namesOthers = from.namesOthers;
+    if (sys::writeExtendedAccess(fd_, list) != 0) {
+      const Text reason = errnoText(errno);
+      if (from.namesOthers) throw FileError(accessListNotKeptText(reason));
+      accessNote_ = accessNotKeptText(reason);
+    }
+  }
+  if (!from.attributes.empty()) {
+    sys::ExtendedAccess attributes;
+    attributes.attributes = from.attributes;
+    if (sys::writeExtendedAccess(fd_, attributes) != 0)
+      accessNote_ = accessNotKeptText(errnoText(errno));
+  }
+}
+
+// A group's folder (setgid) shares its files with the group: the kernel gives a new file the
+// folder's group, and the sources say which of the group's bits it gets; a user's umask that
+// keeps the group out of the user's own files does not speak for the group's folder.
+void TempFile::takeNewFileBits(const std::string& folder, mode_t newFileLimit) {
+  mode_t mask = sys::umask();
+  sys::Status dir, now;
+  if (sys::stat(folder.c_str(), dir) == 0 && (dir.permissions & 02000) != 0) {
+    mask &= ~mode_t{070};
+    if (sys::fstat(fd_, now) == 0 && now.group != dir.group) sys::fchown(fd_, now.owner, dir.group);
+  }
+  sys::fchmod(fd_, 0666 & ~mask & newFileLimit & 0777);
+}
+
+void TempFile::setPermissions(mode_t bits) {
+  if (sys::fchmod(fd_, bits & 0666) != 0) throwErrno();
 }
 
 TempFile::~TempFile() {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "text.h"
+
 namespace sys {
 struct Status;
 }
@@ -19,14 +21,20 @@ struct Status;
 class TempFile {
  public:
   // accessFrom: a regular file whose owner, group and permission bits the new file takes (never
-  // its setuid, setgid or sticky bit), as far as this process may give them. Otherwise the new
-  // file gets the usual bits for a new file (0666 less the umask), and of those only the ones in
-  // newFileLimit: a file made from private files stays private.
+  // its setuid, setgid or sticky bit), as far as this process may give them, and its access list
+  // and user attributes (see takeAccessOf). Otherwise the new file gets the usual bits for a new
+  // file (0666 less the umask), and of those only the ones in newFileLimit: a file made from
+  // private files stays private. In a folder with the setgid bit (a group's folder) a new file
+  // takes the folder's group, and the group's bits come from newFileLimit, not from the umask.
+  // Throws FileError where the new file would lock out someone who could read or use the old
+  // one (see takeAccessOf).
   TempFile(const std::string& finalPath, const std::string& accessFrom, mode_t newFileLimit = 0666);
   ~TempFile();
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
 
+  // Gives the file these permission bits (no more than 0666).
+  void setPermissions(mode_t bits);
   void write(const void* data, std::size_t size);
   // Syncs and closes the file; it stays under its temporary name.
   void finish();
@@ -37,14 +45,21 @@ class TempFile {
   // Whether a file name is one of these temporary names; nobody else's name is.
   static bool isTemporaryName(const std::string& name);
 
+  // What of accessFrom's access list or attributes the file could not take, where that locks
+  // nobody out; empty when it took all.
+  const Text& accessNote() const { return accessNote_; }
+
  private:
-  void takeAccessOf(const sys::Status& from);
+  void takeAccessOf(const std::string& fromPath, const sys::Status& from);
+  void takeExtendedAccessOf(const std::string& fromPath);
+  void takeNewFileBits(const std::string& folder, mode_t newFileLimit);
   void discard() noexcept;
   void writeBuffered(const char* p, std::size_t size);
   std::size_t writeDirect(const char* p, std::size_t size);
   std::string path_;
   int fd_ = -1;
   std::uint64_t written_ = 0;
+  Text accessNote_;
 };
 
 // Writes a file so that it is either left as it was or replaced whole: the data go into a

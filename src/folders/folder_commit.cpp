@@ -96,6 +96,8 @@ void FolderTransaction::writeJournal() {
   const std::string text = formatJournal(steps_);
   const std::string journal = path(kJournalName);
   TempFile temp(journal, {});
+  // Whoever may write the folder may have to settle it.
+  temp.setPermissions(sharedFileBits(folder_));
   temp.write(text.data(), text.size());
   temp.finish();
   // The files the journal names must be on the disk before it is: where a crash keeps a

@@ -62,6 +62,8 @@ void giveToOwnerOf(const std::string& folder, const sys::Status& data) {
   sys::Status now;
   if (sys::fstat(fd, now) == 0 && (now.owner != data.owner || now.group != data.group))
     sys::fchown(fd, data.owner, data.group);
+  // The data folder's bits, not the umask's: in a group's folder every member keeps the history.
+  sys::fchmod(fd, data.permissions & 02777);
   sys::closeQuietly(fd);
 }
 

@@ -15,6 +15,13 @@ const char* const FolderLock::kLockName = ".schlagmerge.lock";
 namespace {
 constexpr std::chrono::milliseconds kPoll{20};
 
+// Another user's name, where the file is not ours and the system keeps owners.
+Text ownerOf(const std::string& path) {
+  sys::Status st;
+  if (sys::lstat(path.c_str(), st) != 0 || st.owner == sys::currentUser()) return Text();
+  return Text::fromUtf8(sys::userName(st.owner));
+}
+
 bool sameFile(int fd, const std::string& path) {
   sys::Status held, named;
   return sys::fstat(fd, held) == 0 && sys::stat(path.c_str(), named) == 0 &&
@@ -27,8 +34,27 @@ Text folderLockedText(const std::string& folder) {
          " wird gerade von einem anderen Programmlauf beschrieben.";
 }
 
+mode_t sharedFileBits(const std::string& folder) {
+  sys::Status dir;
+  return sys::stat(folder.c_str(), dir) == 0 ? dir.permissions & 0666 : 0600;
+}
+
+Text othersLockText(const std::string& path, const Text& reason) {
+  const Text owner = ownerOf(path);
+  if (owner.empty()) return reason;
+  return reason + "; die Sperrdatei gehört " + owner + Text(" und kann nur von ") + owner +
+         " oder root gelöscht werden, wenn kein Programmlauf mehr in den Ordner schreibt";
+}
+
+Text othersJournalText(const std::string& path, const Text& reason) {
+  const Text owner = ownerOf(path);
+  if (owner.empty()) return reason;
+  return reason + "; das Journal gehört " + owner + Text(": der nächste Lauf von ") + owner +
+         Text(" (oder root) in diesen Ordner vervollständigt das unterbrochene Speichern");
+}
+
 FolderLock::FolderLock(std::string folder, Kind kind, std::chrono::milliseconds wait)
-    : path_(pathIn(folder, kLockName)), kind_(kind) {
+    : folder_(folder), path_(pathIn(folder, kLockName)), kind_(kind) {
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
     switch (tryOnce()) {
@@ -56,19 +82,24 @@ FolderLock::Attempt FolderLock::tryOnce() {
   // was already removed; only a lock on the file that the name still leads to counts.
   for (int attempt = 0; attempt < 100; ++attempt) {
     const int flags = O_NONBLOCK | O_NOFOLLOW;
-    int fd = sys::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | flags, 0666);
+    int fd = sys::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | flags, 0600);
     const bool created = fd >= 0;
+    if (created) sys::fchmod(fd, sharedFileBits(folder_));
     if (fd < 0 && errno == EEXIST) {
       fd = sys::open(path_.c_str(), O_RDWR | flags);
       // Someone else's lock file may be ours to read only; the lock works on it all the same.
       if (fd < 0 && errno == EACCES) fd = sys::open(path_.c_str(), O_RDONLY | flags);
       if (fd < 0 && errno == ENOENT) continue;  // its holder removed it just now
+      if (fd < 0 && errno == EACCES && kind_ == Kind::Exclusive) {
+        if (const auto busy = removeDead()) return *busy;
+        continue;
+      }
     }
     if (fd < 0) {
       const int err = errno;
       if (kind_ == Kind::Shared && (err == EACCES || err == EPERM || err == EROFS))
         return Attempt::Unavailable;
-      throw FileError(errnoText(err));
+      fail(err);
     }
     const int locked = kind_ == Kind::Exclusive ? sys::lockExclusive(fd) : sys::lockShared(fd);
     if (locked != 0) {
@@ -81,7 +112,7 @@ FolderLock::Attempt FolderLock::tryOnce() {
         return writer || kind_ == Kind::Shared ? Attempt::BusyWriter : Attempt::Busy;
       // A lock file we made and could not lock would only stand in the way.
       if (created) sys::unlinkQuietly(path_.c_str());
-      throw FileError(errnoText(err));
+      fail(err);
     }
     if (sameFile(fd, path_)) {
       fd_ = fd;
@@ -90,6 +121,32 @@ FolderLock::Attempt FolderLock::tryOnce() {
     sys::closeQuietly(fd);
   }
   return Attempt::Busy;
+}
+
+// A lock file another user made with no room for the others (an older run of ours, a umask of
+// 077), left by a run that died. Only the kernel knows whether someone holds it: where nobody
+// does, it goes. A run that opened it just before it went notices that the name no longer leads
+// to its file and tries again; one that locked it in that moment is still seen holding it.
+std::optional<FolderLock::Attempt> FolderLock::removeDead() {
+  sys::Status st;
+  if (sys::lstat(path_.c_str(), st) != 0) return std::nullopt;  // gone meanwhile: try again
+  const auto held = [&] { return sys::lockHeld(st.device, st.inode); };
+  const int before = held();
+  if (before == 1) return Attempt::Busy;
+  if (before < 0) throw FolderFileError(kLockName, othersLockText(path_, errnoText(EACCES)));
+  if (sys::unlink(path_.c_str()) != 0) {
+    const int err = errno;
+    if (err == ENOENT) return std::nullopt;
+    throw FolderFileError(kLockName, othersLockText(path_, errnoText(err)));
+  }
+  if (held() == 1) return Attempt::Busy;
+  return std::nullopt;
+}
+
+// Where the folder itself is missing or no folder, the lock file is not what is at fault.
+void FolderLock::fail(int err) const {
+  if (err == ENOENT || err == ENOTDIR) throw FileError(errnoText(err));
+  throw FolderFileError(kLockName, errnoText(err));
 }
 
 void FolderLock::release() noexcept {

@@ -1,12 +1,34 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "file_error.h"
 
 // The text that tells the user a folder is held by another run: made here only.
 Text folderLockedText(const std::string& folder);
+// Every user who may write the folder must be able to use its lock file and journal, whatever
+// the umask of the run that made them: their bits are the folder's, less the right to run them.
+mode_t sharedFileBits(const std::string& folder);
+// A lock file or journal of the folder that we may not use: the reason, the file's owner (where
+// the system keeps owners) and what to do.
+Text othersLockText(const std::string& path, const Text& reason);
+Text othersJournalText(const std::string& path, const Text& reason);
+
+// A failure at one of the folder's own files (its lock file, its journal): file names it in the
+// folder, so that the user is not sent to a data file that is not at fault.
+class FolderFileError : public FileError {
+ public:
+  FolderFileError(std::string file, Text reason)
+      : FileError(std::move(reason)), file_(std::move(file)) {}
+  const std::string& file() const { return file_; }
+
+ private:
+  std::string file_;
+};
 
 // Another program run holds the folder's lock; its text is folderLockedText's.
 class FolderLocked : public FileError {
@@ -29,6 +51,9 @@ class FolderLock {
   // FolderLocked once the wait is over, FileError when the lock cannot be taken at all. A reader
   // in a folder where it may not make the lock file (a read-only medium, another user's folder)
   // goes without the lock: no run of ours can write there either, or only one that made the file.
+  // The lock file is made open to everyone the folder's bits let in, whatever the umask, and a
+  // lock file that nobody holds is no reason to refuse, whoever made it: one we may not open is
+  // removed and made anew. Failures at the lock file throw FolderFileError naming it.
   FolderLock(std::string folder, Kind kind, std::chrono::milliseconds wait = kDefaultWait);
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;
@@ -41,8 +66,12 @@ class FolderLock {
  private:
   enum class Attempt { Held, Busy, BusyWriter, Unavailable };
   Attempt tryOnce();
+  // Removes a lock file we may not open where nobody holds it; Busy where someone does.
+  std::optional<Attempt> removeDead();
+  [[noreturn]] void fail(int err) const;
   void release() noexcept;
 
+  std::string folder_;
   std::string path_;
   Kind kind_;
   int fd_ = -1;

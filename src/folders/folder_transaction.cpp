@@ -41,7 +41,7 @@ void FolderTransaction::settleEarlierSave() {
   try {
     steps = parseJournal(readInputFile(journal));
   } catch (const FileError& e) {
-    throw FolderHalfSaved(kJournalName, e.text());
+    throw FolderHalfSaved(kJournalName, othersJournalText(journal, e.text()));
   }
   if (!steps)
     throw FolderHalfSaved(kJournalName, "Das Journal " + pathText(journal) + " ist beschädigt");
@@ -112,6 +112,7 @@ void FolderTransaction::stageFile(const std::string& name, const void* data, std
                                   mode_t newFileLimit) {
   checkTarget(name, true);
   auto temp = std::make_unique<TempFile>(path(name), path(name), newFileLimit);
+  noteAccess(name, *temp);
   temp->write(data, size);
   temp->finish();
   steps_.push_back(
@@ -136,6 +137,7 @@ void FolderTransaction::stageCopied(const std::string& from, const std::string& 
   const OpenedInput in = openInput(from);
   try {
     auto temp = std::make_unique<TempFile>(path(name), from);
+    noteAccess(name, *temp);
     copyInto(in.fd, in.length, *temp);
     temp->finish();
     steps_.push_back(
@@ -147,6 +149,10 @@ void FolderTransaction::stageCopied(const std::string& from, const std::string& 
   }
   // Read to the length it had; a failing close of an input loses nothing.
   sys::closeQuietly(in.fd);
+}
+
+void FolderTransaction::noteAccess(const std::string& name, const TempFile& temp) {
+  if (!temp.accessNote().empty()) accessNotes_.emplace_back(name, temp.accessNote());
 }
 
 void FolderTransaction::stageRemoval(const std::string& name) {

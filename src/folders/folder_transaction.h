@@ -62,14 +62,9 @@ class FolderPreview : public FolderWrites {
 
 // A folder that an interrupted save left half-done and that cannot be settled now: file names
 // the file that stands in the way.
-class FolderHalfSaved : public FileError {
+class FolderHalfSaved : public FolderFileError {
  public:
-  FolderHalfSaved(std::string file, Text reason)
-      : FileError(std::move(reason)), file_(std::move(file)) {}
-  const std::string& file() const { return file_; }
-
- private:
-  std::string file_;
+  using FolderFileError::FolderFileError;
 };
 
 // What became of an interrupted run's save that a transaction found.
@@ -130,9 +125,14 @@ class FolderTransaction : public FolderWrites {
   // made; the save itself stands all the same).
   const std::string& historyGeneration() const { return sealed_; }
 
+  // The staged files that could not take all of the access list or attributes of the file they
+  // replace, by name, with what was lost (see TempFile::accessNote).
+  const std::vector<std::pair<std::string, Text>>& accessNotes() const { return accessNotes_; }
+
   static const char* const kJournalName;
 
  private:
+  void noteAccess(const std::string& name, const TempFile& temp);
   std::string path(const std::string& name) const { return pathIn(folder_, name); }
   void settleEarlierSave();
   void removeStrayTemporaries();
@@ -168,4 +168,5 @@ class FolderTransaction : public FolderWrites {
   bool pendingFound_ = false;
   std::string failedName_;
   Text failedReason_;
+  std::vector<std::pair<std::string, Text>> accessNotes_;
 };

@@ -14,6 +14,7 @@ LeaseReadResult readLeaseFile(const DataFolder& folder, const FolderNames& names
     if (!nameExists(result.path)) return result;
     RecordReader file(result.path, kVerpaechRecSize);
     appendWholeRecords(file, list);
+    result.cutOffBytes = file.fileLength() % kVerpaechRecSize;
     file.close();
   } catch (const FileError& e) {
     result.failed = true;

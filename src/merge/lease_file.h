@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "data_folder.h"
@@ -15,8 +16,10 @@ struct LeaseReadResult {
   std::string path;     // the file as found in the folder
   bool failed = false;  // something of that name is there but could not be read to its end
   Text error;           // the file layer's text
+  // Bytes past the last whole record, which the list does not take.
+  std::uint64_t cutOffBytes = 0;
 };
 
 // Appends the whole records of the folder's lease file (names: the folder's, as listed) to list;
-// a missing file adds nothing, and a partial record at the end is dropped without a word.
+// a missing file adds nothing, and a partial record at the end is left out and counted.
 LeaseReadResult readLeaseFile(const DataFolder& folder, const FolderNames& names, RecordList& list);

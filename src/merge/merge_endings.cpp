@@ -76,8 +76,11 @@ std::vector<Text> saveFailureLines(const std::string& file, const Text& reason) 
   return {"!!! Fehler beim Speichern von " + pathText(file) + " !!!", "    " + reason};
 }
 
-Text writtenLine() {
-  return Text("Zusammengeführte Schlagliste abgespeichert");
+Text writtenLine(std::uint64_t leftOut) {
+  const Text written("Zusammengeführte Schlagliste abgespeichert");
+  if (leftOut == 0) return written;
+  return written + ", ohne " + numberText(static_cast<long long>(leftOut)) +
+         Text(" Bytes unvollständiger Datensätze der Quellen (sie bleiben dort unverändert)");
 }
 
 Text historyKeptLine(const std::string& target, const RestoreWay& way) {

@@ -1,6 +1,7 @@
 #pragma once
 
 // How a merge run ends, told in one closing protocol line: every text of it is built here.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,8 @@ Text busyReason();
 Text previewLine();
 // Before the closing line of a failed save: the file and the reason.
 std::vector<Text> saveFailureLines(const std::string& file, const Text& reason);
-Text writtenLine();
+// leftOut: the bytes of the sources that are not whole records, left out of the target.
+Text writtenLine(std::uint64_t leftOut = 0);
 // Right before the written line: where the target's earlier files are kept and how they come
 // back.
 Text historyKeptLine(const std::string& target, const RestoreWay& way);

@@ -111,6 +111,7 @@ bool MergeRun::readSource(TOSchlaege& source, const std::string& folder, const c
   for (const Text& line :
        earlierSaveLines(source.lastLoad().earlierRun, "in Quelle " + Text::fromCp1252(which)))
     line_(line);
+  for (const CutOffTail& c : source.lastLoad().cutOff) tellCutOff(c.path, c.bytes, c.recordSize);
   // Held by another run, or with a file that could not be read, the source ends the run before
   // anything is written: merged without it, the target would silently lack its records.
   if (const std::optional<Text> refusal = source.lastLoad().refusal(folder)) {
@@ -131,7 +132,19 @@ bool MergeRun::readLeases() {
     run_.log().LogError(pathText(r.path) + " " + r.error);
     box(BoxKind::Error, unreadableText(r.path, r.error));
   }
+  if (r.cutOffBytes > 0) tellCutOff(r.path, r.cutOffBytes, kVerpaechRecSize);
   return !r.failed;
+}
+
+// The target takes a source file's whole records only: a part of a record could stand only at
+// the end of a file, and in the merged file it would sit before the records that follow it and
+// shift every one of them. The source keeps the bytes, and nothing the run writes changes that
+// (corrections are not saved from a file read in part).
+void MergeRun::tellCutOff(const std::string& path, std::uint64_t bytes, std::size_t recordSize) {
+  const Text line = cutOffText(path, bytes, recordSize);
+  run_.log().LogError(line);
+  line_(line);
+  cutOffBytes_ += bytes;
 }
 
 void MergeRun::takeSource1() {

@@ -62,6 +62,8 @@ class MergeRun {
   // The file (the name asked, in any case) emptied, where it is there.
   void emptyStaleFile(const std::string& asked, SaveStaging& staging);
   MergeResult tellSaved(const SaveOutcome& saved, const MergedCounts& counts);
+  // One line for a source file that ends in part of a record.
+  void tellCutOff(const std::string& path, std::uint64_t bytes, std::size_t recordSize);
 
   ProgramRun& run_;
   const MergeInput& in_;
@@ -71,6 +73,8 @@ class MergeRun {
   RecordList verpaechList_{kVerpaechRecSize};
   // The lease file of the source just read, read in the same state of its folder.
   std::optional<LeaseReadResult> leaseRead_;
+  // Bytes past the last whole record of the sources' files, which the target does not take.
+  std::uint64_t cutOffBytes_ = 0;
   long offset_ = 0;
   long largestIndex1_ = -32768;  // source 1's largest field index, below 0 as well
   HarvestYear year_ = 0;

@@ -103,9 +103,10 @@ MergeResult MergeRun::tellSaved(const SaveOutcome& saved, const MergedCounts& co
   for (const Text& line : earlierSaveLines(saved.earlierRun, Text("im Zielordner"))) line_(line);
   switch (saved.end) {
     case SaveOutcome::End::Written:
+      for (const Text& note : saved.accessNotes) line_(note);
       // The closing line stays the last: it is what scripts read for how a run ended.
       if (!saved.historyGeneration.empty()) line_(historyKeptLine(in_.target, run_.restoreWay()));
-      tellEnd(writtenLine());
+      tellEnd(writtenLine(cutOffBytes_));
       return {MergeEnd::Written, 0, counts};
     case SaveOutcome::End::Locked:
       return stopped(MergeStop::Locked);

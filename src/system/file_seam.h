@@ -7,7 +7,20 @@
 
 // Every file operation of the program passes through here, so that tests can make the Nth one
 // fail: running as root, permission bits cannot provoke failures.
-enum class FileOp { Open, Read, Write, Close, Copy, Rename, Delete, Fsync, Mkdir, Lock, Link };
+enum class FileOp {
+  Open,
+  Read,
+  Write,
+  Close,
+  Copy,
+  Rename,
+  Delete,
+  Fsync,
+  Mkdir,
+  Lock,
+  Link,
+  Access
+};
 
 namespace fileseam {
 

@@ -1,16 +1,26 @@
 // The system's own file system on POSIX systems: the calls themselves.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #ifdef __linux__
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #endif
 #include <stdlib.h>
+#include <sys/acl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <acl/libacl.h>
+#endif
 
 #include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "system_calls.h"
@@ -45,6 +55,73 @@ Status statusOf(const struct stat& st) {
   s.modifyTime = ns(st.st_mtim);
   s.changeTime = ns(st.st_ctim);
   return s;
+}
+
+bool unsupported(int err) {
+  return err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS;
+}
+
+// The access list beyond the permission bits, in libacl's external form; nothing where the list
+// says no more than the bits or the file system keeps none.
+int readAccessList(const char* path, ExtendedAccess& out) {
+  const acl_t acl = ::acl_get_file(path, ACL_TYPE_ACCESS);
+  if (acl == nullptr) return unsupported(errno) ? 0 : -1;
+#ifdef __linux__
+  const bool extended = ::acl_equiv_mode(acl, nullptr) == 1;
+#else
+  const bool extended = true;
+#endif
+  int r = 0;
+  if (extended) {
+    const ssize_t size = ::acl_size(acl);
+    out.accessList.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    r = size > 0 && ::acl_copy_ext(out.accessList.data(), acl, size) != -1 ? 0 : -1;
+    out.namesOthers = true;
+  }
+  const int err = errno;
+  ::acl_free(acl);
+  errno = err;
+  return r;
+}
+
+// A list of names or a value, asked for again while it grows between asking its size and
+// reading it.
+template <class F>
+int readGrowing(std::string& into, F f) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const ssize_t size = f(nullptr, 0);
+    if (size < 0) return -1;
+    into.resize(static_cast<std::size_t>(size));
+    const ssize_t got = f(into.data(), into.size());
+    if (got >= 0) {
+      into.resize(static_cast<std::size_t>(got));
+      return 0;
+    }
+    if (errno != ERANGE) return -1;
+  }
+  return -1;
+}
+
+// Only user attributes: the others belong to the system (security labels, the access list
+// itself) or to programs with privileges.
+int readUserAttributes(const char* path, ExtendedAccess& out) {
+  std::string names;
+  if (readGrowing(names, [&](char* b, std::size_t n) { return ::listxattr(path, b, n); }) != 0)
+    return unsupported(errno) ? 0 : -1;
+  for (std::size_t at = 0; at < names.size();) {
+    const std::string name = names.c_str() + at;
+    at += name.size() + 1;
+    if (name.rfind("user.", 0) != 0) continue;
+    std::string value;
+    if (readGrowing(value, [&](char* b, std::size_t n) {
+          return ::getxattr(path, name.c_str(), b, n);
+        }) != 0) {
+      if (errno == ENODATA) continue;  // removed meanwhile
+      return -1;
+    }
+    out.attributes.emplace_back(name, std::move(value));
+  }
+  return 0;
 }
 
 class RealFileSystem final : public FileSystem {
@@ -147,11 +224,70 @@ class RealFileSystem final : public FileSystem {
     ::umask(m);
     return m;
   }
+  int readExtendedAccess(const char* path, ExtendedAccess& out) override {
+    out = {};
+    return readAccessList(path, out) == 0 && readUserAttributes(path, out) == 0 ? 0 : -1;
+  }
+  int writeExtendedAccess(int fd, const ExtendedAccess& access) override {
+    if (!access.accessList.empty()) {
+      std::vector<unsigned char> external = access.accessList;
+      const acl_t acl = ::acl_copy_int(external.data());
+      if (acl == nullptr) return -1;
+      const int r = ::acl_set_fd(fd, acl);
+      const int err = errno;
+      ::acl_free(acl);
+      errno = err;
+      if (r != 0) return -1;
+    }
+    for (const auto& [name, value] : access.attributes)
+      if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0) return -1;
+    return 0;
+  }
+  int lockHeld(std::uint64_t device, std::uint64_t inode) override {
+#ifdef __linux__
+    // The kernel lists every lock with the device and inode of its file.
+    std::ifstream locks("/proc/locks");
+    if (!locks) {
+      errno = ENOSYS;
+      return -1;
+    }
+    char id[64];
+    const auto dev = static_cast<dev_t>(device);
+    std::snprintf(id, sizeof id, "%02x:%02x:%llu", ::major(dev), ::minor(dev),
+                  static_cast<unsigned long long>(inode));
+    std::string line;
+    while (std::getline(locks, line)) {
+      std::istringstream fields(line);
+      std::string field;
+      while (fields >> field)
+        if (field == id) return 1;
+    }
+    return 0;
+#else
+    (void)device;
+    (void)inode;
+    errno = ENOSYS;
+    return -1;
+#endif
+  }
 };
 }  // namespace
 
 FileSystem& realFileSystem() {
   static RealFileSystem real;
   return real;
+}
+
+std::uint32_t currentUser() {
+  return ::geteuid();
+}
+
+std::string userName(std::uint32_t owner) {
+  std::vector<char> buf(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(owner, &entry, buf.data(), buf.size(), &found) != 0 || found == nullptr)
+    return {};
+  return found->pw_name;
 }
 }  // namespace sys

@@ -151,4 +151,17 @@ mode_t umask() {
   return fs().umask();
 }
 
+int readExtendedAccess(const char* path, ExtendedAccess& out) {
+  return fs().readExtendedAccess(path, out);
+}
+
+int writeExtendedAccess(int fd, const ExtendedAccess& access) {
+  if (fileseam::shouldFail(FileOp::Access, fileseam::pathOf(fd))) return -1;
+  return fs().writeExtendedAccess(fd, access);
+}
+
+int lockHeld(std::uint64_t device, std::uint64_t inode) {
+  return fs().lockHeld(device, inode);
+}
+
 }  // namespace sys

@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sys {
@@ -43,6 +44,20 @@ struct Status {
   // they tell whether a file was touched meanwhile.
   std::int64_t modifyTime = 0;
   std::int64_t changeTime = 0;
+};
+
+// What a file carries beside its owner, group and permission bits that says who may do what with
+// it or that other programs keep with it: its access list and its user attributes, in the
+// system's own form, to be handed on unchanged to a file that takes its place.
+struct ExtendedAccess {
+  // The access list (POSIX: the ACL beyond the permission bits; Windows: the security
+  // descriptor's access list); empty where the file has none of its own.
+  std::vector<unsigned char> accessList;
+  // The list grants or denies someone access beyond what the permission bits say.
+  bool namesOthers = false;
+  // The user.* extended attributes, name and value.
+  std::vector<std::pair<std::string, std::string>> attributes;
+  bool empty() const { return accessList.empty() && attributes.empty(); }
 };
 
 // The calls below, as a file system provides them.
@@ -85,6 +100,14 @@ class FileSystem {
   virtual bool setDirect(int fd, bool on) = 0;
   virtual int listFolder(const char* path, std::vector<std::string>& names) = 0;
   virtual mode_t umask() = 0;
+  // The extended access of the file a name leads to; where the file system keeps none, 0 with
+  // nothing in it.
+  virtual int readExtendedAccess(const char* path, ExtendedAccess& out) = 0;
+  // Gives the open file that extended access.
+  virtual int writeExtendedAccess(int fd, const ExtendedAccess& access) = 0;
+  // Whether any process holds a lock on the file with that identity (Status's device and
+  // inode): 1 or 0, or -1 (errno ENOSYS) where the system cannot tell without opening the file.
+  virtual int lockHeld(std::uint64_t device, std::uint64_t inode) = 0;
 };
 
 // The system's own file system.
@@ -123,4 +146,13 @@ int fchown(int fd, std::uint32_t owner, std::uint32_t group);
 bool setDirect(int fd, bool on);
 int listFolder(const char* path, std::vector<std::string>& names);
 mode_t umask();
+// Metadata, outside the seam's count, as stat.
+int readExtendedAccess(const char* path, ExtendedAccess& out);
+// An Access operation of the fault seam.
+int writeExtendedAccess(int fd, const ExtendedAccess& access);
+int lockHeld(std::uint64_t device, std::uint64_t inode);
+// The name of the user with that number, for messages; empty where none is known.
+std::string userName(std::uint32_t owner);
+// The user this process runs as (its effective user), as Status tells owners.
+std::uint32_t currentUser();
 }  // namespace sys

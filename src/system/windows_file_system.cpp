@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <aclapi.h>
+
 #include "system_calls.h"
 #include "windows_descriptors.h"
 #include "windows_file_info.h"
@@ -236,11 +238,99 @@ class WindowsFileSystem final : public FileSystem {
 
   // New files take their permissions from the folder, not from a mask.
   mode_t umask() override { return 0; }
+
+  // A new file inherits the folder's access list; a replaced file's own one (entries of its own,
+  // or one that inherits nothing) is kept as the security descriptor's access list. Attributes
+  // are not kept: Windows has no user attributes of this kind.
+  int readExtendedAccess(const char* path, ExtendedAccess& out) override {
+    out = {};
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    const DWORD error =
+        GetNamedSecurityInfoW(widen(path).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, &dacl, nullptr, &sd);
+    if (error != ERROR_SUCCESS) {
+      errno = errnoFromWindows(error);
+      return -1;
+    }
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(sd, &control, &revision);
+    // No list at all lets everyone in, as a new file of the folder would be let in.
+    bool own = dacl != nullptr && (control & SE_DACL_PROTECTED) != 0;
+    ACL_SIZE_INFORMATION info{};
+    if (dacl != nullptr && GetAclInformation(dacl, &info, sizeof info, AclSizeInformation))
+      for (DWORD i = 0; i < info.AceCount && !own; ++i) {
+        void* ace = nullptr;
+        if (GetAce(dacl, i, &ace) && (static_cast<ACE_HEADER*>(ace)->AceFlags & INHERITED_ACE) == 0)
+          own = true;
+      }
+    if (own) {
+      const auto* bytes = static_cast<const unsigned char*>(sd);
+      out.accessList.assign(bytes, bytes + GetSecurityDescriptorLength(sd));
+      out.namesOthers = true;
+    }
+    LocalFree(sd);
+    return 0;
+  }
+
+  int writeExtendedAccess(int fd, const ExtendedAccess& access) override {
+    Open* o = descriptors().find(fd);
+    if (o == nullptr) return -1;
+    if (access.accessList.empty()) return 0;
+    std::vector<unsigned char> copy = access.accessList;
+    const PSECURITY_DESCRIPTOR sd = copy.data();
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    if (!GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted) ||
+        !GetSecurityDescriptorControl(sd, &control, &revision))
+      return failWithLastError();
+    // Our handles are opened for reading and writing the data, not for the access list: it is
+    // set through the file's name.
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+      const DWORD n =
+          GetFinalPathNameByHandleW(o->handle, name.data(), static_cast<DWORD>(name.size()), 0);
+      if (n == 0) return failWithLastError();
+      if (n < name.size()) {
+        name.resize(n);
+        break;
+      }
+      name.resize(n + 1);
+    }
+    const SECURITY_INFORMATION what =
+        DACL_SECURITY_INFORMATION |
+        ((control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION
+                                            : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    const DWORD error = SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, what, nullptr, nullptr,
+                                              present ? dacl : nullptr, nullptr);
+    if (error != ERROR_SUCCESS) {
+      errno = errnoFromWindows(error);
+      return -1;
+    }
+    return 0;
+  }
+
+  // Windows tells nobody but the holder about a lock.
+  int lockHeld(std::uint64_t, std::uint64_t) override {
+    errno = ENOSYS;
+    return -1;
+  }
 };
 }  // namespace
 
 FileSystem& realFileSystem() {
   static WindowsFileSystem real;
   return real;
+}
+
+// Windows keeps no owner numbers (see fchown).
+std::string userName(std::uint32_t) {
+  return {};
+}
+std::uint32_t currentUser() {
+  return 0;
 }
 }  // namespace sys

@@ -599,6 +599,28 @@ TEST_F(CliTest, CheckTellsWhetherTheYearCouldBeRead) {
   EXPECT_EQ(snapshot(q1), before);
 }
 
+// A year file that ends in part of a record: `check` names it and the bytes, as a merge does,
+// and reads the rest.
+TEST_F(CliTest, CheckTellsTheBytesPastTheLastWholeRecordOfEachYearFile) {
+  writeRecords(q1 + "/ARB2009.DAT", {makeArbeit({.index = 1})});
+  writeRecords(q1 + "/FLUR2009.DAT", {makeFlur({.index = 1})});
+  for (const auto& [name, recordSize, tail] :
+       {std::tuple{"SCHL2009.DAT", 509, 100}, std::tuple{"ARB2009.DAT", 512, 1},
+        std::tuple{"FLUR2009.DAT", 256, 255}}) {
+    const std::string path = pathIn(q1, name);
+    const Bytes whole = readBytes(path);
+    Bytes cut = whole;
+    cut.resize(whole.size() + static_cast<std::size_t>(tail), 0x55);
+    writeBytes(path, cut);
+    const ProcessOutcome o = run({"check", q1, "--year", "2009", "--no"});
+    EXPECT_EQ(o.status, 0) << name;
+    EXPECT_EQ(o.out, path + ": " + std::to_string(tail) + " Bytes am Ende sind kein ganzer " +
+                         "Datensatz (" + std::to_string(recordSize) + " Bytes je Datensatz)\n");
+    EXPECT_EQ(readBytes(path), cut) << name;
+    writeBytes(path, whole);
+  }
+}
+
 // A failure that escapes the run (here the sum of two areas beyond the Real's range) is shown
 // like any error and ends the command before anything is written.
 TEST_F(CliTest, AFailureEscapingTheRunIsShownAndNothingIsWritten) {

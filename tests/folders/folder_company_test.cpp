@@ -4,10 +4,16 @@
 
 #include <chrono>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "cp1252.h"
 #include "file_error.h"
 #include "folder_lock.h"
 #include "folder_transaction.h"
+#include "system_calls.h"
 #include "temp_folder.h"
 #ifdef _WIN32
 #include "windows_support.h"
@@ -41,6 +47,35 @@ TEST(FolderLockTest, ReadersShareTheFolderAndExcludeWriters) {
   // The last one out takes the lock file with it.
   EXPECT_TRUE(listDataFolder(tmp.path()).empty());
 }
+
+#ifndef _WIN32
+// A lock file made with the umask 077 still lets every user who may write the folder lock it:
+// its bits are the folder's. One that is a link is named as itself, not as a data file.
+TEST(FolderLockTest, TheLockFileTakesTheFolderBitsAndALinkIsNamedAsTheLockFile) {
+  TempFolder tmp;
+  sys::Status st;
+  const std::string lock = tmp / FolderLock::kLockName;
+  {
+    const mode_t old = ::umask(077);
+    FolderLock writer(tmp.path(), Kind::Exclusive, 0ms);
+    ::umask(old);
+    sys::Status folder;
+    ASSERT_EQ(sys::stat(tmp.path().c_str(), folder), 0);
+    ASSERT_EQ(sys::stat(lock.c_str(), st), 0);
+    EXPECT_EQ(st.permissions, folder.permissions & 0666);
+  }
+  writeBytes(tmp / "elsewhere", Bytes{});
+  ASSERT_EQ(::symlink((tmp / "elsewhere").c_str(), lock.c_str()), 0);
+  for (const Kind kind : {Kind::Shared, Kind::Exclusive}) {
+    try {
+      FolderLock held(tmp.path(), kind, 0ms);
+      ADD_FAILURE() << "a lock taken through a link";
+    } catch (const FolderFileError& e) {
+      EXPECT_EQ(e.file(), FolderLock::kLockName);
+    }
+  }
+}
+#endif
 
 #ifdef _WIN32
 // What Windows itself keeps from a rename: a file another program holds open without sharing
@@ -81,7 +116,8 @@ TEST(FolderCompanyWindows, AFileThatCannotBeReplacedEndsTheSaveBeforeAnythingCha
     SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(readBytes(tmp / "SCHL2009.DAT"), Bytes(509, 1)) << c.name;
     EXPECT_EQ(readBytes(tmp / "Verpaech.dat"), Bytes(175, 2)) << c.name;
-    EXPECT_EQ(listDataFolder(tmp.path()), (std::vector<std::string>{"SCHL2009.DAT", "Verpaech.dat"}))
+    EXPECT_EQ(listDataFolder(tmp.path()),
+              (std::vector<std::string>{"SCHL2009.DAT", "Verpaech.dat"}))
         << c.name;
   }
 }

@@ -5,6 +5,8 @@
 
 #include "cp1252.h"
 #include "file_services.h"
+#include "load_texts.h"
+#include "merge_endings.h"
 #include "merge_fixture.h"
 #include "path_rules.h"
 
@@ -194,13 +196,17 @@ TEST_P(MergeLeaseTest, GathersTheWholeLeaseRecordsOfBothSourcesInOrder) {
   ASSERT_EQ(merge().end, MergeEnd::Written);
 
   Bytes expected;
+  std::size_t leftOut = 0;
   for (const auto& lease : {s1.lease, s2.lease})
-    if (lease)
+    if (lease) {
       expected.insert(expected.end(), lease->begin(), lease->begin() + lease->size() / 175 * 175);
+      leftOut += lease->size() % 175;
+    }
   ASSERT_EQ(expected.size(), c.expected);
   EXPECT_EQ(readBytes(file(ziel, "Verpaech.dat")), expected);
   EXPECT_TRUE(ui.boxes.empty());
-  EXPECT_EQ(protocol.back(), "Zusammengeführte Schlagliste abgespeichert");
+  // Bytes past the last whole record are told and left out (see the cut-off cases).
+  EXPECT_EQ(protocol.back(), toUtf8(writtenLine(leftOut)));
   for (const std::string& l : protocol) EXPECT_EQ(l.find("!!!"), std::string::npos) << l;
 }
 
@@ -213,6 +219,52 @@ INSTANTIATE_TEST_SUITE_P(Cases, MergeLeaseTest,
                                            LeaseCase{"one_byte", 1, 175, 175},
                                            LeaseCase{"one_short_of_a_record", 174, 176, 175}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A source file that ends in part of a record, of each kind: one line names the file and the
+// bytes, the target takes the whole records only and the closing line says what was left out;
+// the source keeps its bytes. The year files also get the load's read error box.
+struct CutOffCase {
+  const char* file;
+  std::size_t recordSize;
+  std::size_t tail;
+  bool readErrorBox;
+};
+void PrintTo(const CutOffCase& c, std::ostream* os) {
+  *os << c.file;
+}
+
+class MergeCutOffTest : public MergeTest, public ::testing::WithParamInterface<CutOffCase> {};
+
+TEST_P(MergeCutOffTest, ToldInOneLineAndLeftOutOfTheTarget) {
+  const CutOffCase& c = GetParam();
+  writeSource(q1, {{field(1, 0, "A", 1)}, {work(1)}, {part(1)}, patternBytes(175, 51)});
+  writeSource(q2, {{field(1, 0, "B", 2)}, {work(1)}, {part(1)}, patternBytes(175, 52)});
+  const std::string cut = file(q2, c.file);
+  Bytes bytes = readBytes(cut);
+  const Bytes tail = patternBytes(c.tail, 7);
+  bytes.insert(bytes.end(), tail.begin(), tail.end());
+  writeBytes(cut, bytes);
+  if (c.readErrorBox) ui.answerOk();
+
+  ASSERT_EQ(merge().end, MergeEnd::Written);
+
+  const std::string line = toUtf8(cutOffText(cut, c.tail, c.recordSize));
+  EXPECT_EQ(std::count(protocol.begin(), protocol.end(), line), 1) << line;
+  EXPECT_EQ(protocol.back(), toUtf8(writtenLine(c.tail)));
+  EXPECT_EQ(readBytes(file(ziel, c.file)).size(), 2 * c.recordSize);
+  EXPECT_EQ(readBytes(cut), bytes);
+  EXPECT_EQ(ui.boxes.size(), c.readErrorBox ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MergeCutOffTest,
+                         ::testing::Values(CutOffCase{"SCHL2009.DAT", 509, 100, true},
+                                           CutOffCase{"ARB2009.DAT", 512, 1, true},
+                                           CutOffCase{"FLUR2009.DAT", 256, 255, true},
+                                           CutOffCase{"Verpaech.dat", 175, 50, false}),
+                         [](const auto& info) {
+                           std::string name = info.param.file;
+                           return name.substr(0, name.find('.'));
+                         });
 
 class MergeOverwriteTest : public MergeTest, public ::testing::WithParamInterface<BoxResult> {};
 

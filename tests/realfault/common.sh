@@ -233,3 +233,19 @@ time_clean_runs() {
   read -r _ duration _ < <(printf '%s\n' "${durations[@]}" | sort -n | tr '\n' ' ')
   echo "a clean run takes $((duration / 1000)) ms"
 }
+
+# modes DIR [FORMAT]: "name owner:group mode" of every name in DIR but its history, one line each,
+# sorted; owners as numbers (%u:%g, the default) or names (%U:%G).
+modes() {
+  local owners=${2:-%u:%g}
+  (cd "$1" && stat -c "%n $owners %a" -- * .[!.]* 2>/dev/null | grep -v '^\.schlagmerge-verlauf ' | sort)
+}
+# expect_modes LABEL DIR WANT...: DIR holds exactly these names, owners and modes (owners in the
+# form of $mode_owners, numbers unless set).
+expect_modes() {
+  local label=$1 dir=$2 found
+  shift 2
+  found=$(modes "$dir" "${mode_owners:-}")
+  [ "$found" = "$(printf '%s\n' "$@" | sort)" ] ||
+    fail "$label: owners and modes, expected then found:"$'\n'"$(printf '%s\n' "$@" | sort)"$'\n'"$found"
+}

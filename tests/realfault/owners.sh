@@ -22,17 +22,6 @@ merge_as_user() {
   (umask 022 && as_user timeout 60 "$user_cli" merge "$1" "$2" "$3" --year 2009 --yes \
     >"$4.out" 2>"$4.err")
 }
-# modes DIR: "name owner:group mode" of every name in DIR but its history, one line each, sorted.
-modes() { (cd "$1" && stat -c '%n %u:%g %a' -- * .[!.]* 2>/dev/null | grep -v '^\.schlagmerge-verlauf ' | sort); }
-# expect_modes LABEL DIR WANT...: DIR holds exactly these names, owners and modes.
-expect_modes() {
-  local label=$1 dir=$2 found
-  shift 2
-  found=$(modes "$dir")
-  [ "$found" = "$(printf '%s\n' "$@" | sort)" ] ||
-    fail "$label: owners and modes, expected then found:"$'\n'"$(printf '%s\n' "$@" | sort)"$'\n'"$found"
-}
-
 small_merges
 put_state "$work/earlier.dir" "$work/ref-E" "$work/ref-E0"
 

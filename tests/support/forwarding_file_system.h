@@ -111,6 +111,18 @@ class ForwardingFileSystem : public sys::FileSystem {
     onCall();
     return real().umask();
   }
+  int readExtendedAccess(const char* path, sys::ExtendedAccess& out) override {
+    onCall();
+    return real().readExtendedAccess(path, out);
+  }
+  int writeExtendedAccess(int fd, const sys::ExtendedAccess& access) override {
+    onCall();
+    return real().writeExtendedAccess(fd, access);
+  }
+  int lockHeld(std::uint64_t device, std::uint64_t inode) override {
+    onCall();
+    return real().lockHeld(device, inode);
+  }
 
  protected:
   virtual void onCall() {}

@@ -1,0 +1,100 @@
+// What a replaced file carries beside its bits (access list, user attributes) goes to the file
+// that replaces it and to its backup; where it cannot, an access list that names others refuses
+// the save before anything changes, anything else is noted and the save goes on.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "file_error.h"
+#include "fixture_records.h"
+#include "folder_transaction.h"
+#include "forwarding_file_system.h"
+#include "path_rules.h"
+#include "temp_folder.h"
+
+namespace {
+
+// Reports the given extended access for SCHL2009.DAT and fails every write of one with the
+// given error (0: none).
+class FakeAccess : public ForwardingFileSystem {
+ public:
+  int readExtendedAccess(const char* path, sys::ExtendedAccess& out) override {
+    out = {};
+    if (fileNameOf(path) == "SCHL2009.DAT") out = given;
+    return 0;
+  }
+  int writeExtendedAccess(int, const sys::ExtendedAccess& access) override {
+    if (failWith != 0) {
+      errno = failWith;
+      return -1;
+    }
+    written.push_back(access);
+    return 0;
+  }
+  sys::ExtendedAccess given;
+  int failWith = 0;
+  std::vector<sys::ExtendedAccess> written;
+};
+
+struct AccessCase {
+  const char* name;
+  bool list, namesOthers, attributes;
+  int failWith;
+  bool refused, noted;
+};
+void PrintTo(const AccessCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ExtendedAccessTest : public ::testing::TestWithParam<AccessCase> {
+ protected:
+  TempFolder tmp;
+};
+
+TEST_P(ExtendedAccessTest, GoesToTheNewFileAndItsBackupOrIsToldOrRefusesTheSave) {
+  const AccessCase& c = GetParam();
+  const std::string data = tmp / "SCHL2009.DAT";
+  writeBytes(data, patternBytes(509, 1));
+  FakeAccess fs;
+  if (c.list) fs.given.accessList = {2, 0, 0, 0, 1, 0, 6, 0};
+  fs.given.namesOthers = c.namesOthers;
+  if (c.attributes) fs.given.attributes = {{"user.note", "Schlag am Bach"}};
+  fs.failWith = c.failWith;
+  const Bytes content = patternBytes(509, 2);
+
+  FolderTransaction tx(tmp.path());
+  try {
+    tx.stageCopy("SCHL2009.DAT", "SCHL2009.bak");
+    tx.stageFile("SCHL2009.DAT", content.data(), content.size(), 0666);
+    tx.commit();
+    EXPECT_FALSE(c.refused) << "saved with an access list that names others lost";
+  } catch (const FileError& e) {
+    EXPECT_TRUE(c.refused) << toUtf8(e.text());
+    EXPECT_EQ(e.text(), accessListNotKeptText(errnoText(c.failWith)));
+    EXPECT_EQ(readBytes(data), patternBytes(509, 1));
+    EXPECT_FALSE(nameExists(tmp / "SCHL2009.bak"));
+    return;
+  }
+  EXPECT_EQ(readBytes(data), content);
+  const auto& notes = tx.accessNotes();
+  if (c.noted) {
+    ASSERT_EQ(notes.size(), 2u);  // the new file and its backup
+    EXPECT_EQ(notes[0].second, accessNotKeptText(errnoText(c.failWith)));
+  } else {
+    EXPECT_TRUE(notes.empty());
+    // List and attributes each, to the backup and to the new file.
+    ASSERT_EQ(fs.written.size(), 2u * (c.list + c.attributes));
+    EXPECT_EQ(fs.written.front().accessList, fs.given.accessList);
+    EXPECT_EQ(fs.written.back().attributes, fs.given.attributes);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExtendedAccessTest,
+    ::testing::Values(AccessCase{"all_taken", true, true, true, 0, false, false},
+                      AccessCase{"list_naming_others_lost", true, true, false, EPERM, true, false},
+                      AccessCase{"list_as_the_bits_lost", true, false, false, EPERM, false, true},
+                      AccessCase{"attributes_lost", false, false, true, ENOTSUP, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
