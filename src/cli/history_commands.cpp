@@ -20,22 +20,26 @@ void error(ProgramRun& run, const Text& text) {
 int historyCommand(ProgramRun& run, const CliArguments& a, std::ostream& out, std::ostream&) {
   const std::string& folder = a.folders[0];
   if (!folderThere(run, folder)) return kExitNotDone;
+  const FolderHistory history(folder);
   std::vector<HistoryGeneration> generations;
+  std::vector<std::string> foreign;
   try {
     // Held still while it is read: a save moves files into the history.
     FolderLock lock(folder, FolderLock::Kind::Shared);
-    generations = FolderHistory(folder).generations();
-  } catch (const FolderLocked& e) {
-    error(run, e.text());
+    generations = history.generations();
+    foreign = history.foreignNames();
+  } catch (const FileError& e) {
+    error(run, historyUnreadableText(history.path(), e.text()));
     return kExitNotDone;
   }
-  if (generations.empty()) {
+  if (generations.empty() && foreign.empty()) {
     run.ui().messageBox(BoxKind::Information, noHistoryText(folder), BoxButtons::Ok, 0);
     return kExitOk;
   }
   out << toUtf8(historyHeading()) << '\n';
   for (std::size_t i = 0; i < generations.size(); ++i)
-    out << toUtf8(historyLine(i + 1, generations[i])) << '\n';
+    out << toUtf8(historyLine(i + 1, generations[i], history.path())) << '\n';
+  for (const std::string& name : foreign) out << toUtf8(foreignInHistoryLine(name)) << '\n';
   return kExitOk;
 }
 
@@ -50,8 +54,14 @@ int restoreCommand(ProgramRun& run, const CliArguments& a, std::ostream& out, st
     const auto generations = history.generations();
     known = generations.size();
     plan = planRestore(history, generations, a.generation);
+  } catch (const DamagedGeneration& e) {
+    error(run, e.text());
+    return kExitNotDone;
   } catch (const FolderLocked& e) {
     error(run, e.text());
+    return kExitNotDone;
+  } catch (const FileError& e) {
+    error(run, historyUnreadableText(history.path(), e.text()));
     return kExitNotDone;
   }
   if (!plan) {
@@ -81,13 +91,13 @@ int restoreCommand(ProgramRun& run, const CliArguments& a, std::ostream& out, st
       out << toUtf8(line) << '\n';
     return kExitWriteFailure;
   }
-  // The answer may have taken a while: what is restored is what the user was shown.
-  const auto now = planRestore(history, history.generations(), a.generation);
-  if (!now || now->generation.name != plan->generation.name) {
-    error(run, historyChangedText(folder));
-    return kExitNotDone;
-  }
   try {
+    // The answer may have taken a while: what is restored is what the user was shown.
+    const auto now = planRestore(history, history.generations(), a.generation);
+    if (!now || now->generation.name != plan->generation.name) {
+      error(run, historyChangedText(folder));
+      return kExitNotDone;
+    }
     stageRestore(*tx, *now);
     tx->commit();
   } catch (const FileError& e) {

@@ -1,6 +1,9 @@
 #include "system_calls.h"
 
 #include <cerrno>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "file_seam.h"
 
@@ -149,6 +152,14 @@ int listFolder(const char* path, std::vector<std::string>& names) {
 
 mode_t umask() {
   return fs().umask();
+}
+
+std::uint32_t processOwner() {
+#ifdef _WIN32
+  return 0;
+#else
+  return static_cast<std::uint32_t>(::geteuid());
+#endif
 }
 
 }  // namespace sys

@@ -123,4 +123,6 @@ int fchown(int fd, std::uint32_t owner, std::uint32_t group);
 bool setDirect(int fd, bool on);
 int listFolder(const char* path, std::vector<std::string>& names);
 mode_t umask();
+// The user the program runs as, as the owners of Status count (0 where there are none).
+std::uint32_t processOwner();
 }  // namespace sys
