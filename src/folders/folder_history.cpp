@@ -360,3 +360,15 @@ void FolderHistory::tidy() noexcept {
     }
   }
 }
+
+bool insideHistory(const std::string& folder) {
+  std::string rest = withoutTrailingSeparators(folder);
+  for (;;) {
+    if (sameFileName(fileNameOf(rest), FolderHistory::kFolderName)) return true;
+    const std::string up = folderOf(rest);
+    if (up.empty() || up == rest) break;
+    rest = up;
+  }
+  sys::Status st;
+  return sys::lstat(pathIn(folder, kDescriptionName).c_str(), st) == 0;
+}

@@ -95,5 +95,9 @@ class FolderHistory {
   std::string path_;
 };
 
+// Whether a folder lies inside a folder's history (by its path, or as a generation holding its
+// description).
+bool insideHistory(const std::string& folder);
+
 // "Zusammenführung", "Korrektur", "Wiederherstellung": what replaced a generation's files.
 const char* occasionText(SaveOccasion occasion);
