@@ -21,6 +21,7 @@
 
 #include "fixture_records.h"
 #include "folder_lock.h"
+#include "folder_restore.h"
 #include "folder_transaction.h"
 #include "memory_file_system.h"
 #include "merge_check.h"
@@ -53,6 +54,10 @@ struct Case {
   std::string target;
   bool targetThere;  // holding an earlier merge and backups; otherwise made with its parents
   bool corrections;  // source 1 holds a duplicate field that the first load offers to remove
+  // Earlier saves into the target, each kept as a generation of its history (kKept of them: the
+  // run prunes the oldest).
+  std::size_t generations = 0;
+  bool restore = false;  // the run puts generation 1 of the target's history back
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -91,6 +96,24 @@ void build(MemoryFileSystem& fs, const Case& c) {
   fs.putFile(t + "/Verpaech.bak", text(patternBytes(175, 63)));
   // Another year, which no save of 2009 touches.
   fs.putFile(t + "/SCHL2008.DAT", records({makeSchlag({.index = 3, .seed = 64})}));
+}
+
+// A save of the target's files with one record changed, as an earlier run of ours made it.
+void earlierSave(const Case& c, std::size_t n) {
+  FolderTransaction tx(c.target);
+  tx.keepHistory({2009, SaveOccasion::Merge});
+  const std::string data = text(patternBytes(175, static_cast<std::uint8_t>(100 + n)));
+  tx.stageFile("Verpaech.dat", data.data(), data.size(), 0666);
+  const Bytes fields = makeSchlag({.index = 9, .seed = static_cast<std::uint8_t>(70 + n)});
+  tx.stageFile("SCHL2009.DAT", fields.data(), fields.size(), 0666);
+  tx.commit();
+}
+
+void restoreNewest(const Case& c) {
+  const FolderHistory history(c.target);
+  FolderTransaction tx(c.target);
+  stageRestore(tx, *planRestore(history, history.generations(), 1));
+  tx.commit();
 }
 
 MergeResult merge(const Case& c) {
@@ -218,7 +241,17 @@ class CrashReplay : public ::testing::TestWithParam<Case> {
   void record() {
     const Case& c = GetParam();
     build(fs_, c);
+    for (std::size_t n = 0; n < c.generations; ++n) earlierSave(c, n);
+    // What the earlier saves did is on the disk.
+    MemoryFileSystem synced;
+    fs_.copyTo(synced);
+    synced.copyTo(fs_);
     before_ = FolderStates::take(fs_, names_);
+    earlier_ = FolderHistory(c.target).generations();
+    for (const auto& [name, content] : before_.folders[2].value_or(Snapshot()))
+      if (content[0] == 'F' && name[0] != '.') replaced_.insert(content);
+    for (const Snapshot& g : before_.history[2])
+      for (const auto& entry : g) replaced_.insert(entry.second);
     fs_.onChange([this] {
       std::vector<std::size_t> states;
       fs_.forEachCrashState(kDataFolders, [&](std::unique_ptr<MemoryFileSystem> tree) {
@@ -231,9 +264,14 @@ class CrashReplay : public ::testing::TestWithParam<Case> {
       // Calls that changed nothing under the data folders (the log's) add no crash point.
       if (points_.empty() || points_.back() != states) points_.push_back(states);
     });
-    const MergeResult result = merge(c);
-    fs_.onChange(nullptr);
-    ASSERT_EQ(result.end, MergeEnd::Written);
+    if (c.restore) {
+      restoreNewest(c);
+      fs_.onChange(nullptr);
+    } else {
+      const MergeResult result = merge(c);
+      fs_.onChange(nullptr);
+      ASSERT_EQ(result.end, MergeEnd::Written);
+    }
     after_ = FolderStates::take(fs_, names_);
   }
 
@@ -250,6 +288,7 @@ class CrashReplay : public ::testing::TestWithParam<Case> {
         ADD_FAILURE() << "crash state " << i << ": " << folder << ": " << toUtf8(e.text());
       }
     }
+    checkHistory(fs, i);
     sys::install(&fs_);
     const FolderStates now = FolderStates::take(fs, names_);
     // A reader's lock file outlives a crash; it holds nothing, and the next reader removes it.
@@ -268,6 +307,50 @@ class CrashReplay : public ::testing::TestWithParam<Case> {
     ADD_FAILURE() << "crash state " << i << ": neither old nor new:" << difference(now, old, fresh)
                   << "\n";
     return Outcome::Old;
+  }
+
+  // Every generation the target's history held before is listed and sound (the oldest may
+  // have been pruned), each of them can be planned for a restore, and no content the run
+  // replaced is lost: each is in the folder or in a sound generation.
+  void checkHistory(MemoryFileSystem& fs, std::size_t i) {
+    const std::string& target = names_[2];
+    if (!fs.snapshot(target)) return;
+    const FolderHistory history(target);
+    std::vector<HistoryGeneration> now;
+    try {
+      now = history.generations();
+    } catch (const FileError& e) {
+      ADD_FAILURE() << "crash state " << i << ": history: " << toUtf8(e.text());
+      return;
+    }
+    std::set<std::string> names, kept;
+    for (std::size_t n = 0; n < now.size(); ++n) {
+      const HistoryGeneration& g = now[n];
+      EXPECT_FALSE(g.damaged()) << "crash state " << i << ": " << g.name << " " << toUtf8(g.damage);
+      names.insert(g.name);
+      try {
+        EXPECT_TRUE(planRestore(history, now, n + 1)) << "crash state " << i;
+      } catch (const FileError& e) {
+        ADD_FAILURE() << "crash state " << i << ": " << toUtf8(e.text());
+      }
+      for (const std::string& name : g.kept)
+        if (const auto content = fs.contents(history.filePath(g.name, name)))
+          kept.insert("F" + *content);
+    }
+    const bool pruned = earlier_.size() >= FolderHistory::kKept;
+    for (std::size_t n = 0; n < earlier_.size(); ++n)
+      EXPECT_TRUE(names.count(earlier_[n].name) == 1 || (pruned && n + 1 == earlier_.size()))
+          << "crash state " << i << ": generation " << earlier_[n].name << " lost";
+    for (const auto& [name, content] : fs.snapshot(target).value_or(Snapshot()))
+      kept.insert(content);
+    std::size_t lost = 0;
+    for (const std::string& content : replaced_) lost += kept.count(content) == 0;
+    // Only what the pruned generation alone held may go.
+    std::size_t prunedOnly = 0;
+    if (pruned)
+      for (const auto& entry : before_.history[2].back())
+        prunedOnly += kept.count(entry.second) == 0;
+    EXPECT_LE(lost, prunedOnly) << "crash state " << i << ": replaced content lost";
   }
 
   // A merge run again from crash image i writes the target whole, every backup still there.
@@ -293,6 +376,8 @@ class CrashReplay : public ::testing::TestWithParam<Case> {
   FolderStates before_, after_;
   std::vector<std::unique_ptr<MemoryFileSystem>> images_;  // each crash state once
   std::map<std::string, std::size_t> imageOf_;
+  std::vector<HistoryGeneration> earlier_;  // the target's history before the run
+  std::set<std::string> replaced_;          // every content of the target and its history then
   std::vector<std::vector<std::size_t>> points_;  // per crash point, its states' images
 };
 
@@ -305,7 +390,8 @@ TEST_P(CrashReplay, EveryCrashStateEndsAllOldOrAllNew) {
   // point it starts from the two ends: everything kept (most left over for it to find) and
   // everything unsynced lost.
   std::set<std::size_t> again;
-  for (const auto& states : points_) again.insert({states.front(), states.back()});
+  if (!GetParam().restore)
+    for (const auto& states : points_) again.insert({states.front(), states.back()});
   for (const std::size_t i : again) mergeAgainFrom(i);
   // Once every crash state ends new, every later one does: the save is bound to complete from
   // then on, and it is bound before the run says that it saved.
@@ -336,7 +422,11 @@ INSTANTIATE_TEST_SUITE_P(
     Merges, CrashReplay,
     ::testing::Values(Case{"IntoEarlierMergeWithBackups", "/d/Ziel", true, false},
                       Case{"SavingSource1CorrectionsFirst", "/d/Ziel", true, true},
-                      Case{"IntoNewFolders", "/d/neu/2009/Ziel", false, false}),
+                      Case{"IntoNewFolders", "/d/neu/2009/Ziel", false, false},
+                      // The history full: making a generation, taking the files into it and
+                      // pruning the oldest.
+                      Case{"IntoAFullHistory", "/d/Ziel", true, false, FolderHistory::kKept},
+                      Case{"RestoringTheNewestGeneration", "/d/Ziel", true, false, 2, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -13,13 +13,15 @@ int historyCommand(ProgramRun& run, const CliArguments& a, std::ostream& out, st
     run.ui().messageBox(BoxKind::Error, listing.failure, BoxButtons::Ok, 0);
     return kExitNotDone;
   }
-  if (listing.generations.empty()) {
+  if (listing.generations.empty() && listing.foreign.empty()) {
     run.ui().messageBox(BoxKind::Information, noHistoryText(folder), BoxButtons::Ok, 0);
     return kExitOk;
   }
   out << toUtf8(historyHeading()) << '\n';
+  const std::string history = FolderHistory(folder).path();
   for (std::size_t i = 0; i < listing.generations.size(); ++i)
-    out << toUtf8(historyLine(i + 1, listing.generations[i])) << '\n';
+    out << toUtf8(historyLine(i + 1, listing.generations[i], history)) << '\n';
+  for (const std::string& name : listing.foreign) out << toUtf8(foreignInHistoryLine(name)) << '\n';
   return kExitOk;
 }
 

@@ -79,9 +79,10 @@ std::optional<FileStamp> fileStamp(const std::string& path) {
   return stampOf(st);
 }
 
-OpenedInput openInput(const std::string& path) {
+OpenedInput openInput(const std::string& path, bool followLinks) {
   // Not waiting matters for a FIFO, whose open would otherwise block until a writer comes.
-  const int fd = sys::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  const int fd =
+      sys::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW));
   if (fd < 0) throwErrno();
   sys::Status st;
   if (sys::fstat(fd, st) != 0) {
@@ -97,8 +98,8 @@ OpenedInput openInput(const std::string& path) {
   return {fd, st.size, stampOf(st)};
 }
 
-std::string readInputFile(const std::string& path) {
-  const OpenedInput in = openInput(path);
+std::string readInputFile(const std::string& path, bool followLinks) {
+  const OpenedInput in = openInput(path, followLinks);
   std::string data;
   char buf[65536];
   std::uint64_t left = in.length;
@@ -118,6 +119,18 @@ std::string readInputFile(const std::string& path) {
   // Everything has been read by now; a failing close of a file opened for reading loses nothing.
   sys::close(in.fd);
   return data;
+}
+
+bool sameContent(const std::string& a, const std::string& b) {
+  const auto first = nameStamp(a), second = nameStamp(b);
+  if (!first || !second) return false;
+  if (first->id == second->id) return true;
+  if (first->size != second->size) return false;
+  try {
+    return readInputFile(a, false) == readInputFile(b, false);
+  } catch (const FileError&) {
+    return false;
+  }
 }
 
 std::vector<std::string> listFolderNames(const std::string& folder) {

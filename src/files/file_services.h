@@ -61,9 +61,15 @@ struct OpenedInput {
   std::uint64_t length = 0;
   FileStamp stamp;  // of the file opened, at the open
 };
-OpenedInput openInput(const std::string& path);
+// Where links must not be followed (files of ours that others may reach), a link is refused
+// (ELOOP) instead.
+OpenedInput openInput(const std::string& path, bool followLinks = true);
 // The whole content of an input file, read as openInput opens it; throws FileError.
-std::string readInputFile(const std::string& path);
+std::string readInputFile(const std::string& path, bool followLinks = true);
+
+// Whether two names hold the same content: one file under both (links not followed), or two
+// regular files of the same bytes. False where either cannot be read.
+bool sameContent(const std::string& a, const std::string& b);
 
 // The names in a folder (without "." and ".."), in no particular order; throws FileError.
 std::vector<std::string> listFolderNames(const std::string& folder);

@@ -244,3 +244,19 @@ void copyFile(const std::string& from, const std::string& to) {
     throw;
   }
 }
+
+void linkOrCopy(const std::string& from, const std::string& to, bool followLinks) {
+  if (sys::link(from.c_str(), to.c_str()) == 0) return;
+  const OpenedInput in = openInput(from, followLinks);
+  try {
+    TempFile copy(to, from);
+    copyInto(in.fd, in.length, copy);
+    copy.finish();
+    renameFile(copy.path(), to);
+    copy.release();
+  } catch (...) {
+    sys::closeQuietly(in.fd);
+    throw;
+  }
+  sys::closeQuietly(in.fd);
+}

@@ -87,3 +87,7 @@ void copyInto(int inputFd, std::uint64_t length, TempFile& out);
 // Copies a regular file, at most the length it had when opened; an existing target is replaced
 // atomically (see AtomicFileWriter).
 void copyFile(const std::string& from, const std::string& to);
+
+// A second name `to` for the regular file `from`, or where the file system has no hard links a
+// copy of it with its owner and bits, whole before it has its name. Throws FileError.
+void linkOrCopy(const std::string& from, const std::string& to, bool followLinks);

@@ -56,21 +56,7 @@ void FolderTransaction::prepareReplacements() {
     failedName_ = s.target;
     if (sys::replaceBlocked(target.c_str()) != 0) throw FileError(blockedText(errno));
     const std::string keep = path(keepName(s.target));
-    if (sys::link(target.c_str(), keep.c_str()) != 0) {
-      // A file system without hard links gets a copy.
-      const OpenedInput in = openInput(target);
-      try {
-        TempFile copy(keep, target);
-        copyInto(in.fd, in.length, copy);
-        copy.finish();
-        renameFile(copy.path(), keep);
-        copy.release();
-      } catch (...) {
-        sys::closeQuietly(in.fd);
-        throw;
-      }
-      sys::closeQuietly(in.fd);
-    }
+    linkOrCopy(target, keep, true);
     s.keep = keepName(s.target);
     // Taken after the second name, which changes the file's change time.
     s.old = nameStamp(target);
@@ -93,7 +79,7 @@ void FolderTransaction::beginHistory() {
 }
 
 void FolderTransaction::writeJournal() {
-  const std::string text = formatJournal(steps_);
+  const std::string text = formatJournal(steps_, generation_);
   const std::string journal = path(kJournalName);
   TempFile temp(journal, {});
   // Whoever may write the folder may have to settle it.
@@ -158,6 +144,14 @@ bool FolderTransaction::rollBack(const std::vector<JournalStep>& steps,
       }
       if (leave[i]) continue;
       if (s.kind == Kind::Remove && nameExists(target)) continue;  // not removed yet
+      // Taken into the history already: back under its second name first, as another name of
+      // the same file, so that it is never in neither place.
+      if (!s.keep.empty() && !nameExists(path(s.keep)) && !generation_.empty()) {
+        const FolderHistory history(folder_);
+        const std::string kept = history.filePath(history.current(generation_), s.target);
+        if (nameExists(kept) && sys::link(kept.c_str(), path(s.keep).c_str()) == 0)
+          syncFolder(folder_);
+      }
       if (!s.keep.empty() && nameExists(path(s.keep))) {
         if (renameRetrying(path(s.keep), target) != 0) return failed(s.target);
       } else if (!s.old) {
@@ -180,42 +174,51 @@ bool FolderTransaction::rollBack(const std::vector<JournalStep>& steps,
 
 void FolderTransaction::finish(const std::vector<JournalStep>& steps, bool done) {
   syncFolder(folder_);
+  // The replaced files go into the history while the journal still binds the next run to finish
+  // that: a crash then leaves each of them under its second name, in the generation, or both.
+  if (!generation_.empty()) {
+    keepInHistory(steps, done);
+  } else {
+    for (const JournalStep& s : steps)
+      if (!s.keep.empty()) sys::unlinkQuietly(path(s.keep).c_str());
+  }
+  // Every second name is gone from the disk before the journal that tells what it is.
+  syncFolder(folder_);
   deleteFile(path(kJournalName));
-  // The old files are not needed any more once no journal can call for them: a save carried out
-  // hands them to the history, one taken back drops them.
-  if (done) keepInHistory(steps);
-  for (const JournalStep& s : steps)
-    if (!s.keep.empty()) sys::unlinkQuietly(path(s.keep).c_str());
-  FolderHistory(folder_).discardUnfinished();
   try {
     syncFolder(folder_);
   } catch (const FileError&) {
   }
 }
 
-// The history is a help for undoing, not part of the save: where it cannot be kept, the save
-// stands and the generation is dropped.
-void FolderTransaction::keepInHistory(const std::vector<JournalStep>& steps) noexcept {
+// done: the save was carried out, and the generation takes every replaced file. Taken back, the
+// second names that went back in place are other names of files in place again and go; one that
+// could not go back (its name was changed by someone since) is kept in the generation, which
+// then stays as well.
+void FolderTransaction::keepInHistory(const std::vector<JournalStep>& steps, bool done) {
   FolderHistory history(folder_);
-  try {
-    std::string generation = generation_;
-    if (generation.empty()) {
-      // Completing a cut-off run: the generation it began, if it got that far.
-      const auto begun = history.unfinished();
-      if (!begun) return;
-      generation = begun->name;
+  // A completion may find the generation finished already.
+  generation_ = history.current(generation_);
+  bool keptAny = false;
+  for (const JournalStep& s : steps) {
+    if (s.keep.empty()) continue;
+    const std::string keep = path(s.keep);
+    if (!done && (!nameExists(keep) || sameContent(keep, path(s.target)))) {
+      sys::unlinkQuietly(keep.c_str());
+      continue;
     }
-    for (const JournalStep& s : steps) {
-      if (s.keep.empty() || !nameExists(path(s.keep))) continue;
-      history.keep(generation, path(s.keep), s.target);
-      // One move at a time on the disk: a power loss then finds each old file in one place or
-      // the other, never lost between two folders' unsynced entries.
-      history.syncGeneration(generation);
-      syncFolder(folder_);
-    }
-    sealed_ = history.seal(generation);
-  } catch (const FileError&) {
+    failedName_ = FolderHistory::kFolderName;
+    history.take(generation_, keep, s.target);
+    keptAny = true;
   }
+  failedName_ = FolderHistory::kFolderName;
+  if (done || keptAny) {
+    sealed_ = history.seal(generation_);
+    history.prune();
+  } else {
+    history.discard(generation_);
+  }
+  failedName_.clear();
   generation_.clear();
 }
 
@@ -257,7 +260,7 @@ void FolderTransaction::commit() {
   try {
     finish(steps_, true);
   } catch (...) {
-    failedName_ = kJournalName;
+    if (failedName_.empty()) failedName_ = kJournalName;
     throw;
   }
 }

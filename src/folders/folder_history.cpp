@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <ctime>
+#include <set>
 #include <tuple>
 
 #include "conventions.h"
@@ -19,10 +20,14 @@
 const char* const FolderHistory::kFolderName = ".schlagmerge-verlauf";
 
 namespace {
+using Type = sys::Status::Type;
+
 // A generation's description, inside its folder; the leading dot and our prefix keep it apart
 // from every data file name.
 const char* const kDescriptionName = ".schlagmerge-stand";
 const char* const kUnfinished = ".unfertig";
+// A generation out of the list, whose files are being removed.
+const char* const kRetired = ".weg";
 
 bool digits(const std::string& s, std::size_t from, std::size_t count) {
   if (s.size() < from + count) return false;
@@ -54,10 +59,24 @@ std::string nameOf(const GenerationKey& key) {
   return key.serial == 0 ? key.stamp : key.stamp + "-" + std::to_string(key.serial);
 }
 
+// The generation's name of a folder marked with `tail` ("" for any other name).
+std::string baseOf(const std::string& name, const std::string& tail) {
+  if (name.size() <= tail.size() || name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+    return {};
+  std::string base = name.substr(0, name.size() - tail.size());
+  return keyOf(base) ? base : std::string();
+}
+std::string unfinishedBase(const std::string& name) {
+  return baseOf(name, kUnfinished);
+}
+std::string retiredBase(const std::string& name) {
+  return baseOf(name, kRetired);
+}
+
 // A folder of the history belongs to whoever owns the data folder, so that the owner can still
 // undo a save that root made. Where that cannot be done, the folder stays ours.
 void giveToOwnerOf(const std::string& folder, const sys::Status& data) {
-  const int fd = sys::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  const int fd = sys::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
   if (fd < 0) return;
   sys::Status now;
   if (sys::fstat(fd, now) == 0 && (now.owner != data.owner || now.group != data.group))
@@ -73,13 +92,11 @@ std::string formatTime(const std::tm& t, const char* format) {
   return std::string(buf, n);
 }
 
-// The finished name of an unfinished generation's folder ("" for any other name).
-std::string unfinishedBase(const std::string& name) {
-  const std::string tail = kUnfinished;
-  if (name.size() <= tail.size() || name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
-    return {};
-  std::string base = name.substr(0, name.size() - tail.size());
-  return keyOf(base) ? base : std::string();
+// Why a name of the history is no file or folder of ours to use; empty when it is one.
+Text typeProblem(const sys::Status& st, Type wanted) {
+  if (st.type == wanted) return {};
+  if (st.type == Type::Symlink) return Text("ist eine symbolische Verknüpfung");
+  return wanted == Type::Folder ? Text("ist kein Ordner") : Text("ist keine reguläre Datei");
 }
 }  // namespace
 
@@ -90,59 +107,129 @@ std::string FolderHistory::filePath(const std::string& generation, const std::st
   return pathIn(pathIn(path_, generation), name);
 }
 
-std::optional<HistoryGeneration> FolderHistory::read(const std::string& generation) const {
+HistoryGeneration FolderHistory::read(const std::string& generation) const {
+  HistoryGeneration damaged;
+  damaged.name = generation;
+  const std::string folder = pathIn(path_, generation);
+  sys::Status st;
+  if (sys::lstat(folder.c_str(), st) != 0) {
+    damaged.damage = errnoText(errno);
+    return damaged;
+  }
+  if (const Text problem = typeProblem(st, Type::Folder); !problem.empty()) {
+    damaged.damage = problem;
+    return damaged;
+  }
   std::optional<HistoryGeneration> g;
   try {
-    g = parseDescription(readInputFile(filePath(generation, kDescriptionName)), kDescriptionName);
-  } catch (const FileError&) {
-    return std::nullopt;
+    g = parseDescription(readInputFile(pathIn(folder, kDescriptionName), false), kDescriptionName);
+  } catch (const FileError& e) {
+    damaged.damage = Text("Beschreibung ") + pathText(kDescriptionName) + ": " + e.text();
+    return damaged;
   }
-  if (g) g->name = generation;
-  return g;
+  if (!g) {
+    damaged.damage = Text("Beschreibung ") + pathText(kDescriptionName) + " unvollständig";
+    return damaged;
+  }
+  g->name = generation;
+  // A generation whose files are not all there, as regular files, would bring back a state that
+  // never was.
+  for (const std::string& name : g->kept) {
+    sys::Status file;
+    if (sys::lstat(filePath(generation, name).c_str(), file) != 0) {
+      g->damage = pathText(name) + ": " + errnoText(errno);
+      break;
+    }
+    if (const Text problem = typeProblem(file, Type::Regular); !problem.empty()) {
+      g->damage = pathText(name) + " " + problem;
+      break;
+    }
+  }
+  return *g;
 }
 
 std::vector<HistoryGeneration> FolderHistory::generations() const {
   std::vector<HistoryGeneration> found;
-  if (!folderExists(path_)) return found;
+  sys::Status st;
+  if (sys::lstat(path_.c_str(), st) != 0) {
+    if (errno == ENOENT) return found;
+    throwErrno();
+  }
+  if (const Text problem = typeProblem(st, Type::Folder); !problem.empty())
+    throw HistoryRefused(pathText(path_) + " " + problem);
   std::vector<std::pair<GenerationKey, std::string>> names;
   for (const std::string& name : listFolderNames(path_))
     if (const auto key = keyOf(name)) names.emplace_back(*key, name);
   std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a > b; });
-  // A generation that cannot be read must not be passed over: every later number would then
-  // name the wrong state.
-  for (const auto& [key, name] : names) {
-    auto g = parseDescription(readInputFile(filePath(name, kDescriptionName)), kDescriptionName);
-    if (!g) throw FileError("Der Stand " + pathText(pathIn(path_, name)) + " ist beschädigt");
-    g->name = name;
-    found.push_back(std::move(*g));
-  }
+  // A damaged generation keeps its place: every later number would otherwise name another state.
+  for (const auto& entry : names) found.push_back(read(entry.second));
   return found;
+}
+
+std::vector<std::string> FolderHistory::foreignNames() const {
+  std::vector<std::string> foreign;
+  std::vector<std::string> names;
+  if (sys::listFolder(path_.c_str(), names) != 0) return foreign;
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    if (TempFile::isTemporaryName(name) || !unfinishedBase(name).empty()) continue;
+    const bool retired = !retiredBase(name).empty();
+    if (!retired && !keyOf(name)) {
+      foreign.push_back(pathIn(path_, name));
+      continue;
+    }
+    // A pruned generation's folder stays only for what is not ours in it.
+    const HistoryGeneration g = retired ? HistoryGeneration{} : read(name);
+    if (!retired && g.time.empty()) continue;  // damaged, named as such
+    std::vector<std::string> inside;
+    if (sys::listFolder(pathIn(path_, name).c_str(), inside) != 0) continue;
+    std::sort(inside.begin(), inside.end());
+    for (const std::string& file : inside)
+      if (file != kDescriptionName && !TempFile::isTemporaryName(file) &&
+          std::find(g.kept.begin(), g.kept.end(), file) == g.kept.end())
+        foreign.push_back(filePath(name, file));
+  }
+  return foreign;
 }
 
 std::string FolderHistory::begin(const HistoryNote& note, std::int64_t unixTime,
                                  const std::vector<std::string>& kept,
                                  const std::vector<std::string>& absent) {
-  // The history holds copies of the folder's data: nobody may reach it who may not reach them.
+  // The history holds copies of the folder's data: nobody may reach it who may not reach them,
+  // and nothing of it may lead anywhere else.
   sys::Status data;
-  const bool dataKnown = sys::stat(dataFolder_.c_str(), data) == 0;
-  const mode_t mode = dataKnown ? (data.permissions & 0777) : 0700;
-  if (!folderExists(path_)) {
+  if (sys::stat(dataFolder_.c_str(), data) != 0) throwErrno();
+  const mode_t mode = data.permissions & 0777;
+  sys::Status st;
+  if (sys::lstat(path_.c_str(), st) == 0) {
+    Text problem = typeProblem(st, Type::Folder);
+    if (problem.empty() && st.device != data.device)
+      problem = Text("liegt auf einem anderen Dateisystem als der Ordner");
+    if (problem.empty() && st.owner != data.owner && st.owner != sys::currentUser())
+      problem = Text("gehört einem anderen Benutzer als der Ordner");
+    if (!problem.empty())
+      throw HistoryRefused(pathText(path_) + " " + problem +
+                           "; der vorherige Stand könnte nicht aufbewahrt werden. Bitte " +
+                           pathText(path_) + " entfernen oder umbenennen.");
+  } else {
+    if (errno != ENOENT) throwErrno();
     if (sys::mkdir(path_.c_str(), mode) != 0 && errno != EEXIST) throwErrno();
-    if (dataKnown) giveToOwnerOf(path_, data);
+    giveToOwnerOf(path_, data);
     syncFolder(dataFolder_);
   }
   const std::tm local = localTimeOf(unixTime);
   GenerationKey key{formatTime(local, "%Y%m%d-%H%M%S"), 0};
   // A new generation always sorts after every earlier one, whatever the clock did.
   for (const std::string& name : listFolderNames(path_)) {
-    const std::string base = unfinishedBase(name);
+    std::string base = unfinishedBase(name);
+    if (base.empty()) base = retiredBase(name);
     const auto other = keyOf(base.empty() ? name : base);
     if (other && !(*other < key)) key = {other->stamp, std::max(other->serial, 1u) + 1};
   }
   const std::string generation = nameOf(key) + kUnfinished;
   const std::string folder = pathIn(path_, generation);
   if (sys::mkdir(folder.c_str(), mode) != 0) throwErrno();
-  if (dataKnown) giveToOwnerOf(folder, data);
+  giveToOwnerOf(folder, data);
   HistoryGeneration g{generation, formatTime(local, "%Y-%m-%d %H:%M:%S"), note, kept, absent};
   const std::string text = describe(g);
   TempFile description(pathIn(folder, kDescriptionName), {});
@@ -150,79 +237,140 @@ std::string FolderHistory::begin(const HistoryNote& note, std::int64_t unixTime,
   description.finish();
   renameFile(description.path(), pathIn(folder, kDescriptionName));
   description.release();
+  syncFolder(folder);
   syncFolder(path_);
   return generation;
 }
 
-void FolderHistory::keep(const std::string& generation, const std::string& from,
-                         const std::string& name) {
-  // A kept file is data, never a program to run with its owner's rights.
-  const int fd = sys::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
-  if (fd >= 0) {
-    sys::Status st;
-    if (sys::fstat(fd, st) == 0 && (st.permissions & 07000) != 0)
-      sys::fchmod(fd, st.permissions & 0777);
-    sys::closeQuietly(fd);
-  }
-  renameFile(from, filePath(generation, name));
+bool FolderHistory::holds(const std::string& generation, const std::string& name,
+                          const std::string& from) const {
+  return sameContent(filePath(generation, name), from);
 }
 
-void FolderHistory::syncGeneration(const std::string& generation) const {
-  syncFolder(pathIn(path_, generation));
+void FolderHistory::take(const std::string& generation, const std::string& from,
+                         const std::string& name) {
+  const std::string to = filePath(generation, name);
+  if (!nameExists(from)) return;  // taken before
+  if (nameExists(to)) {
+    // A crash between the two steps below: the file is here already.
+    if (!holds(generation, name, from)) throw FileError(pathText(to) + ": " + errnoText(EEXIST));
+  } else {
+    // A kept file is data, never a program to run with its owner's rights.
+    const int fd = sys::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    if (fd >= 0) {
+      sys::Status st;
+      if (sys::fstat(fd, st) == 0 && (st.permissions & 07000) != 0)
+        sys::fchmod(fd, st.permissions & 0777);
+      sys::closeQuietly(fd);
+    }
+    linkOrCopy(from, to, false);
+    syncFolder(pathIn(path_, generation));
+  }
+  deleteFile(from);
+}
+
+std::string FolderHistory::current(const std::string& generation) const {
+  const std::string finished = unfinishedBase(generation);
+  if (finished.empty() || nameExists(pathIn(path_, generation))) return generation;
+  return nameExists(pathIn(path_, finished)) ? finished : generation;
 }
 
 std::string FolderHistory::seal(const std::string& generation) {
   const std::string finished = unfinishedBase(generation);
-  syncFolder(pathIn(path_, generation));
-  renameFile(pathIn(path_, generation), pathIn(path_, finished));
+  if (finished.empty()) return generation;
+  const std::string from = pathIn(path_, generation);
+  syncFolder(from);
+  renameFile(from, pathIn(path_, finished));
   syncFolder(path_);
-  prune();
   return finished;
 }
 
-std::optional<HistoryGeneration> FolderHistory::unfinished() const {
-  if (!folderExists(path_)) return std::nullopt;
-  for (const std::string& name : listFolderNames(path_))
-    if (!unfinishedBase(name).empty())
-      if (auto g = read(name)) return g;
-  return std::nullopt;
-}
-
-void FolderHistory::discardUnfinished() noexcept {
+// Removes what a generation's folder holds of ours: its files, the description last (it tells
+// which files are ours), then the emptied folder. A file someone else put there keeps the folder.
+void FolderHistory::clear(const std::string& folderName) noexcept {
+  const std::string folder = pathIn(path_, folderName);
+  std::vector<std::string> names;
+  if (sys::listFolder(folder.c_str(), names) != 0) return;
+  std::set<std::string> kept;
   try {
-    if (!folderExists(path_)) return;
-    for (const std::string& name : listFolderNames(path_))
-      if (!unfinishedBase(name).empty()) remove(name);
+    if (const auto g = parseDescription(readInputFile(pathIn(folder, kDescriptionName), false),
+                                        kDescriptionName))
+      kept.insert(g->kept.begin(), g->kept.end());
   } catch (const FileError&) {
   }
-}
-
-// Only what the generation's description names, the description and then the emptied folder:
-// a file someone else put there keeps the folder.
-void FolderHistory::remove(const std::string& generation) noexcept {
-  const auto g = read(generation);
-  if (!g) {
-    // Cut off before its description was in: nothing can be in it yet but the description's
-    // temporary file, which is ours.
-    if (unfinishedBase(generation).empty()) return;
-    const std::string folder = pathIn(path_, generation);
-    std::vector<std::string> names;
-    if (sys::listFolder(folder.c_str(), names) == 0)
-      for (const std::string& name : names)
-        if (TempFile::isTemporaryName(name)) sys::unlinkQuietly(filePath(generation, name).c_str());
-    removeEmptyFolder(folder);
-    return;
+  bool description = false;
+  for (const std::string& name : names) {
+    if (name == kDescriptionName)
+      description = true;
+    else if (kept.count(name) != 0 || TempFile::isTemporaryName(name))
+      sys::unlinkQuietly(pathIn(folder, name).c_str());
   }
-  if (sys::unlink(filePath(generation, kDescriptionName).c_str()) != 0) return;
-  for (const std::string& name : g->kept) sys::unlinkQuietly(filePath(generation, name).c_str());
-  removeEmptyFolder(pathIn(path_, generation));
+  if (description) sys::unlinkQuietly(pathIn(folder, kDescriptionName).c_str());
+  removeEmptyFolder(folder);
 }
 
-// A history that cannot be read now is pruned by a later save.
 void FolderHistory::prune() noexcept {
   try {
-    const std::vector<HistoryGeneration> all = generations();
-    for (std::size_t i = kKept; i < all.size(); ++i) remove(all[i].name);
+    std::size_t sound = 0;
+    for (const HistoryGeneration& g : generations()) {
+      if (!g.damaged() && ++sound <= kKept) continue;
+      if (g.damaged()) {
+        // Only what is certainly ours goes: a folder holding nothing but our own files.
+        std::vector<std::string> names;
+        if (sys::listFolder(pathIn(path_, g.name).c_str(), names) != 0) continue;
+        const bool ours = std::all_of(names.begin(), names.end(), [&](const std::string& n) {
+          return n == kDescriptionName || TempFile::isTemporaryName(n) ||
+                 std::find(g.kept.begin(), g.kept.end(), n) != g.kept.end();
+        });
+        if (!ours) continue;
+      }
+      // Out of the list first, in one step; its files after.
+      const std::string retired = g.name + kRetired;
+      if (sys::rename(pathIn(path_, g.name).c_str(), pathIn(path_, retired).c_str()) != 0) continue;
+      syncFolder(path_);
+      clear(retired);
+    }
   } catch (const FileError&) {
   }
+}
+
+void FolderHistory::discard(const std::string& generation) noexcept {
+  clear(generation);
+}
+
+void FolderHistory::tidy() noexcept {
+  std::vector<std::string> names;
+  if (sys::listFolder(path_.c_str(), names) != 0) return;
+  for (const std::string& name : names) {
+    if (!retiredBase(name).empty()) {
+      clear(name);
+      continue;
+    }
+    if (unfinishedBase(name).empty()) continue;
+    // Without a journal, files in an unfinished generation were left by a run that could no
+    // longer give them back: they are kept, as a finished generation.
+    const HistoryGeneration g = read(name);
+    const bool holdsFiles = std::any_of(g.kept.begin(), g.kept.end(), [&](const std::string& n) {
+      return nameExists(filePath(name, n));
+    });
+    try {
+      if (holdsFiles)
+        seal(name);
+      else
+        clear(name);
+    } catch (const FileError&) {
+    }
+  }
+}
+
+bool insideHistory(const std::string& folder) {
+  std::string rest = withoutTrailingSeparators(folder);
+  for (;;) {
+    if (sameFileName(fileNameOf(rest), FolderHistory::kFolderName)) return true;
+    const std::string up = folderOf(rest);
+    if (up.empty() || up == rest) break;
+    rest = up;
+  }
+  sys::Status st;
+  return sys::lstat(pathIn(folder, kDescriptionName).c_str(), st) == 0;
 }

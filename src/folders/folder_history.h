@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "file_error.h"
+#include "text.h"
+
 // What a save was for, as the history names it.
 enum class SaveOccasion { Merge, Correction, Restore };
 
@@ -22,13 +25,24 @@ struct HistoryGeneration {
   HistoryNote note;
   std::vector<std::string> kept;    // files of the generation, by their name in the data folder
   std::vector<std::string> absent;  // names the save made where there was no file
+  // Why the generation cannot be restored (empty for a sound one); then only its name is known.
+  Text damage{};
+  bool damaged() const { return !damage.empty(); }
+};
+
+// A history folder that a save must not write through (a link, another user's, another file
+// system's): the save is refused before anything changes.
+class HistoryRefused : public FileError {
+ public:
+  using FileError::FileError;
 };
 
 // The history of a data folder: a hidden folder of ours in it, holding the files each save
-// replaced, one folder a save (a generation), the newest kKept of them. A generation is written
-// under a name that marks it unfinished and gets its final name only once all its files are in;
-// an unfinished one is a cut-off run's and is removed. Everything here runs under the lock of
-// the folder's transaction, or of a reader.
+// replaced, one folder a save (a generation), the newest kKept sound ones of them. A generation is
+// made under a name that marks it unfinished, takes the replaced files while the save's journal
+// binds the next run to finish it, and gets its final name before the journal goes. Pruning takes
+// a generation out of the list by one rename and only then removes its files. Everything here
+// runs under the lock of the folder's transaction, or of a reader.
 class FolderHistory {
  public:
   static const char* const kFolderName;
@@ -36,25 +50,37 @@ class FolderHistory {
 
   explicit FolderHistory(std::string dataFolder);
 
-  // The finished generations, newest first. Throws FileError where the history or any of its
-  // generations cannot be read; no history is an empty list.
+  // Every finished generation, newest first; a damaged one keeps its place (and its number) with
+  // the reason. Throws FileError only where the history folder itself cannot be read; no history
+  // is an empty list.
   std::vector<HistoryGeneration> generations() const;
+  // What lies in the history that is not ours (paths), left alone.
+  std::vector<std::string> foreignNames() const;
 
   // Begins a generation for a save about to be committed: its folder, marked unfinished, with
-  // the description of what it will hold. Returns its name. Throws FileError.
+  // the description of what it will hold. Returns its name. Throws HistoryRefused where the
+  // history is not ours to write, FileError otherwise.
   std::string begin(const HistoryNote& note, std::int64_t unixTime,
                     const std::vector<std::string>& kept, const std::vector<std::string>& absent);
-  // Moves one file in (a file of the data folder's own, under its data file name). Throws.
-  void keep(const std::string& generation, const std::string& from, const std::string& name);
-  // Syncs the generation's folder to the disk.
-  void syncGeneration(const std::string& generation) const;
-  // Gives the generation its final name and drops the oldest beyond kKept. Returns its final
-  // name. Throws FileError.
+  // Takes a file of the data folder (`from`, a second name of ours) into the generation under
+  // `name`: the generation's name is on the disk before `from` goes, so that a crash leaves the
+  // file under one name or both, never under none. Done already is done. Throws FileError.
+  void take(const std::string& generation, const std::string& from, const std::string& name);
+  // Whether the generation holds `name` as the file `from` (the same file, or the same bytes).
+  bool holds(const std::string& generation, const std::string& name, const std::string& from) const;
+  // The name under which a generation begun as `generation` is there now: unfinished, or
+  // finished already.
+  std::string current(const std::string& generation) const;
+  // Gives the generation its final name (the name it has, when it was given already). Throws.
   std::string seal(const std::string& generation);
-  // The unfinished generation a cut-off save began, if any.
-  std::optional<HistoryGeneration> unfinished() const;
-  // Removes every unfinished generation, and nothing of anyone else. Never throws.
-  void discardUnfinished() noexcept;
+  // Drops the oldest sound generations beyond kKept and damaged ones that hold nothing but ours.
+  // Never throws; what cannot be removed now is removed by a later save.
+  void prune() noexcept;
+  // Removes a generation a save taken back had begun. Never throws.
+  void discard(const std::string& generation) noexcept;
+  // Without a journal: an unfinished generation holding files is finished, one holding none is
+  // removed, and what a cut-off pruning left is removed. Nothing of anyone else. Never throws.
+  void tidy() noexcept;
 
   // The path of a file of a generation.
   std::string filePath(const std::string& generation, const std::string& name) const;
@@ -62,13 +88,16 @@ class FolderHistory {
   const std::string& path() const { return path_; }
 
  private:
-  std::optional<HistoryGeneration> read(const std::string& generation) const;
-  void remove(const std::string& generation) noexcept;
-  void prune() noexcept;
+  HistoryGeneration read(const std::string& generation) const;
+  void clear(const std::string& folderName) noexcept;
 
   std::string dataFolder_;
   std::string path_;
 };
+
+// Whether a folder lies inside a folder's history (by its path, or as a generation holding its
+// description).
+bool insideHistory(const std::string& folder);
 
 // "Zusammenführung", "Korrektur", "Wiederherstellung": what replaced a generation's files.
 const char* occasionText(SaveOccasion occasion);

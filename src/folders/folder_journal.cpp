@@ -5,7 +5,9 @@
 #include "path_rules.h"
 
 namespace {
-const char* const kHeader = "schlagmerge journal 2";
+const char* const kHeader = "schlagmerge journal 3";
+const char* const kHeaderWithoutHistory = "schlagmerge journal 2";
+const char* const kGenerationKey = "G";
 const char* const kEnd = "END";
 
 std::vector<std::string> split(const std::string& line, char sep) {
@@ -105,27 +107,34 @@ bool journalName(const std::string& name) {
          name != ".." && name.find_first_of("\t\n\r") == std::string::npos;
 }
 
-std::string formatJournal(const std::vector<JournalStep>& steps) {
+std::string formatJournal(const std::vector<JournalStep>& steps, const std::string& generation) {
   std::string text = std::string(kHeader) + "\n";
   for (const JournalStep& s : steps) {
     text += std::string(1, kindLetter(s.kind)) + "\t" + s.target + "\t" + orDash(s.temp) + "\t" +
             orDash(s.copyOf) + "\t" + orDash(s.keep) + "\t" + stampText(s.old) + "\t" +
             stampText(s.staged) + "\n";
   }
+  if (!generation.empty()) text += std::string(kGenerationKey) + "\t" + generation + "\n";
   return text + kEnd + "\n";
 }
 
-std::optional<std::vector<JournalStep>> parseJournal(const std::string& text) {
-  std::vector<JournalStep> steps;
+std::optional<Journal> parseJournal(const std::string& text) {
+  Journal journal;
   const std::vector<std::string> lines = split(text, '\n');
-  const bool current = !lines.empty() && lines.front() == kHeader;
+  const bool withHistory = !lines.empty() && lines.front() == kHeader;
+  const bool current = withHistory || (!lines.empty() && lines.front() == kHeaderWithoutHistory);
   for (std::size_t i = current ? 1 : 0; i < lines.size(); ++i) {
     if (lines[i].empty()) continue;
-    if (lines[i] == kEnd) return steps;
-    JournalStep step;
+    if (lines[i] == kEnd) return journal;
     const auto fields = split(lines[i], '\t');
+    if (withHistory && fields.size() == 2 && fields[0] == kGenerationKey) {
+      if (!journalName(fields[1]) || !journal.generation.empty()) return std::nullopt;
+      journal.generation = fields[1];
+      continue;
+    }
+    JournalStep step;
     if (!(current ? parseLine(fields, step) : parseEarlierLine(fields, step))) return std::nullopt;
-    steps.push_back(std::move(step));
+    journal.steps.push_back(std::move(step));
   }
   return std::nullopt;
 }
@@ -144,6 +153,12 @@ bool isKeepName(const std::string& name) {
   const std::size_t suffix = std::char_traits<char>::length(kKeepSuffix);
   return name.size() > prefix + suffix && name.rfind(kKeepPrefix, 0) == 0 &&
          name.compare(name.size() - suffix, suffix, kKeepSuffix) == 0;
+}
+
+std::string keptTarget(const std::string& keep) {
+  const std::size_t prefix = std::char_traits<char>::length(kKeepPrefix);
+  const std::size_t suffix = std::char_traits<char>::length(kKeepSuffix);
+  return isKeepName(keep) ? keep.substr(prefix, keep.size() - prefix - suffix) : std::string();
 }
 
 // Whether what the name holds now is what the step left or found there: a staged file counts by

@@ -26,12 +26,22 @@ struct JournalStep {
   bool earlier = false;
 };
 
-// Journal text: a first line naming the format, one line a step, a last line that says it was
-// written whole. Names that cannot stand in it are refused when staged.
-std::string formatJournal(const std::vector<JournalStep>& steps);
-// The steps of a journal text; nothing when it is not one written whole. A journal of the
-// program's earlier versions (without stamps and second names) is read too.
-std::optional<std::vector<JournalStep>> parseJournal(const std::string& text);
+// What a journal binds the next run to: the steps, and the generation of the folder's history
+// that takes the replaced files ("" when the save keeps none). Until the journal is removed, the
+// replaced files are in that generation or under their second names, never nowhere.
+struct Journal {
+  std::vector<JournalStep> steps;
+  std::string generation;
+};
+
+// Journal text: a first line naming the format, one line a step, a line for the generation, a
+// last line that says it was written whole. Names that cannot stand in it are refused when
+// staged.
+std::string formatJournal(const std::vector<JournalStep>& steps,
+                          const std::string& generation = {});
+// The journal a text holds; nothing when it is not one written whole. A journal of the
+// program's earlier versions (without generation, stamps or second names) is read too.
+std::optional<Journal> parseJournal(const std::string& text);
 // Whether a name can stand in a journal and in the folder itself.
 bool journalName(const std::string& name);
 
@@ -39,6 +49,8 @@ bool journalName(const std::string& name);
 // a name is such a second name (nobody else's is).
 std::string keepName(const std::string& target);
 bool isKeepName(const std::string& name);
+// The name a second name stands for.
+std::string keptTarget(const std::string& keep);
 
 // Whether what the name holds now is what the step left or found there: a staged file counts by
 // identity, size and content time (its rename moves the change time).

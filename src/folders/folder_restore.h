@@ -20,12 +20,23 @@ struct RestorePlan {
   std::vector<Item> items;       // in the order of the names
 };
 
+// "Der Stand … ist beschädigt: " and why: a damaged generation, named by its folder.
+Text damagedText(const FolderHistory& history, const HistoryGeneration& g);
+
+// A generation that a restore would need and that is damaged; its text names it and why.
+class DamagedGeneration : public FileError {
+ public:
+  DamagedGeneration(const FolderHistory& history, const HistoryGeneration& g);
+};
+
 // The plan for going back to the state before the save of generation `number` (1: the newest)
-// of the list (newest first); nothing when there is no such generation.
+// of the list (newest first); nothing when there is no such generation. Throws
+// DamagedGeneration where that generation or a newer one is damaged.
 std::optional<RestorePlan> planRestore(const FolderHistory& history,
                                        const std::vector<HistoryGeneration>& generations,
                                        std::size_t number);
 
 // Stages the plan into the folder's transaction, which keeps what it replaces as a new
-// generation. Throws FileError.
+// generation; each file under the name the folder has for it in any case. Throws FileError
+// (NameClash where two names differ only in case).
 void stageRestore(FolderTransaction& tx, const RestorePlan& plan);

@@ -28,23 +28,27 @@ FolderTransaction::FolderTransaction(std::string folder)
 FolderTransaction::~FolderTransaction() {
   temps_.clear();  // removes what was staged but not handed to a journal
   if (!journalWritten_) {
+    // Before the journal a second name is only another name of a file still in its place.
     for (const JournalStep& s : steps_)
       if (!s.keep.empty()) sys::unlinkQuietly(path(s.keep).c_str());
-    if (note_) FolderHistory(folder_).discardUnfinished();
+    // Also a generation cut off while it was begun; before a journal none holds a file.
+    if (note_) FolderHistory(folder_).tidy();
   }
 }
 
 void FolderTransaction::settleEarlierSave() {
   const std::string journal = path(kJournalName);
   if (!nameExists(journal)) return;
-  std::optional<std::vector<JournalStep>> steps;
+  std::optional<Journal> read;
   try {
-    steps = parseJournal(readInputFile(journal));
+    read = parseJournal(readInputFile(journal, false));
   } catch (const FileError& e) {
     throw FolderHalfSaved(kJournalName, othersJournalText(journal, e.text()));
   }
-  if (!steps)
+  if (!read)
     throw FolderHalfSaved(kJournalName, "Das Journal " + pathText(journal) + " ist beschädigt");
+  const std::vector<JournalStep>* steps = &read->steps;
+  generation_ = read->generation;
 
   // A file that someone changed after the interruption must not be overwritten by what the
   // interrupted run staged: then the run is taken back instead, as far as our own copies reach.
@@ -87,10 +91,19 @@ void FolderTransaction::settleEarlierSave() {
 void FolderTransaction::removeStrayTemporaries() {
   std::vector<std::string> names;
   if (sys::listFolder(folder_.c_str(), names) != 0) throwErrno();
-  // Under the lock, every temporary file of ours is a killed run's leftover.
-  for (const std::string& name : names)
-    if (TempFile::isTemporaryName(name) || isKeepName(name)) sys::unlink(path(name).c_str());
-  FolderHistory(folder_).discardUnfinished();
+  // Under the lock, every temporary file of ours is a killed run's leftover, staged and never
+  // the only copy of anything. A second name without a journal goes only where it is certainly
+  // another name or copy of the file still in its place; otherwise it may be all that is left of
+  // a replaced file, and stays.
+  for (const std::string& name : names) {
+    if (TempFile::isTemporaryName(name)) {
+      sys::unlink(path(name).c_str());
+      continue;
+    }
+    if (!isKeepName(name)) continue;
+    if (sameContent(path(name), path(keptTarget(name)))) sys::unlink(path(name).c_str());
+  }
+  FolderHistory(folder_).tidy();
 }
 
 void FolderTransaction::checkTarget(const std::string& name, bool mustBeRegular) const {
@@ -134,7 +147,8 @@ void FolderTransaction::stageFileCopy(const std::string& from, const std::string
 
 void FolderTransaction::stageCopied(const std::string& from, const std::string& name, Kind kind,
                                     const std::string& copyOf) {
-  const OpenedInput in = openInput(from);
+  // A file of the history is ours: a link there leads somewhere nobody asked for.
+  const OpenedInput in = openInput(from, kind == Kind::Copy);
   try {
     auto temp = std::make_unique<TempFile>(path(name), from);
     noteAccess(name, *temp);

@@ -85,8 +85,9 @@ struct EarlierSave {
 // - on commit every name to be replaced or removed is checked to be replaceable and gets a
 //   second name of ours (a hard link, or a copy where the file system has none), a journal
 //   naming the renames and what each replaced file was is written and synced, the renames are
-//   done (copies first), the folder is synced, the journal removed; then the second names go
-//   into a new generation of the folder's history (FolderHistory), where it is asked for.
+//   done (copies first), the folder is synced, the second names go into the generation of the
+//   folder's history (FolderHistory) begun before the journal, which is finished and the oldest
+//   pruned, and only then the journal is removed.
 // Until the journal is written, a failure leaves every file of the folder as it was. A rename
 // that fails after it is tried again for a while; then the old state is put back.
 // A transaction that finds a journal completes it only where no file changed since; otherwise it
@@ -121,8 +122,8 @@ class FolderTransaction : public FolderWrites {
   void commit();
   bool journalWritten() const { return journalWritten_; }
   const std::string& failedName() const { return failedName_; }
-  // After a commit: the history generation that keeps what it replaced ("" when none could be
-  // made; the save itself stands all the same).
+  // After a commit: the history generation that keeps what it replaced ("" when the save kept
+  // no history).
   const std::string& historyGeneration() const { return sealed_; }
 
   // The staged files that could not take all of the access list or attributes of the file they
@@ -153,7 +154,7 @@ class FolderTransaction : public FolderWrites {
   // Ends a transaction whose journal is no longer needed; done: it was carried out (the old
   // files go into the history), not taken back.
   void finish(const std::vector<JournalStep>& steps, bool done);
-  void keepInHistory(const std::vector<JournalStep>& steps) noexcept;
+  void keepInHistory(const std::vector<JournalStep>& steps, bool done);
 
   std::string folder_;
   FolderLock lock_;
@@ -162,7 +163,7 @@ class FolderTransaction : public FolderWrites {
   std::vector<std::pair<std::string, std::optional<FileStamp>>> expected_;
   EarlierSave earlier_;
   std::optional<HistoryNote> note_;
-  std::string generation_;  // unfinished, while the commit runs
+  std::string generation_;  // the journal's, while the commit or its completion runs
   std::string sealed_;
   bool journalWritten_ = false;
   bool pendingFound_ = false;

@@ -44,11 +44,21 @@ Text historyHeading() {
   return Text("Nr.  Datum       Uhrzeit   Jahr   Ersetzt durch");
 }
 
-Text historyLine(std::size_t number, const HistoryGeneration& g) {
+Text historyLine(std::size_t number, const HistoryGeneration& g, const std::string& history) {
   Text nr = numberText(static_cast<long long>(number));
   while (nr.size() < 3) nr = Text(" ") + nr;
+  if (g.damaged())
+    return nr + "  beschädigt: " + pathText(pathIn(history, g.name)) + ": " + g.damage;
   return nr + "  " + padded(generationDate(g), 12) + padded(generationTime(g), 10) +
          padded(numberText(g.note.year), 7) + Text::fromUtf8(occasionText(g.note.occasion));
+}
+
+Text foreignInHistoryLine(const std::string& path) {
+  return "     nicht von schlagmerge, bleibt unberührt: " + pathText(path);
+}
+
+Text historyUnreadableText(const std::string& history, const Text& reason) {
+  return "Der Verlauf " + pathText(history) + " kann nicht gelesen werden: " + reason;
 }
 
 std::vector<Text> restorePlanLines(const RestorePlan& plan) {

@@ -18,7 +18,10 @@ Text noHistoryText(const std::string& folder);
 Text noSuchStateText(const std::string& folder, std::size_t number);
 Text historyChangedText(const std::string& folder);
 Text historyHeading();
-Text historyLine(std::size_t number, const HistoryGeneration& g);
+// A damaged generation's line names its folder and what is wrong with it.
+Text historyLine(std::size_t number, const HistoryGeneration& g, const std::string& history);
+Text foreignInHistoryLine(const std::string& path);
+Text historyUnreadableText(const std::string& history, const Text& reason);
 // What a restore would do, one line a file after a heading line.
 std::vector<Text> restorePlanLines(const RestorePlan& plan);
 Text restoreDryRunLine();

@@ -38,6 +38,8 @@ Text closingLine(MergeStop why, BoxResult answer) {
       return notWritten("derselbe Ordner wie Quelle 1");
     case MergeStop::TargetIsSource2:
       return notWritten("derselbe Ordner wie Quelle 2");
+    case MergeStop::InHistory:
+      return notWritten("Ordner im Verlauf");
     case MergeStop::NoYear:
       return notWritten("kein Erntejahr");
     case MergeStop::NoDataInSource1:

@@ -16,6 +16,7 @@ enum class MergeStop {
   SameSources,        // source 1 and source 2 are one folder
   TargetIsSource1,    // the target is source 1's folder
   TargetIsSource2,    // the target is source 2's folder
+  InHistory,          // a folder lies inside a folder's history
   NoYear,             // no year to choose
   NoDataInSource1,    // source 1 holds no field of the year
   NoDataInSource2,    // source 2 holds no field of the year

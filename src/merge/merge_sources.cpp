@@ -5,6 +5,7 @@
 
 #include "file_error.h"
 #include "file_services.h"
+#include "folder_history.h"
 #include "lease_file.h"
 #include "load_texts.h"
 #include "merge_stages.h"
@@ -52,6 +53,15 @@ std::optional<MergeStop> MergeRun::refusedFolders() {
 // source's own data would be replaced by the merge and each further run would add the other
 // source again. A target that is not there yet is no source.
 std::optional<MergeStop> MergeRun::sameFolders() {
+  // A generation of a history is ours alone: read as a source, corrections would be saved into
+  // it; written as a target, it would no longer be what it keeps.
+  for (const std::string* folder : {&in_.folder1, &in_.folder2, &in_.target}) {
+    if (!insideHistory(*folder)) continue;
+    box(BoxKind::Error, "Der Ordner " + pathText(*folder) +
+                            " gehört zum Verlauf eines Datenordners; einen früheren Stand holt "
+                            "\"schlagmerge-cli restore\" zurück.");
+    return MergeStop::InHistory;
+  }
   const auto one = fileIdentity(in_.folder1), two = fileIdentity(in_.folder2),
              target = fileIdentity(in_.target);
   if (one && one == two) {

@@ -26,11 +26,15 @@ HistoryListing listHistory(const std::string& folder) {
     listing.failure = folderMissingText(folder);
     return listing;
   }
+  const FolderHistory history(folder);
   try {
     FolderLock lock(folder, FolderLock::Kind::Shared);
-    listing.generations = FolderHistory(folder).generations();
-  } catch (const FileError& e) {
+    listing.generations = history.generations();
+    listing.foreign = history.foreignNames();
+  } catch (const FolderLocked& e) {
     listing.failure = e.text();
+  } catch (const FileError& e) {
+    listing.failure = historyUnreadableText(history.path(), e.text());
   }
   return listing;
 }
@@ -47,6 +51,12 @@ RestoreEnd runRestore(ProgramRun& run, const std::string& folder, std::size_t nu
     plan = planRestore(history, generations, number);
   } catch (const FolderLocked& e) {
     error(run, e.text());
+    return RestoreEnd::Refused;
+  } catch (const DamagedGeneration& e) {
+    error(run, e.text());
+    return RestoreEnd::Refused;
+  } catch (const FileError& e) {
+    error(run, historyUnreadableText(history.path(), e.text()));
     return RestoreEnd::Refused;
   }
   if (!plan) {
@@ -75,13 +85,13 @@ RestoreEnd runRestore(ProgramRun& run, const std::string& folder, std::size_t nu
     tell(protocol, restoreFailedLines(e.file(), e.text(), true));
     return RestoreEnd::Failed;
   }
-  // The answer may have taken a while: what is restored is what the user was shown.
-  const auto now = planRestore(history, history.generations(), number);
-  if (!now || now->generation.name != plan->generation.name) {
-    error(run, historyChangedText(folder));
-    return RestoreEnd::Refused;
-  }
   try {
+    // The answer may have taken a while: what is restored is what the user was shown.
+    const auto now = planRestore(history, history.generations(), number);
+    if (!now || now->generation.name != plan->generation.name) {
+      error(run, historyChangedText(folder));
+      return RestoreEnd::Refused;
+    }
     stageRestore(*tx, *now);
     tx->commit();
   } catch (const FileError& e) {

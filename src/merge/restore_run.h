@@ -11,8 +11,9 @@
 #include "text.h"
 
 struct HistoryListing {
-  std::vector<HistoryGeneration> generations;  // newest first
-  // Why nothing could be listed (the folder missing or busy, a generation damaged); empty when
+  std::vector<HistoryGeneration> generations;  // newest first, damaged ones in their place
+  std::vector<std::string> foreign;            // what is in the history and not ours
+  // Why nothing could be listed (the folder missing or busy, the history unreadable); empty when
   // the history was read, also when it holds nothing.
   Text failure;
 };

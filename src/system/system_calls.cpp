@@ -1,6 +1,9 @@
 #include "system_calls.h"
 
 #include <cerrno>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "file_seam.h"
 

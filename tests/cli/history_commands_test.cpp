@@ -147,6 +147,21 @@ TEST_F(HistoryTest, RefusesWhatItCannotDo) {
         << locked.err;
   }
   EXPECT_EQ(filesOf(ziel), merged);
+
+  // A generation is no data folder: neither a source, where corrections would be saved into it,
+  // nor a target.
+  const std::string generation =
+      FolderHistory(ziel).path() + "/" + FolderHistory(ziel).generations()[0].name;
+  const Files kept = filesOf(generation);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"merge", generation, q2, root / "Neu", "--year", "2009", "--yes"},
+        {"merge", q1, q2, generation, "--year", "2009", "--yes"}}) {
+    const ProcessOutcome refused = run(args);
+    EXPECT_EQ(refused.status, 1) << refused.err;
+    EXPECT_NE(refused.err.find("gehört zum Verlauf eines Datenordners"), std::string::npos)
+        << refused.err;
+  }
+  EXPECT_EQ(filesOf(generation), kept);
 }
 
 }  // namespace

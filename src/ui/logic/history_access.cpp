@@ -25,13 +25,10 @@ HistoryEntries readHistory(const std::string& folder) {
   HistoryEntries read{{}, listing.failure};
   for (std::size_t i = 0; i < listing.generations.size(); ++i) {
     const HistoryGeneration& g = listing.generations[i];
-    read.entries.push_back({i + 1,
-                            generationDate(g),
-                            generationTime(g),
-                            g.note.year,
+    read.entries.push_back({i + 1, generationDate(g), generationTime(g), g.note.year,
                             Text::fromUtf8(occasionText(g.note.occasion)),
-                            sizeOf(history, g),
-                            {}});
+                            g.damaged() ? std::nullopt : sizeOf(history, g),
+                            g.damaged() ? damagedText(history, g) : Text()});
   }
   return read;
 }

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The history against other programs, other users and an attacker: a foreign file and an empty
+# folder named like a generation in it (verlauf lists and names them, restore works, nothing of
+# theirs is removed); a generation holding a link to a root-only file that root is asked to
+# restore (refused, nothing read through it); a target whose history is a link to another user's
+# history (root's merge refused, that history unchanged); restore after the target's names changed
+# case (replaced under the names they have); a generation as a merge source (refused).
+# Usage: history.sh CLI GENERATOR
+# shellcheck source=tests/realfault/common.sh
+source "$(dirname "$0")/common.sh"
+rf_init "$@"
+
+test_user schlagmerge-test stat
+small_merges
+H=.schlagmerge-verlauf
+verlauf() { timeout 60 "$cli" verlauf "$1" >"$2.out" 2>"$2.err"; }
+restore() { timeout 60 "$cli" restore "$1" "${@:3}" --yes >"$2.out" 2>"$2.err"; }
+newest() { local all=("$1/$H"/2*); echo "${all[-1]}"; }
+
+# --- Foreign company in the history. ---------------------------------------------------------
+T=$work/T
+put_state "$T" "$work/ref-E" "$work/ref-E0"
+merge "$work/Na" "$work/Nb" "$T" "$work/m1" || die "merge: $(cat "$work/m1.err")"
+echo x >"$T/$H/Thumbs.db"
+echo x >"$(newest "$T")/.DS_Store"
+mkdir "$T/$H/20000101-000000"
+verlauf "$T" "$work/v1" || fail "verlauf with company: exit $? $(cat "$work/v1.err")"
+for f in Thumbs.db .DS_Store; do
+  has_text "$work/v1.out" "$f" || fail "verlauf does not name $f: $(cat "$work/v1.out")"
+done
+has_text "$work/v1.out" "beschädigt: $T/$H/20000101-000000" ||
+  fail "verlauf does not name the empty folder: $(cat "$work/v1.out")"
+restore "$T" "$work/r1" 1 || fail "restore with company: exit $? $(cat "$work/r1.err")"
+expect earlier "$work/ref-E" "$work/ref-E0"
+check_state "restore with company" "$T" "$work/earlier.tar" "not the state before the merge"
+[ -e "$T/$H/Thumbs.db" ] || fail "a foreign file in the history was removed"
+
+# --- Root restores a generation holding a planted link. -----------------------------------------
+echo secret >"$work/secret" && chmod 600 "$work/secret"
+U=$work/U
+put_state "$U" "$work/ref-E" "$work/ref-E0"
+chown -R "$uid:$gid" "$U"
+(umask 022 && as_user timeout 60 "$cli" merge "$work/Na" "$work/Nb" "$U" --year 2009 --yes \
+  >"$work/m2.out" 2>"$work/m2.err") || die "user's merge: $(cat "$work/m2.err")"
+g=$(newest "$U")
+rm -f "$g/SCHL2009.DAT" && ln -s "$work/secret" "$g/SCHL2009.DAT"
+before=$(state "$U" | md5sum)
+restore "$U" "$work/r2" 1
+rc=$?
+[ $rc -ne 0 ] || fail "root restored a generation holding a link"
+[ "$(state "$U" | md5sum)" = "$before" ] || fail "the refused restore changed the folder"
+grep -rqs secret "$U" --exclude-dir="$H" && fail "the secret was read into the folder"
+has_text "$work/r2.err" "$g" || fail "the refusal does not name the generation: $(cat "$work/r2.err")"
+
+# --- Root merges into a folder whose history links to another user's. --------------------------
+V=$work/V W=$work/W
+put_state "$V" "$work/ref-E" "$work/ref-E0"
+put_state "$W" "$work/ref-E" "$work/ref-E0"
+merge "$work/Na" "$work/Nb" "$W" "$work/m3" || die "merge into W: $(cat "$work/m3.err")"
+chown -R "$uid:$gid" "$W"
+ln -s "$W/$H" "$V/$H"
+theirs=$(tar -C "$W/$H" -cf - --sort=name . | md5sum)
+state "$V" >"$work/V.tar"
+merge "$work/Na" "$work/Nb" "$V" "$work/m4"
+rc=$?
+[ $rc -ne 0 ] || fail "root merged through a history that is a link"
+[ "$(tar -C "$W/$H" -cf - --sort=name . | md5sum)" = "$theirs" ] || fail "the other user's history changed"
+check_unchanged "merge through a linked history" "$V" "$work/V.tar"
+has_text "$work/m4.out" "$V/$H" || fail "the refusal does not name the history: $(cat "$work/m4.out")"
+
+# --- Restore after the names changed case. ------------------------------------------------------
+C=$work/C
+put_state "$C" "$work/ref-E" "$work/ref-E0"
+merge "$work/Na" "$work/Nb" "$C" "$work/m5" || die "merge into C: $(cat "$work/m5.err")"
+# shellcheck disable=SC2018,SC2019 # the names fold only a to z, as the program's do
+for f in "$C"/*; do mv "$f" "$C/$(basename "$f" | tr 'A-Z' 'a-z')"; done
+restore "$C" "$work/r5" 1 || fail "restore after a case change: exit $? $(cat "$work/r5.err")"
+# shellcheck disable=SC2012,SC2018,SC2019
+[ "$(ls "$C" | tr 'A-Z' 'a-z' | sort | uniq -d)" = "" ] || fail "restore made names differing in case: $(ls "$C")"
+cmp -s "$C/schl2009.dat" "$work/ref-E/SCHL2009.DAT" || fail "restore did not bring back schl2009.dat"
+
+# --- A generation as a merge source. ------------------------------------------------------------
+g=$(newest "$W")
+merge "$g" "$work/Nb" "$work/X" "$work/m6"
+[ $? -eq 1 ] || fail "a generation was taken as a source"
+has_text "$work/m6.err" "gehört zum Verlauf" || fail "no reason given: $(cat "$work/m6.err")"
+finish
