@@ -615,7 +615,8 @@ TEST_F(CliTest, CheckTellsTheBytesPastTheLastWholeRecordOfEachYearFile) {
     const ProcessOutcome o = run({"check", q1, "--year", "2009", "--no"});
     EXPECT_EQ(o.status, 0) << name;
     EXPECT_EQ(o.out, path + ": " + std::to_string(tail) + " Bytes am Ende sind kein ganzer " +
-                         "Datensatz (" + std::to_string(recordSize) + " Bytes je Datensatz)\n");
+                         "Datensatz (" + std::to_string(recordSize) +
+                         " Bytes je Datensatz)\nGeprüft: nichts korrigiert\n");
     EXPECT_EQ(readBytes(path), cut) << name;
     writeBytes(path, whole);
   }

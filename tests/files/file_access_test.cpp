@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -139,17 +140,26 @@ TEST(FileAccess, AReplacedFileGoesBackToItsOwnerAndGroupAsFarAsAllowed) {
   struct Case {
     const char* name;
     bool ownerAllowed, groupAllowed;
+    mode_t old;
     std::size_t calls;
-    mode_t kept;
+    std::optional<mode_t> kept;  // none: refused, nothing changed
   };
   for (const Case c :
-       {Case{"as root", true, true, 1, 0640}, Case{"group only", false, true, 2, 0640},
-        Case{"neither", false, false, 2, 0600}}) {
+       {Case{"as root", true, true, 0640, 1, 0640}, Case{"group only", false, true, 0640, 2, 0640},
+        Case{"neither, others read", false, false, 0644, 2, 0604},
+        // Our own group would get the bits, the old one could no longer read.
+        Case{"neither, the group alone reads", false, false, 0640, 2, std::nullopt}}) {
     TempFolder tmp;
     writeBytes(tmp / "SCHL2009.DAT", Bytes(509, 1));
-    ASSERT_EQ(::chmod((tmp / "SCHL2009.DAT").c_str(), 0640), 0);
+    ASSERT_EQ(::chmod((tmp / "SCHL2009.DAT").c_str(), c.old), 0);
     {
       OwnedElsewhere fs(tmp / "SCHL2009.DAT", c.ownerAllowed, c.groupAllowed);
+      if (!c.kept) {
+        EXPECT_THROW(replaceWithBackup(tmp.path()), FileError) << c.name;
+        EXPECT_EQ(readBytes(tmp / "SCHL2009.DAT"), Bytes(509, 1)) << c.name;
+        EXPECT_FALSE(nameExists(tmp / "SCHL2009.bak")) << c.name;
+        continue;
+      }
       replaceWithBackup(tmp.path());
       // The data file and its backup, each asked for the owner first.
       ASSERT_EQ(fs.calls.size(), 2 * c.calls) << c.name;
@@ -160,8 +170,8 @@ TEST(FileAccess, AReplacedFileGoesBackToItsOwnerAndGroupAsFarAsAllowed) {
         EXPECT_EQ(fs.calls[1].second, OwnedElsewhere::kGroup) << c.name;
       }
     }
-    EXPECT_EQ(modeOf(tmp / "SCHL2009.DAT"), c.kept) << c.name;
-    EXPECT_EQ(modeOf(tmp / "SCHL2009.bak"), c.kept) << c.name;
+    EXPECT_EQ(modeOf(tmp / "SCHL2009.DAT"), *c.kept) << c.name;
+    EXPECT_EQ(modeOf(tmp / "SCHL2009.bak"), *c.kept) << c.name;
   }
 }
 

@@ -284,8 +284,12 @@ TEST_F(HistoryDialogTest, TellsAFolderWithoutHistoryABusyFolderAndADamagedState)
     view.inHistory = [&](HistoryDialogLogic& d) {
       opened = true;
       EXPECT_NE(d.note().find(expected), std::string::npos) << d.note();
-      EXPECT_FALSE(d.canRestore(d.firstRow()));
-      EXPECT_FALSE(d.Zurueckholen(d.firstRow()));
+      // A damaged state keeps its row and cannot be restored; the sound newer one still can.
+      const std::optional<std::size_t> row =
+          damaged.empty() ? d.firstRow() : std::optional<std::size_t>(1);
+      if (!damaged.empty()) EXPECT_TRUE(d.canRestore(0));
+      EXPECT_FALSE(d.canRestore(row));
+      EXPECT_FALSE(d.Zurueckholen(row));
     };
     const auto boxes = ui.boxes.size();
     logic.Button7Click();
