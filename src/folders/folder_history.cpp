@@ -205,7 +205,11 @@ std::string FolderHistory::begin(const HistoryNote& note, std::int64_t unixTime,
     Text problem = typeProblem(st, Type::Folder);
     if (problem.empty() && st.device != data.device)
       problem = Text("liegt auf einem anderen Dateisystem als der Ordner");
-    if (problem.empty() && st.owner != data.owner && st.owner != sys::currentUser())
+    // In a group's folder a member who may not give the history away made it; it is the
+    // group's as much as the folder is.
+    const bool groupsOwn =
+        st.group == data.group && (data.permissions & 020) != 0 && (st.permissions & 020) != 0;
+    if (problem.empty() && st.owner != data.owner && st.owner != sys::currentUser() && !groupsOwn)
       problem = Text("gehört einem anderen Benutzer als der Ordner");
     if (!problem.empty())
       throw HistoryRefused(pathText(path_) + " " + problem +

@@ -80,9 +80,13 @@ void FolderTransaction::settleEarlierSave() {
       return;
     }
   } catch (const FileError& e) {
-    throw FolderHalfSaved(failedName_, e.text());
+    // Where the journal is another user's, the way out is that user's next run.
+    throw FolderHalfSaved(failedName_.empty() ? kJournalName : failedName_,
+                          othersJournalText(journal, e.text()));
   }
-  if (!rollBack(*steps, changed)) throw FolderHalfSaved(failedName_, failedReason_);
+  if (!rollBack(*steps, changed))
+    throw FolderHalfSaved(failedName_.empty() ? kJournalName : failedName_,
+                          othersJournalText(journal, failedReason_));
   earlier_.end = EarlierSave::End::RolledBack;
   for (std::size_t i = 0; i < steps->size(); ++i)
     if (changed[i]) earlier_.changedSince.push_back((*steps)[i].target);

@@ -155,6 +155,16 @@ has_line "$work/blocked.out" "!!! Fehler beim Speichern von .schlagmerge.journal
   has_text "$work/blocked.out" "das Journal gehört $anna" ||
   fail "$label: the journal and its owner are not named: $(cat "$work/blocked.out")"
 chmod 0664 "$K/.schlagmerge.journal"
+# Readable now, but in a folder with the sticky bit ben may not remove what anna's run left: the
+# journal is still named with its owner, who can settle it.
+chmod +t "$K"
+merge_as "$ben" 022 "$K" "$work/sticky"
+rc=$?
+echo "$label, a sticky folder: exit $rc"
+[ $rc -eq 3 ] || fail "$label: exit $rc in a sticky folder: $(cat "$work/sticky.out")"
+has_text "$work/sticky.out" "das Journal gehört $anna" ||
+  fail "$label: the journal's owner is not named in a sticky folder: $(cat "$work/sticky.out")"
+chmod -t "$K"
 merge_as "$ben" 022 "$K" "$work/settled"
 rc=$?
 echo "$label, merged by $ben: exit $rc"
