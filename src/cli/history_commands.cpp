@@ -8,7 +8,8 @@
 int historyCommand(ProgramRun& run, const CliArguments& a, std::ostream& out, std::ostream&) {
   const std::string& folder = a.folders[0];
   if (!folderThere(run, folder)) return kExitNotDone;
-  const HistoryListing listing = listHistory(folder);
+  const HistoryListing listing =
+      listHistory(run, folder, [&out](const Text& line) { out << toUtf8(line) << '\n'; });
   if (!listing.failure.empty()) {
     run.ui().messageBox(BoxKind::Error, listing.failure, BoxButtons::Ok, 0);
     return kExitNotDone;

@@ -7,6 +7,7 @@
 #include "folder_restore.h"
 #include "history_texts.h"
 #include "load_texts.h"
+#include "year_save.h"
 
 namespace {
 
@@ -18,12 +19,28 @@ void tell(const ProtocolSink& protocol, const std::vector<Text>& lines) {
   for (const Text& line : lines) protocol(line);
 }
 
+// A killed run's save finishes its generation and prunes the oldest: settled before the history
+// is read, a restore finds the states the user was shown. Returns why it could not be.
+std::optional<Text> settleFirst(ProgramRun& run, const std::string& folder,
+                                const ProtocolSink& protocol) {
+  const SettledFolder settled =
+      settleInterruptedSave(DataFolder(folder), run.fieldData(), run.log());
+  tell(protocol, earlierSaveLines(settled.earlierRun, Text("im Ordner")));
+  if (settled.blocked) return pathText(settled.blocked->path) + " " + settled.blocked->reason;
+  return std::nullopt;
+}
+
 }  // namespace
 
-HistoryListing listHistory(const std::string& folder) {
+HistoryListing listHistory(ProgramRun& run, const std::string& folder,
+                           const ProtocolSink& protocol) {
   HistoryListing listing;
   if (!folderExists(folder)) {
     listing.failure = folderMissingText(folder);
+    return listing;
+  }
+  if (const auto blocked = settleFirst(run, folder, protocol)) {
+    listing.failure = *blocked;
     return listing;
   }
   const FolderHistory history(folder);
@@ -41,6 +58,12 @@ HistoryListing listHistory(const std::string& folder) {
 
 RestoreEnd runRestore(ProgramRun& run, const std::string& folder, std::size_t number, bool preview,
                       const ProtocolSink& protocol) {
+  // A dry run writes nothing, so it leaves an unfinished save for the real run to settle.
+  if (!preview)
+    if (const auto blocked = settleFirst(run, folder, protocol)) {
+      error(run, *blocked);
+      return RestoreEnd::Refused;
+    }
   const FolderHistory history(folder);
   std::optional<RestorePlan> plan;
   std::size_t known = 0;

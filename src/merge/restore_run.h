@@ -17,8 +17,11 @@ struct HistoryListing {
   // the history was read, also when it holds nothing.
   Text failure;
 };
-// The folder's history, read while the folder is held still: a save moves files into it.
-HistoryListing listHistory(const std::string& folder);
+// The folder's history, read while the folder is held still: a save moves files into it. A save
+// a killed run left unfinished is settled first (and told in the protocol), so that the list
+// is the one a restore then finds.
+HistoryListing listHistory(ProgramRun& run, const std::string& folder,
+                           const ProtocolSink& protocol);
 
 enum class RestoreEnd {
   Restored,

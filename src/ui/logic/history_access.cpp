@@ -19,8 +19,9 @@ std::optional<std::uint64_t> sizeOf(const FolderHistory& history, const HistoryG
 
 }  // namespace
 
-HistoryEntries readHistory(const std::string& folder) {
-  const HistoryListing listing = listHistory(folder);
+HistoryEntries readHistory(ProgramRun& run, const std::string& folder,
+                           const ProtocolSink& protocol) {
+  const HistoryListing listing = listHistory(run, folder, protocol);
   const FolderHistory history(folder);
   HistoryEntries read{{}, listing.failure};
   for (std::size_t i = 0; i < listing.generations.size(); ++i) {

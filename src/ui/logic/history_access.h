@@ -27,7 +27,8 @@ struct HistoryEntries {
   Text failure;                       // why none could be listed; empty when listed
 };
 
-HistoryEntries readHistory(const std::string& folder);
+HistoryEntries readHistory(ProgramRun& run, const std::string& folder,
+                           const ProtocolSink& protocol);
 
 // Asks, restores the state before generation `number` and tells it on the protocol.
 RestoreEnd restoreHistoryState(ProgramRun& run, const std::string& folder, std::size_t number,

@@ -25,7 +25,7 @@ const std::vector<std::string>& HistoryDialogLogic::columns() {
 
 HistoryDialogLogic::HistoryDialogLogic(ProgramRun& run, std::string folder, ProtocolSink protocol)
     : run_(run), folder_(std::move(folder)), protocol_(std::move(protocol)) {
-  HistoryEntries read = readHistory(folder_);
+  HistoryEntries read = readHistory(run_, folder_, protocol_);
   entries_ = std::move(read.entries);
   std::vector<std::string> damaged;
   for (const HistoryEntry& e : entries_) {
