@@ -175,6 +175,8 @@ has_text() {
   IFS= read -rd '' all <"$1"
   [[ $all == *"$2"* ]]
 }
+# sound_generations FILE: how many sound generations the verlauf listing in FILE names.
+sound_generations() { grep -cE '^ *[0-9]+  [0-9]{2}\.[0-9]{2}\.[0-9]{4} ' "$1"; }
 # last_lines FILE N: sets the array `last` to the file's last N lines (empty ones in front of a
 # shorter file).
 last_lines() {

@@ -4,7 +4,9 @@
 # theirs is removed); a generation holding a link to a root-only file that root is asked to
 # restore (refused, nothing read through it); a target whose history is a link to another user's
 # history (root's merge refused, that history unchanged); restore after the target's names changed
-# case (replaced under the names they have); a generation as a merge source (refused).
+# case (replaced under the names they have); a generation as a merge source (refused); a
+# generation of someone else that the folder's owner cannot read (named, the others listed and
+# merges go on).
 # Usage: history.sh CLI GENERATOR
 # shellcheck source=tests/realfault/common.sh
 source "$(dirname "$0")/common.sh"
@@ -15,6 +17,11 @@ small_merges
 H=.schlagmerge-verlauf
 verlauf() { timeout 60 "$cli" verlauf "$1" >"$2.out" 2>"$2.err"; }
 restore() { timeout 60 "$cli" restore "$1" "${@:3}" --yes >"$2.out" 2>"$2.err"; }
+# user_merge DIR OUT: the test user merges the N pair into DIR.
+user_merge() {
+  (umask 022 && as_user timeout 60 "$cli" merge "$work/Na" "$work/Nb" "$1" --year 2009 --yes \
+    >"$2.out" 2>"$2.err") || die "user's merge into $1: $(cat "$2.err")"
+}
 newest() { local all=("$1/$H"/2*); echo "${all[-1]}"; }
 
 # --- Foreign company in the history. ---------------------------------------------------------
@@ -40,8 +47,7 @@ echo secret >"$work/secret" && chmod 600 "$work/secret"
 U=$work/U
 put_state "$U" "$work/ref-E" "$work/ref-E0"
 chown -R "$uid:$gid" "$U"
-(umask 022 && as_user timeout 60 "$cli" merge "$work/Na" "$work/Nb" "$U" --year 2009 --yes \
-  >"$work/m2.out" 2>"$work/m2.err") || die "user's merge: $(cat "$work/m2.err")"
+user_merge "$U" "$work/m2"
 g=$(newest "$U")
 rm -f "$g/SCHL2009.DAT" && ln -s "$work/secret" "$g/SCHL2009.DAT"
 before=$(state "$U" | md5sum)
@@ -51,6 +57,28 @@ rc=$?
 [ "$(state "$U" | md5sum)" = "$before" ] || fail "the refused restore changed the folder"
 grep -rqs secret "$U" --exclude-dir="$H" && fail "the secret was read into the folder"
 has_text "$work/r2.err" "$g" || fail "the refusal does not name the generation: $(cat "$work/r2.err")"
+
+# --- A generation of someone else, readable only by them, in a user's history. ----------------
+# As a member of a shared folder with umask 077 leaves it: the owner cannot read it.
+O=$work/O
+put_state "$O" "$work/ref-E" "$work/ref-E0"
+chown -R "$uid:$gid" "$O"
+user_merge "$O" "$work/m7"
+user_merge "$O" "$work/m8"
+g=$(newest "$O")
+chown -R 0:0 "$g" && chmod 700 "$g"
+theirs=$(tar -C "$g" -cf - --sort=name . | md5sum)
+for run in before after; do
+  [ $run = after ] && user_merge "$O" "$work/m9"
+  as_user timeout 60 "$cli" verlauf "$O" >"$work/v-$run.out" 2>"$work/v-$run.err" ||
+    fail "verlauf $run a merge with someone else's generation: exit $? $(cat "$work/v-$run.err")"
+  has_text "$work/v-$run.out" "beschädigt: $g" || has_text "$work/v-$run.out" "unberührt: $g" ||
+    fail "verlauf $run a merge does not name $g: $(cat "$work/v-$run.out")"
+  want=1 && [ $run = after ] && want=2
+  [ "$(sound_generations "$work/v-$run.out")" = $want ] ||
+    fail "verlauf $run a merge does not list the $want sound generation(s): $(cat "$work/v-$run.out")"
+done
+[ "$(tar -C "$g" -cf - --sort=name . | md5sum)" = "$theirs" ] || fail "someone else's generation changed"
 
 # --- Root merges into a folder whose history links to another user's. --------------------------
 V=$work/V W=$work/W
