@@ -92,6 +92,14 @@ std::string formatTime(const std::tm& t, const char* format) {
   return std::string(buf, n);
 }
 
+// Whether a folder or file of the history is the data folder's to use: its owner's, ours, or,
+// in a group's folder that every member may write, the group's. Anything else was put there by
+// someone who may not write the folder's data, and must not come back into it.
+bool ownedWithFolder(const sys::Status& st, const sys::Status& data) {
+  return st.owner == data.owner || st.owner == sys::currentUser() ||
+         (st.group == data.group && (data.permissions & 020) != 0);
+}
+
 // Why a name of the history is no file or folder of ours to use; empty when it is one.
 Text typeProblem(const sys::Status& st, Type wanted) {
   if (st.type == wanted) return {};
@@ -120,6 +128,15 @@ HistoryGeneration FolderHistory::read(const std::string& generation) const {
     damaged.damage = problem;
     return damaged;
   }
+  sys::Status data;
+  if (sys::stat(dataFolder_.c_str(), data) != 0) {
+    damaged.damage = errnoText(errno);
+    return damaged;
+  }
+  if (!ownedWithFolder(st, data)) {
+    damaged.damage = Text("gehört einem anderen Benutzer als der Ordner");
+    return damaged;
+  }
   std::optional<HistoryGeneration> g;
   try {
     g = parseDescription(readInputFile(pathIn(folder, kDescriptionName), false), kDescriptionName);
@@ -142,6 +159,10 @@ HistoryGeneration FolderHistory::read(const std::string& generation) const {
     }
     if (const Text problem = typeProblem(file, Type::Regular); !problem.empty()) {
       g->damage = pathText(name) + " " + problem;
+      break;
+    }
+    if (!ownedWithFolder(file, data)) {
+      g->damage = pathText(name) + Text(" gehört einem anderen Benutzer als der Ordner");
       break;
     }
   }
@@ -205,11 +226,8 @@ std::string FolderHistory::begin(const HistoryNote& note, std::int64_t unixTime,
     Text problem = typeProblem(st, Type::Folder);
     if (problem.empty() && st.device != data.device)
       problem = Text("liegt auf einem anderen Dateisystem als der Ordner");
-    // In a group's folder a member who may not give the history away made it; it is the
-    // group's as much as the folder is.
-    const bool groupsOwn =
-        st.group == data.group && (data.permissions & 020) != 0 && (st.permissions & 020) != 0;
-    if (problem.empty() && st.owner != data.owner && st.owner != sys::currentUser() && !groupsOwn)
+    // In a group's folder a member who may not give the history away made it.
+    if (problem.empty() && !ownedWithFolder(st, data))
       problem = Text("gehört einem anderen Benutzer als der Ordner");
     if (!problem.empty())
       throw HistoryRefused(pathText(path_) + " " + problem +

@@ -6,7 +6,7 @@
 # history (root's merge refused, that history unchanged); restore after the target's names changed
 # case (replaced under the names they have); a generation as a merge source (refused); a
 # generation of someone else that the folder's owner cannot read (named, the others listed and
-# merges go on).
+# merges go on); a generation of another user in root's folder (named, not restored).
 # Usage: history.sh CLI GENERATOR
 # shellcheck source=tests/realfault/common.sh
 source "$(dirname "$0")/common.sh"
@@ -79,6 +79,21 @@ for run in before after; do
     fail "verlauf $run a merge does not list the $want sound generation(s): $(cat "$work/v-$run.out")"
 done
 [ "$(tar -C "$g" -cf - --sort=name . | md5sum)" = "$theirs" ] || fail "someone else's generation changed"
+
+# --- Root's folder holding a generation of another user: named, never restored. ---------------
+R=$work/R
+put_state "$R" "$work/ref-E" "$work/ref-E0"
+merge "$work/Na" "$work/Nb" "$R" "$work/m10" || die "merge into R: $(cat "$work/m10.err")"
+g=$(newest "$R")
+chown -R "$uid:$gid" "$g" && chmod 700 "$g"
+state "$R" >"$work/R.tar"
+verlauf "$R" "$work/v10" || fail "verlauf with a user's generation: exit $? $(cat "$work/v10.err")"
+has_text "$work/v10.out" "beschädigt: $g" ||
+  fail "root's verlauf does not name the user's generation: $(cat "$work/v10.out")"
+restore "$R" "$work/r10" 1
+[ $? -ne 0 ] || fail "root restored a generation another user made"
+check_unchanged "restore of a user's generation" "$R" "$work/R.tar"
+[ "$(stat -c %u "$R/SCHL2009.DAT")" = 0 ] || fail "root's data file went to another user"
 
 # --- Root merges into a folder whose history links to another user's. --------------------------
 V=$work/V W=$work/W
