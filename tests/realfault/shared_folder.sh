@@ -147,23 +147,21 @@ expect_modes "$label" "$K" "$(modes "$K" %U:%G | grep -v '^\.schlagmerge\.\(lock
   ".schlagmerge.lock $anna:$group 664" ".schlagmerge.journal $anna:$group 664"
 # The journal as an older run would have left it: the other member may not read it.
 chmod 0600 "$K/.schlagmerge.journal"
-merge_as "$ben" 022 "$K" "$work/blocked"
-rc=$?
-echo "$label, the journal 0600: exit $rc"
-[ $rc -eq 3 ] || fail "$label: exit $rc with a journal $ben may not read"
-has_line "$work/blocked.out" "!!! Fehler beim Speichern von .schlagmerge.journal !!!" &&
-  has_text "$work/blocked.out" "das Journal gehört $anna" ||
-  fail "$label: the journal and its owner are not named: $(cat "$work/blocked.out")"
+# blocked_by_journal WHY OUT: ben's merge into K stops at anna's journal, naming it and anna.
+blocked_by_journal() {
+  merge_as "$ben" 022 "$K" "$work/$2"
+  local rc=$?
+  echo "$label, $1: exit $rc"
+  [ $rc -eq 3 ] || fail "$label, $1: exit $rc: $(cat "$work/$2.out")"
+  has_line "$work/$2.out" "!!! Fehler beim Speichern von .schlagmerge.journal !!!" &&
+    has_text "$work/$2.out" "das Journal gehört $anna" ||
+    fail "$label, $1: the journal and its owner are not named: $(cat "$work/$2.out")"
+}
+blocked_by_journal "the journal 0600" blocked
 chmod 0664 "$K/.schlagmerge.journal"
-# Readable now, but in a folder with the sticky bit ben may not remove what anna's run left: the
-# journal is still named with its owner, who can settle it.
+# Readable now, but in a folder with the sticky bit ben may not remove what anna's run left.
 chmod +t "$K"
-merge_as "$ben" 022 "$K" "$work/sticky"
-rc=$?
-echo "$label, a sticky folder: exit $rc"
-[ $rc -eq 3 ] || fail "$label: exit $rc in a sticky folder: $(cat "$work/sticky.out")"
-has_text "$work/sticky.out" "das Journal gehört $anna" ||
-  fail "$label: the journal's owner is not named in a sticky folder: $(cat "$work/sticky.out")"
+blocked_by_journal "a sticky folder" sticky
 chmod -t "$K"
 merge_as "$ben" 022 "$K" "$work/settled"
 rc=$?
