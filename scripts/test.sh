@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test: once in the normal build and
 # once more built with AddressSanitizer and UndefinedBehaviorSanitizer (there without the
-# real-fault tests, which drive the program from outside and time their kills).
+# real-fault tests, which drive the program from outside and time their kills, and without the
+# crash replay into a full history: its 220,000 crash states run in the normal build, and under
+# the sanitizers they would take longer than all the other tests together).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -15,4 +17,4 @@ cmake --preset asan
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE realfault
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE realfault -E IntoAFullHistory

@@ -11,6 +11,7 @@
 #include "fixture_records.h"
 #include "folder_restore.h"
 #include "folder_transaction.h"
+#include "system_traits.h"
 #include "temp_folder.h"
 
 namespace {
@@ -135,6 +136,7 @@ TEST(FolderHistory, ADamagedGenerationIsNamedAndTheOthersStayUsable) {
        false},
   };
   for (const Case& c : cases) {
+    if (!kSymbolicLinks && std::string(c.reason) == "symbolische Verknüpfung") continue;
     TempFolder tmp;
     for (std::uint8_t n = 1; n <= 4; ++n) save(tmp.path(), {{"SCHL2009.DAT", patternBytes(9, n)}});
     FolderHistory history(tmp.path());
@@ -153,7 +155,7 @@ TEST(FolderHistory, ADamagedGenerationIsNamedAndTheOthersStayUsable) {
       EXPECT_THROW(planRestore(history, listed, 2), DamagedGeneration) << c.name;
     } else {
       EXPECT_EQ(history.foreignNames(),
-                std::vector<std::string>{history.path() + "/" + victim + "/Thumbs.db"});
+                std::vector<std::string>{history.filePath(victim, "Thumbs.db")});
     }
     // Enough saves to prune all but the newest ten sound ones.
     for (std::uint8_t n = 5; n <= 13; ++n) save(tmp.path(), {{"SCHL2009.DAT", patternBytes(9, n)}});

@@ -248,7 +248,8 @@ TEST_P(MergeCutOffTest, ToldInOneLineAndLeftOutOfTheTarget) {
 
   ASSERT_EQ(merge().end, MergeEnd::Written);
 
-  const std::string line = toUtf8(cutOffText(cut, c.tail, c.recordSize));
+  // The program names the file with the system's separator.
+  const std::string line = toUtf8(cutOffText(pathIn(q2, c.file), c.tail, c.recordSize));
   EXPECT_EQ(std::count(protocol.begin(), protocol.end(), line), 1) << line;
   EXPECT_EQ(protocol.back(), toUtf8(writtenLine(c.tail)));
   EXPECT_EQ(readBytes(file(ziel, c.file)).size(), 2 * c.recordSize);

@@ -5,8 +5,11 @@
 // the tests of those things run on POSIX systems and skip on Windows with the reason.
 #ifdef _WIN32
 inline constexpr bool kPermissionBits = false;
+// Wine makes no symbolic links ("Function not implemented").
+inline constexpr bool kSymbolicLinks = false;
 #define SKIP_ON_WINDOWS(reason) GTEST_SKIP() << "Windows: " << reason
 #else
 inline constexpr bool kPermissionBits = true;
+inline constexpr bool kSymbolicLinks = true;
 #define SKIP_ON_WINDOWS(reason) static_cast<void>(0)
 #endif
