@@ -167,7 +167,7 @@ TEST(FolderHistory, ADamagedGenerationIsNamedAndTheOthersStayUsable) {
     EXPECT_EQ(readBytes(tmp / "SCHL2009.DAT"), patternBytes(9, 13)) << c.name;
     if (!*c.reason) {
       EXPECT_EQ(history.foreignNames(),
-                std::vector<std::string>{history.path() + "/" + victim + ".weg/Thumbs.db"})
+                std::vector<std::string>{history.filePath(victim + ".weg", "Thumbs.db")})
           << c.name;
     }
   }
