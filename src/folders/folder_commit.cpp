@@ -214,7 +214,7 @@ void FolderTransaction::keepInHistory(const std::vector<JournalStep>& steps, boo
   failedName_ = FolderHistory::kFolderName;
   if (done || keptAny) {
     sealed_ = history.seal(generation_);
-    history.prune();
+    history.prune(sealed_);
   } else {
     history.discard(generation_);
   }

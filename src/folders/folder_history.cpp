@@ -331,10 +331,16 @@ void FolderHistory::clear(const std::string& folderName) noexcept {
   removeEmptyFolder(folder);
 }
 
-void FolderHistory::prune() noexcept {
+void FolderHistory::prune(const std::string& keep) noexcept {
   try {
     std::size_t sound = 0;
     for (const HistoryGeneration& g : generations()) {
+      // The generation just made holds what its save replaced, whatever that was (a link among
+      // it shows it damaged): it is never what pruning makes room for.
+      if (g.name == keep) {
+        if (!g.damaged()) ++sound;
+        continue;
+      }
       if (!g.damaged() && ++sound <= kKept) continue;
       if (g.damaged()) {
         // Only what is certainly ours goes: a folder holding nothing but our own files.

@@ -73,9 +73,10 @@ class FolderHistory {
   std::string current(const std::string& generation) const;
   // Gives the generation its final name (the name it has, when it was given already). Throws.
   std::string seal(const std::string& generation);
-  // Drops the oldest sound generations beyond kKept and damaged ones that hold nothing but ours.
+  // Drops the oldest sound generations beyond kKept and damaged ones that hold nothing but ours,
+  // never `keep`, the generation just made.
   // Never throws; what cannot be removed now is removed by a later save.
-  void prune() noexcept;
+  void prune(const std::string& keep) noexcept;
   // Removes a generation a save taken back had begun. Never throws.
   void discard(const std::string& generation) noexcept;
   // Without a journal: an unfinished generation holding files is finished, one holding none is
