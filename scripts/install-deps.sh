@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev xvfb xauth fonts-dejavu-core fonts-liberation2
   clang libclang-rt-14-dev time strace e2fsprogs
-  libacl1-dev acl attr
+  libacl1-dev acl attr libssl-dev
 )
 case "${1:-}" in
   "") ;;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "content_hash.h"
 #include "file_error.h"
 #include "file_seam.h"
 #include "path_rules.h"
@@ -121,16 +122,79 @@ std::string readInputFile(const std::string& path, bool followLinks) {
   return data;
 }
 
+namespace {
+// Reads exactly n bytes; false where the file ends before or a read fails.
+bool readWhole(int fd, char* p, std::size_t n) {
+  while (n > 0) {
+    const ssize_t got = sys::read(fd, p, n);
+    if (got <= 0) return false;
+    p += got;
+    n -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+}  // namespace
+
+std::string inputHash(const OpenedInput& in) {
+  ContentHash hash;
+  std::vector<char> buf(static_cast<std::size_t>(std::min<std::uint64_t>(in.length, 1 << 20)));
+  std::uint64_t left = in.length;
+  while (left > 0) {
+    const ssize_t n = sys::read(
+        in.fd, buf.data(), static_cast<std::size_t>(std::min<std::uint64_t>(left, buf.size())));
+    if (n < 0) throwErrno();
+    if (n == 0) throw FileError(readPastEndText());
+    hash.add(buf.data(), static_cast<std::size_t>(n));
+    left -= static_cast<std::uint64_t>(n);
+  }
+  return hash.hex();
+}
+
+std::string fileHash(const std::string& path) {
+  const OpenedInput in = openInput(path, false);
+  try {
+    std::string hex = inputHash(in);
+    sys::closeQuietly(in.fd);
+    return hex;
+  } catch (...) {
+    sys::closeQuietly(in.fd);
+    throw;
+  }
+}
+
 bool sameContent(const std::string& a, const std::string& b) {
   const auto first = nameStamp(a), second = nameStamp(b);
   if (!first || !second) return false;
   if (first->id == second->id) return true;
   if (first->size != second->size) return false;
+  // In blocks: the files may be as large as the data.
+  int fdA = -1, fdB = -1;
+  bool same = false;
   try {
-    return readInputFile(a, false) == readInputFile(b, false);
+    const OpenedInput inA = openInput(a, false);
+    fdA = inA.fd;
+    const OpenedInput inB = openInput(b, false);
+    fdB = inB.fd;
+    if (inA.length == inB.length) {
+      std::vector<char> bufA(
+          static_cast<std::size_t>(std::min<std::uint64_t>(inA.length, 1 << 20)));
+      std::vector<char> bufB(bufA.size());
+      std::uint64_t left = inA.length;
+      same = true;
+      while (same && left > 0) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, bufA.size()));
+        same = readWhole(fdA, bufA.data(), want) && readWhole(fdB, bufB.data(), want) &&
+               std::equal(bufA.begin(), bufA.begin() + static_cast<std::ptrdiff_t>(want),
+                          bufB.begin());
+        left -= want;
+      }
+    }
   } catch (const FileError&) {
-    return false;
+    same = false;
   }
+  if (fdA >= 0) sys::closeQuietly(fdA);
+  if (fdB >= 0) sys::closeQuietly(fdB);
+  return same;
 }
 
 std::vector<std::string> listFolderNames(const std::string& folder) {

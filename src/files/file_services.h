@@ -67,6 +67,11 @@ OpenedInput openInput(const std::string& path, bool followLinks = true);
 // The whole content of an input file, read as openInput opens it; throws FileError.
 std::string readInputFile(const std::string& path, bool followLinks = true);
 
+// The content hash (64 hex digits, see ContentHash) of an open input, read from where it stands
+// to its length; of the regular file a name holds, never through a link. Throw FileError.
+std::string inputHash(const OpenedInput& in);
+std::string fileHash(const std::string& path);
+
 // Whether two names hold the same content: one file under both (links not followed), or two
 // regular files of the same bytes. False where either cannot be read.
 bool sameContent(const std::string& a, const std::string& b);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "file_error.h"
@@ -27,11 +28,18 @@ const char* const kTempMarker = ".tmp-";
 using Type = sys::Status::Type;
 }  // namespace
 
-TempFile::TempFile(const std::string& finalPath, const std::string& accessFrom,
-                   mode_t newFileLimit) {
+namespace {
+// A temporary name for finalPath without its six last characters.
+std::string temporaryStem(const std::string& finalPath) {
   const std::string name = fileNameOf(finalPath);
   const std::string own = name.rfind(kOwnNamePrefix, 0) == 0 ? name : kOwnNamePrefix + ("-" + name);
-  std::string pattern = pathIn(folderOf(finalPath), own + kTempMarker + "XXXXXX");
+  return pathIn(folderOf(finalPath), own + kTempMarker);
+}
+}  // namespace
+
+TempFile::TempFile(const std::string& finalPath, const std::string& accessFrom,
+                   mode_t newFileLimit) {
+  std::string pattern = temporaryStem(finalPath) + "XXXXXX";
   fd_ = sys::mkstemp(pattern.data());
   if (fd_ < 0) throwErrno();
   path_ = pattern;
@@ -259,4 +267,16 @@ void linkOrCopy(const std::string& from, const std::string& to, bool followLinks
     throw;
   }
   sys::closeQuietly(in.fd);
+}
+
+std::string linkAsTemporary(const std::string& from, const std::string& finalPath) {
+  const std::string stem = temporaryStem(finalPath);
+  for (int n = 0;; ++n) {
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "link%02d", n % 100);
+    const std::string to = stem + tail;
+    if (sys::link(from.c_str(), to.c_str()) == 0) return to;
+    // Another name of ours from a link before: under the folder's lock nobody else makes these.
+    if (errno != EEXIST || n >= 99) throwErrno();
+  }
 }

@@ -91,3 +91,8 @@ void copyFile(const std::string& from, const std::string& to);
 // A second name `to` for the regular file `from`, or where the file system has no hard links a
 // copy of it with its owner and bits, whole before it has its name. Throws FileError.
 void linkOrCopy(const std::string& from, const std::string& to, bool followLinks);
+
+// Another name for the regular file `from` under a temporary name beside finalPath (see
+// TempFile), for the caller to answer for. Throws FileError, also where the file system makes no
+// links.
+std::string linkAsTemporary(const std::string& from, const std::string& finalPath);

@@ -67,14 +67,18 @@ void FolderTransaction::prepareReplacements() {
 void FolderTransaction::beginHistory() {
   if (!note_) return;
   std::vector<std::string> kept, absent;
+  // What each replaced file holds, recorded with it: a restore brings back only those bytes.
+  std::map<std::string, std::string> hashes;
   for (const JournalStep& s : steps_) {
-    if (!s.keep.empty())
+    if (!s.keep.empty()) {
       kept.push_back(s.target);
-    else if (s.kind != Kind::Remove)
+      if (std::string hash = hashOf(path(s.keep)); !hash.empty()) hashes[s.target] = hash;
+    } else if (s.kind != Kind::Remove) {
       absent.push_back(s.target);
+    }
   }
   failedName_ = FolderHistory::kFolderName;
-  generation_ = FolderHistory(folder_).begin(*note_, std::time(nullptr), kept, absent);
+  generation_ = FolderHistory(folder_).begin(*note_, std::time(nullptr), kept, absent, hashes);
   failedName_.clear();
 }
 
@@ -208,7 +212,8 @@ void FolderTransaction::keepInHistory(const std::vector<JournalStep>& steps, boo
       continue;
     }
     failedName_ = FolderHistory::kFolderName;
-    history.take(generation_, keep, s.target);
+    // A content the history keeps already is kept once.
+    history.take(generation_, keep, s.target, keptAlready(keep));
     keptAny = true;
   }
   failedName_ = FolderHistory::kFolderName;
@@ -229,6 +234,7 @@ void FolderTransaction::commit() {
   try {
     // The staged names reach the disk before the second names are made, so that a crash leaves
     // the folder in few different states, each of them harmless.
+    makeBackups();
     syncFolder(folder_);
     prepareReplacements();
     beginHistory();
@@ -242,6 +248,7 @@ void FolderTransaction::commit() {
   journalWritten_ = true;
   for (auto& temp : temps_) temp->release();
   temps_.clear();
+  linked_.clear();
   try {
     syncFolder(folder_);
   } catch (...) {

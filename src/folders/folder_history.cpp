@@ -215,7 +215,8 @@ std::vector<std::string> FolderHistory::foreignNames() const {
 
 std::string FolderHistory::begin(const HistoryNote& note, std::int64_t unixTime,
                                  const std::vector<std::string>& kept,
-                                 const std::vector<std::string>& absent) {
+                                 const std::vector<std::string>& absent,
+                                 const std::map<std::string, std::string>& hashes) {
   // The history holds copies of the folder's data: nobody may reach it who may not reach them,
   // and nothing of it may lead anywhere else.
   sys::Status data;
@@ -252,7 +253,8 @@ std::string FolderHistory::begin(const HistoryNote& note, std::int64_t unixTime,
   const std::string folder = pathIn(path_, generation);
   if (sys::mkdir(folder.c_str(), mode) != 0) throwErrno();
   giveToOwnerOf(folder, data);
-  HistoryGeneration g{generation, formatTime(local, "%Y-%m-%d %H:%M:%S"), note, kept, absent};
+  HistoryGeneration g{generation, formatTime(local, "%Y-%m-%d %H:%M:%S"), note, kept, hashes,
+                      absent};
   const std::string text = describe(g);
   TempFile description(pathIn(folder, kDescriptionName), {});
   description.write(text.data(), text.size());
@@ -270,25 +272,90 @@ bool FolderHistory::holds(const std::string& generation, const std::string& name
 }
 
 void FolderHistory::take(const std::string& generation, const std::string& from,
-                         const std::string& name) {
+                         const std::string& name, const std::string& same) {
   const std::string to = filePath(generation, name);
   if (!nameExists(from)) return;  // taken before
   if (nameExists(to)) {
-    // A crash between the two steps below: the file is here already.
+    // A crash between the two steps of a link below: the file is here already.
     if (!holds(generation, name, from)) throw FileError(pathText(to) + ": " + errnoText(EEXIST));
-  } else {
-    // A kept file is data, never a program to run with its owner's rights.
-    const int fd = sys::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
-    if (fd >= 0) {
-      sys::Status st;
-      if (sys::fstat(fd, st) == 0 && (st.permissions & 07000) != 0)
-        sys::fchmod(fd, st.permissions & 0777);
-      sys::closeQuietly(fd);
-    }
-    linkOrCopy(from, to, false);
-    syncFolder(pathIn(path_, generation));
+    deleteFile(from);
+    return;
   }
-  deleteFile(from);
+  if (!same.empty() && sys::link(same.c_str(), to.c_str()) == 0) {
+    // The content is kept once, under one more name; that name is on the disk before `from` goes.
+    syncFolder(pathIn(path_, generation));
+    deleteFile(from);
+    return;
+  }
+  // A kept file is data, never a program to run with its owner's rights.
+  const int fd = sys::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+  if (fd >= 0) {
+    sys::Status st;
+    if (sys::fstat(fd, st) == 0 && (st.permissions & 07000) != 0)
+      sys::fchmod(fd, st.permissions & 0777);
+    sys::closeQuietly(fd);
+  }
+  // One rename: whenever a crash comes, the file is under one of the two names.
+  renameFile(from, to);
+}
+
+std::string FolderHistory::keptContent(const std::vector<HistoryGeneration>& generations,
+                                       const std::string& hash, const std::string& from) const {
+  if (hash.empty()) return {};
+  for (const HistoryGeneration& g : generations) {
+    if (g.damaged()) continue;
+    for (const auto& [name, kept] : g.hashes)
+      if (kept == hash && sameContent(filePath(g.name, name), from)) return filePath(g.name, name);
+  }
+  return {};
+}
+
+bool FolderHistory::belongsHere(const sys::Status& st) const {
+  sys::Status data;
+  return sys::stat(dataFolder_.c_str(), data) == 0 && ownedWithFolder(st, data);
+}
+
+std::optional<HistoryGeneration> FolderHistory::described(const std::string& generation) const {
+  try {
+    return parseDescription(
+        readInputFile(pathIn(pathIn(path_, generation), kDescriptionName), false),
+        kDescriptionName);
+  } catch (const FileError&) {
+    return std::nullopt;
+  }
+}
+
+FolderHistory::Size FolderHistory::size(const std::vector<HistoryGeneration>& generations) const {
+  Size size;
+  for (const HistoryGeneration& g : generations) {
+    std::uint64_t bytes = 0;
+    for (const std::string& name : g.kept) {
+      sys::Status st;
+      if (sys::lstat(filePath(g.name, name).c_str(), st) == 0) bytes += st.size;
+    }
+    size.generations.push_back(bytes);
+  }
+  // A content kept by several generations (or by a generation and a backup) is on the disk once.
+  std::set<std::pair<std::uint64_t, std::uint64_t>> counted;
+  const auto count = [&](const std::string& path) {
+    sys::Status st;
+    if (sys::lstat(path.c_str(), st) != 0 || st.type != Type::Regular) return;
+    if (counted.insert({st.device, st.inode}).second) size.total += st.size;
+  };
+  std::vector<std::string> folders;
+  if (sys::listFolder(path_.c_str(), folders) != 0) return size;
+  for (const std::string& folder : folders) {
+    sys::Status st;
+    std::vector<std::string> names;
+    // Nothing through a link: what lies elsewhere is not the history's.
+    if (sys::lstat(pathIn(path_, folder).c_str(), st) != 0 || st.type != Type::Folder ||
+        sys::listFolder(pathIn(path_, folder).c_str(), names) != 0) {
+      count(pathIn(path_, folder));
+      continue;
+    }
+    for (const std::string& name : names) count(filePath(folder, name));
+  }
+  return size;
 }
 
 std::string FolderHistory::current(const std::string& generation) const {
@@ -314,12 +381,7 @@ void FolderHistory::clear(const std::string& folderName) noexcept {
   std::vector<std::string> names;
   if (sys::listFolder(folder.c_str(), names) != 0) return;
   std::set<std::string> kept;
-  try {
-    if (const auto g = parseDescription(readInputFile(pathIn(folder, kDescriptionName), false),
-                                        kDescriptionName))
-      kept.insert(g->kept.begin(), g->kept.end());
-  } catch (const FileError&) {
-  }
+  if (const auto g = described(folderName)) kept.insert(g->kept.begin(), g->kept.end());
   bool description = false;
   for (const std::string& name : names) {
     if (name == kDescriptionName)

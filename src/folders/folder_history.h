@@ -1,12 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "file_error.h"
 #include "text.h"
+
+namespace sys {
+struct Status;
+}
 
 // What a save was for, as the history names it.
 enum class SaveOccasion { Merge, Correction, Restore };
@@ -23,7 +28,10 @@ struct HistoryGeneration {
   std::string name;  // the generation's folder in the history folder
   std::string time;  // "YYYY-MM-DD HH:MM:SS", local time of the save
   HistoryNote note;
-  std::vector<std::string> kept;    // files of the generation, by their name in the data folder
+  std::vector<std::string> kept;  // files of the generation, by their name in the data folder
+  // The content hash of each kept file as it was kept (see ContentHash); a generation made before
+  // hashes were recorded has none.
+  std::map<std::string, std::string> hashes;
   std::vector<std::string> absent;  // names the save made where there was no file
   // Why the generation cannot be restored (empty for a sound one); then only its name is known.
   Text damage{};
@@ -60,12 +68,26 @@ class FolderHistory {
   // Begins a generation for a save about to be committed: its folder, marked unfinished, with
   // the description of what it will hold. Returns its name. Throws HistoryRefused where the
   // history is not ours to write, FileError otherwise.
+  // hashes: the content hash of each kept file, where it could be taken.
   std::string begin(const HistoryNote& note, std::int64_t unixTime,
-                    const std::vector<std::string>& kept, const std::vector<std::string>& absent);
+                    const std::vector<std::string>& kept, const std::vector<std::string>& absent,
+                    const std::map<std::string, std::string>& hashes = {});
+  // What a generation's description says it holds (also of an unfinished one); nothing where it
+  // cannot be read whole.
+  std::optional<HistoryGeneration> described(const std::string& generation) const;
   // Takes a file of the data folder (`from`, a second name of ours) into the generation under
-  // `name`: the generation's name is on the disk before `from` goes, so that a crash leaves the
-  // file under one name or both, never under none. Done already is done. Throws FileError.
-  void take(const std::string& generation, const std::string& from, const std::string& name);
+  // `name`, by its rename, or where `same` (a file of the history found to hold the same bytes)
+  // is given by another name of that file, so that each content is kept once. The generation's
+  // name is on the disk before `from` goes, so that a crash leaves the file under one name or
+  // both, never under none. Done already is done. Never a copy. Throws FileError.
+  void take(const std::string& generation, const std::string& from, const std::string& name,
+            const std::string& same = {});
+  // A file of a sound generation among `generations` that holds what `from` holds: its recorded
+  // hash is `hash` and its bytes are those of `from`. "" when the history keeps no such content.
+  std::string keptContent(const std::vector<HistoryGeneration>& generations,
+                          const std::string& hash, const std::string& from) const;
+  // Whether a file or folder of the history is the data folder's to use (see ownedWithFolder).
+  bool belongsHere(const sys::Status& st) const;
   // Whether the generation holds `name` as the file `from` (the same file, or the same bytes).
   bool holds(const std::string& generation, const std::string& name, const std::string& from) const;
   // The name under which a generation begun as `generation` is there now: unfinished, or
@@ -82,6 +104,15 @@ class FolderHistory {
   // Without a journal: an unfinished generation holding files is finished, one holding none is
   // removed, and what a cut-off pruning left is removed. Nothing of anyone else. Never throws.
   void tidy() noexcept;
+
+  // What the history takes on the disk: the bytes of the files each generation of the list keeps
+  // (in its order), and of every file in the history folder, each file once however many names
+  // it has there.
+  struct Size {
+    std::vector<std::uint64_t> generations;
+    std::uint64_t total = 0;
+  };
+  Size size(const std::vector<HistoryGeneration>& generations) const;
 
   // The path of a file of a generation.
   std::string filePath(const std::string& generation, const std::string& name) const;

@@ -13,8 +13,10 @@
 // no file at all.
 struct RestorePlan {
   struct Item {
-    std::string name;  // in the data folder
-    std::string from;  // the history's file that goes back; "" where the name held no file
+    std::string name;        // in the data folder
+    std::string from;        // the history's file that goes back; "" where the name held no file
+    std::string generation;  // the generation that keeps it
+    std::string hash;        // its content's hash as it was kept; "" where none was recorded
   };
   HistoryGeneration generation;  // the one whose state comes back
   std::vector<Item> items;       // in the order of the names
@@ -37,6 +39,9 @@ std::optional<RestorePlan> planRestore(const FolderHistory& history,
                                        std::size_t number);
 
 // Stages the plan into the folder's transaction, which keeps what it replaces as a new
-// generation; each file under the name the folder has for it in any case. Throws FileError
-// (NameClash where two names differ only in case).
+// generation; each file under the name the folder has for it in any case, with the owner, group,
+// bits and extended access of the file it replaces, and only where its content differs from what
+// the folder holds. A file of the history is used only as a regular file of the folder's owner
+// (never through a link) holding the bytes recorded when it was kept. Throws DamagedGeneration
+// naming a file that is not, FileError otherwise (NameClash where two names differ only in case).
 void stageRestore(FolderTransaction& tx, const RestorePlan& plan);

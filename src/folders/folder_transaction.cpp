@@ -1,5 +1,6 @@
 #include "folder_transaction.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
@@ -31,6 +32,7 @@ FolderTransaction::~FolderTransaction() {
     // Before the journal a second name is only another name of a file still in its place.
     for (const JournalStep& s : steps_)
       if (!s.keep.empty()) sys::unlinkQuietly(path(s.keep).c_str());
+    for (const std::string& name : linked_) sys::unlinkQuietly(name.c_str());
     // Also a generation cut off while it was begun; before a journal none holds a file.
     if (note_) FolderHistory(folder_).tidy();
   }
@@ -140,33 +142,125 @@ void FolderTransaction::stageFile(const std::string& name, const void* data, std
 void FolderTransaction::stageCopy(const std::string& name, const std::string& copyName) {
   if (fileseam::shouldFail(FileOp::Copy, path(name).c_str())) throwErrno();
   checkTarget(copyName, false);
+  sys::Status st;
+  if (sys::lstat(path(name).c_str(), st) == 0 && st.type == Type::Regular) {
+    // Made at the commit, once the files are known to be as they were read.
+    backups_.push_back(steps_.size());
+    steps_.push_back({Kind::Copy, copyName, {}, name, {}, {}, {}});
+    return;
+  }
   stageCopied(path(name), copyName, Kind::Copy, name);
 }
 
-void FolderTransaction::stageFileCopy(const std::string& from, const std::string& name) {
+void FolderTransaction::stageFileCopy(const OpenedInput& in, const std::string& from,
+                                      const std::string& name) {
   if (fileseam::shouldFail(FileOp::Copy, from.c_str())) throwErrno();
   checkTarget(name, true);
-  stageCopied(from, name, Kind::Replace, {});
+  if (sys::lseek(in.fd, 0, SEEK_SET) != 0) throwErrno();
+  steps_.push_back(
+      copiedFrom(in, nameExists(path(name)) ? path(name) : from, name, Kind::Replace, {}));
 }
 
 void FolderTransaction::stageCopied(const std::string& from, const std::string& name, Kind kind,
                                     const std::string& copyOf) {
-  // A file of the history is ours: a link there leads somewhere nobody asked for.
-  const OpenedInput in = openInput(from, kind == Kind::Copy);
+  steps_.push_back(copied(from, name, kind, copyOf));
+}
+
+JournalStep FolderTransaction::copied(const std::string& from, const std::string& name, Kind kind,
+                                      const std::string& copyOf) {
+  const OpenedInput in = openInput(from, true);
   try {
-    auto temp = std::make_unique<TempFile>(path(name), from);
-    noteAccess(name, *temp);
-    copyInto(in.fd, in.length, *temp);
-    temp->finish();
-    steps_.push_back(
-        {kind, name, fileNameOf(temp->path()), copyOf, {}, {}, nameStamp(temp->path())});
-    temps_.push_back(std::move(temp));
+    JournalStep step = copiedFrom(in, from, name, kind, copyOf);
+    // Read to the length it had; a failing close of an input loses nothing.
+    sys::closeQuietly(in.fd);
+    return step;
   } catch (...) {
     sys::closeQuietly(in.fd);
     throw;
   }
-  // Read to the length it had; a failing close of an input loses nothing.
-  sys::closeQuietly(in.fd);
+}
+
+JournalStep FolderTransaction::copiedFrom(const OpenedInput& in, const std::string& accessFrom,
+                                          const std::string& name, Kind kind,
+                                          const std::string& copyOf) {
+  auto temp = std::make_unique<TempFile>(path(name), accessFrom);
+  noteAccess(name, *temp);
+  copyInto(in.fd, in.length, *temp);
+  temp->finish();
+  JournalStep step{kind, name, fileNameOf(temp->path()), copyOf, {}, {}, nameStamp(temp->path())};
+  temps_.push_back(std::move(temp));
+  return step;
+}
+
+bool FolderTransaction::replaces(const std::string& name) const {
+  return std::any_of(steps_.begin(), steps_.end(), [&](const JournalStep& s) {
+    return s.target == name && (s.kind == Kind::Replace || s.kind == Kind::Remove);
+  });
+}
+
+std::string FolderTransaction::hashOf(const std::string& file) {
+  sys::Status st;
+  if (sys::lstat(file.c_str(), st) != 0 || st.type != Type::Regular) return {};
+  const Identity id{st.device, st.inode};
+  if (const auto known = hashes_.find(id); known != hashes_.end()) return known->second;
+  std::string hash;
+  try {
+    hash = fileHash(file);
+  } catch (const FileError&) {
+  }
+  return hashes_[id] = hash;
+}
+
+std::string FolderTransaction::keptAlready(const std::string& file) {
+  sys::Status st;
+  if (sys::lstat(file.c_str(), st) != 0 || st.type != Type::Regular) return {};
+  const Identity id{st.device, st.inode};
+  if (const auto known = keptAs_.find(id); known != keptAs_.end()) return known->second;
+  const FolderHistory history(folder_);
+  if (!known_) {
+    try {
+      known_ = history.generations();
+    } catch (const FileError&) {
+      known_.emplace();
+    }
+  }
+  return keptAs_[id] = history.keptContent(*known_, hashOf(file), file);
+}
+
+// A backup holds what the file held before the save replaced it: the content that the history
+// keeps as well. So it is another name of that content where the history has it (with the
+// file's owner and bits) or the file itself is replaced (it leaves the folder's data with this
+// commit): never another name of a file that stays in place, which other programs edit there.
+// Where the file system has no links, a copy.
+void FolderTransaction::makeBackups() {
+  for (const std::size_t i : backups_) {
+    JournalStep& s = steps_[i];
+    const std::string live = path(s.copyOf);
+    failedName_ = s.target;
+    std::string from;
+    sys::Status now, kept;
+    // Without a history nothing needs the hash.
+    const std::string same = note_ ? keptAlready(live) : std::string();
+    if (!same.empty() && sys::lstat(live.c_str(), now) == 0 &&
+        sys::lstat(same.c_str(), kept) == 0 && kept.owner == now.owner && kept.group == now.group &&
+        kept.permissions == now.permissions)
+      from = same;
+    else if (replaces(s.copyOf))
+      from = live;
+    if (!from.empty()) {
+      try {
+        const std::string temp = linkAsTemporary(from, path(s.target));
+        linked_.push_back(temp);
+        s.temp = fileNameOf(temp);
+        s.staged = nameStamp(temp);
+        continue;
+      } catch (const FileError&) {
+      }
+    }
+    s = copied(live, s.target, Kind::Copy, s.copyOf);
+  }
+  backups_.clear();
+  failedName_.clear();
 }
 
 void FolderTransaction::noteAccess(const std::string& name, const TempFile& temp) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,9 +111,10 @@ class FolderTransaction : public FolderWrites {
                  mode_t newFileLimit) override;
   void stageCopy(const std::string& name, const std::string& copyName) override;
   void stageRemoval(const std::string& name) override;
-  // New content for a file of the folder: a copy of the regular file `from` (any path), with its
-  // permission bits.
-  void stageFileCopy(const std::string& from, const std::string& name);
+  // New content for a file of the folder: a copy of the regular file `from` (any path), opened
+  // as `in` and read from its start. A file it replaces lends it its owner, group, permission
+  // bits and extended access, as a staged file takes them; a new file takes those of `from`.
+  void stageFileCopy(const OpenedInput& in, const std::string& from, const std::string& name);
   // The commit fails, with nothing changed, unless the file is still as it was seen then.
   void expectUnchanged(const std::string& name, const std::optional<FileStamp>& seen);
   // The files the commit replaces or removes are kept as a generation of the folder's history.
@@ -141,6 +144,21 @@ class FolderTransaction : public FolderWrites {
   // Stages a copy of the regular file `from` under `name`.
   void stageCopied(const std::string& from, const std::string& name, JournalStep::Kind kind,
                    const std::string& copyOf);
+  JournalStep copied(const std::string& from, const std::string& name, JournalStep::Kind kind,
+                     const std::string& copyOf);
+  // A copy of the open input under `name` taking its access from the file `accessFrom`.
+  JournalStep copiedFrom(const OpenedInput& in, const std::string& accessFrom,
+                         const std::string& name, JournalStep::Kind kind,
+                         const std::string& copyOf);
+  // The backup copies staged to be made at the commit: other names of the content where that is
+  // safe, copies where not.
+  void makeBackups();
+  // Whether the commit replaces or removes the file `name`.
+  bool replaces(const std::string& name) const;
+  // The content hash of a regular file (no link), taken once per file; "" where it cannot be.
+  std::string hashOf(const std::string& file);
+  // A file of the history that holds the bytes of the regular file `file`; "" for none.
+  std::string keptAlready(const std::string& file);
   void checkExpectations();
   void prepareReplacements();
   void beginHistory();
@@ -170,4 +188,14 @@ class FolderTransaction : public FolderWrites {
   std::string failedName_;
   Text failedReason_;
   std::vector<std::pair<std::string, Text>> accessNotes_;
+  // The steps of backups to be made at the commit, and the names made for them so far that no
+  // journal names yet.
+  std::vector<std::size_t> backups_;
+  std::vector<std::string> linked_;
+  // By a file's identity (device, inode): its content hash, and the file of the history that
+  // holds the same bytes ("" for none); the history's generations as the commit found them.
+  using Identity = std::pair<std::uint64_t, std::uint64_t>;
+  std::map<Identity, std::string> hashes_;
+  std::map<Identity, std::string> keptAs_;
+  std::optional<std::vector<HistoryGeneration>> known_;
 };

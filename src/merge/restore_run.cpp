@@ -117,6 +117,10 @@ RestoreEnd runRestore(ProgramRun& run, const std::string& folder, std::size_t nu
     }
     stageRestore(*tx, *now);
     tx->commit();
+  } catch (const DamagedGeneration& e) {
+    // Found while staging, before anything was written.
+    error(run, e.text());
+    return RestoreEnd::Refused;
   } catch (const FileError& e) {
     const std::string failed =
         tx->failedName().empty() ? FolderHistory::kFolderName : tx->failedName();

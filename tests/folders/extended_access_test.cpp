@@ -31,8 +31,15 @@ class FakeAccess : public ForwardingFileSystem {
     written.push_back(access);
     return 0;
   }
+  // A file system without hard links (FAT) makes the backup a copy.
+  int link(const char* from, const char* to) override {
+    if (links) return ForwardingFileSystem::link(from, to);
+    errno = EPERM;
+    return -1;
+  }
   sys::ExtendedAccess given;
   int failWith = 0;
+  bool links = true;
   std::vector<sys::ExtendedAccess> written;
 };
 
@@ -48,14 +55,24 @@ void PrintTo(const AccessCase& c, std::ostream* os) {
 
 class ExtendedAccessTest : public ::testing::TestWithParam<AccessCase> {
  protected:
-  TempFolder tmp;
+  static void check(const TempFolder& tmp, const AccessCase& c, bool links);
 };
 
+// The backup is another name of the replaced file, with all it carries, or where the file
+// system has no links a copy that takes it.
 TEST_P(ExtendedAccessTest, GoesToTheNewFileAndItsBackupOrIsToldOrRefusesTheSave) {
-  const AccessCase& c = GetParam();
+  for (const bool links : {true, false}) {
+    TempFolder tmp;
+    SCOPED_TRACE(links ? "backup linked" : "backup copied");
+    check(tmp, GetParam(), links);
+  }
+}
+
+void ExtendedAccessTest::check(const TempFolder& tmp, const AccessCase& c, bool links) {
   const std::string data = tmp / "SCHL2009.DAT";
   writeBytes(data, patternBytes(509, 1));
   FakeAccess fs;
+  fs.links = links;
   if (c.list) fs.given.accessList = {2, 0, 0, 0, 1, 0, 6, 0};
   fs.given.namesOthers = c.namesOthers;
   if (c.attributes) fs.given.attributes = {{"user.note", "Schlag am Bach"}};
@@ -76,14 +93,18 @@ TEST_P(ExtendedAccessTest, GoesToTheNewFileAndItsBackupOrIsToldOrRefusesTheSave)
     return;
   }
   EXPECT_EQ(readBytes(data), content);
+  EXPECT_EQ(readBytes(tmp / "SCHL2009.bak"), patternBytes(509, 1));
   const auto& notes = tx.accessNotes();
+  // The new file, and a backup that is a copy.
+  const std::size_t made = links ? 1 : 2;
   if (c.noted) {
-    ASSERT_EQ(notes.size(), 2u);  // the new file and its backup
+    ASSERT_EQ(notes.size(), made);
     EXPECT_EQ(notes[0].second, accessNotKeptText(errnoText(c.failWith)));
   } else {
     EXPECT_TRUE(notes.empty());
-    // List and attributes each, to the backup and to the new file.
-    ASSERT_EQ(fs.written.size(), 2u * (c.list + c.attributes));
+    // List and attributes each, to every file made; without links the transaction's own second
+    // name of the replaced file is a copy as well.
+    ASSERT_EQ(fs.written.size(), (links ? 1u : 3u) * (c.list + c.attributes));
     EXPECT_EQ(fs.written.front().accessList, fs.given.accessList);
     EXPECT_EQ(fs.written.back().attributes, fs.given.attributes);
   }
