@@ -41,17 +41,14 @@ fields=$((16000 / scale)) worked=$((352000 / scale)) parts=$((128000 / scale))
 now() { date +%s%N; }
 median() { sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 
-# One merge into $1; prints "microseconds bytes-written". The subshell has reaped the merge when
-# it reads its own I/O count, which then holds the merge's.
+# One merge into $1; prints "microseconds bytes-written", the bytes by the merge process's count
+# of blocks it sent to the disk (getrusage, 512 bytes each; write_bytes of /proc/PID/io).
 merge_into() {
-  (
-    before=$(awk '/^write_bytes/ {print $2}' /proc/$BASHPID/io)
-    t0=$(now)
-    "$cli" merge "$work/S1" "$work/S2" "$1" --year $year --yes >/dev/null 2>&1
-    t1=$(now)
-    after=$(awk '/^write_bytes/ {print $2}' /proc/$BASHPID/io)
-    echo $(((t1 - t0) / 1000)) $((after - before))
-  )
+  local t0 t1
+  t0=$(now)
+  /usr/bin/time -f %O -o "$work/blocks" "$cli" merge "$work/S1" "$work/S2" "$1" --year $year --yes >/dev/null 2>&1
+  t1=$(now)
+  echo $(((t1 - t0) / 1000)) $(($(tail -1 "$work/blocks") * 512))
 }
 
 # A: the target holds the previous merge, made by the program itself (its files as a merge
@@ -96,9 +93,9 @@ printf '%-12s %6s %9s %9s %8s %14s %14s %14s %8s\n' source-bytes pairs A-ms B-ms
   A-written B-written A/B-bytes
 awk -v bytes="$(cat "$work"/S1/* "$work"/S2/* | wc -c)" -v n="$pairs" -v a="$a" -v b="$b" \
   -v r="$ratio" -v lo="$low" -v hi="$high" -v ab="$ab" -v bb="$bb" \
-  'BEGIN { printf "%-12d %6d %9.1f %9.1f %8.2f %6.2f - %-5.2f %14d %14d %8.2f\n",
+  'BEGIN { printf "%-12.0f %6d %9.1f %9.1f %8.2f %6.2f - %-5.2f %14.0f %14.0f %8.2f\n",
            bytes, n, a / 1000, b / 1000, r, lo, hi, ab, bb, ab / bb }'
 printf '%-12s %14s %14s %8s\n' merges data-bytes disk-bytes disk/data
-awk -v d="$data" -v k="$disk" 'BEGIN { printf "%-12d %14d %14d %8.2f\n", 12, d, k, k / d }'
+awk -v d="$data" -v k="$disk" 'BEGIN { printf "%-12d %14.0f %14.0f %8.2f\n", 12, d, k, k / d }'
 echo "generations kept: $generations"
 rm -rf "$work"

@@ -58,6 +58,10 @@ struct Case {
   // run prunes the oldest).
   std::size_t generations = 0;
   bool restore = false;  // the run puts generation 1 of the target's history back
+  // The earlier saves write the lease file as it was, so that a restore finds it in place.
+  bool sameLease = false;
+  // Generation 1 was put back before the run: the target's data are copies of kept content.
+  bool restoredBefore = false;
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -102,7 +106,8 @@ void build(MemoryFileSystem& fs, const Case& c) {
 void earlierSave(const Case& c, std::size_t n) {
   FolderTransaction tx(c.target);
   tx.keepHistory({2009, SaveOccasion::Merge});
-  const std::string data = text(patternBytes(175, static_cast<std::uint8_t>(100 + n)));
+  const std::string data =
+      text(patternBytes(175, static_cast<std::uint8_t>(c.sameLease ? 100 : 100 + n)));
   tx.stageFile("Verpaech.dat", data.data(), data.size(), 0666);
   const Bytes fields = makeSchlag({.index = 9, .seed = static_cast<std::uint8_t>(70 + n)});
   tx.stageFile("SCHL2009.DAT", fields.data(), fields.size(), 0666);
@@ -242,6 +247,7 @@ class CrashReplay : public ::testing::TestWithParam<Case> {
     const Case& c = GetParam();
     build(fs_, c);
     for (std::size_t n = 0; n < c.generations; ++n) earlierSave(c, n);
+    if (c.restoredBefore) restoreNewest(c);
     // What the earlier saves did is on the disk.
     MemoryFileSystem synced;
     fs_.copyTo(synced);
@@ -426,7 +432,12 @@ INSTANTIATE_TEST_SUITE_P(
                       // The history full: making a generation, taking the files into it and
                       // pruning the oldest.
                       Case{"IntoAFullHistory", "/d/Ziel", true, false, FolderHistory::kKept},
-                      Case{"RestoringTheNewestGeneration", "/d/Ziel", true, false, 2, true}),
+                      Case{"RestoringTheNewestGeneration", "/d/Ziel", true, false, 2, true},
+                      // The restore writes only the file that differs.
+                      Case{"RestoringWhatIsPartlyThere", "/d/Ziel", true, false, 2, true, true},
+                      // Replaced files whose content the history keeps already: each becomes
+                      // another name of it, and so do their backups.
+                      Case{"IntoARestoredFolder", "/d/Ziel", true, false, 2, false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -21,8 +21,10 @@ int historyCommand(ProgramRun& run, const CliArguments& a, std::ostream& out, st
   out << toUtf8(historyHeading()) << '\n';
   const std::string history = FolderHistory(folder).path();
   for (std::size_t i = 0; i < listing.generations.size(); ++i)
-    out << toUtf8(historyLine(i + 1, listing.generations[i], history)) << '\n';
+    out << toUtf8(historyLine(i + 1, listing.generations[i], listing.size.generations[i], history))
+        << '\n';
   for (const std::string& name : listing.foreign) out << toUtf8(foreignInHistoryLine(name)) << '\n';
+  out << toUtf8(historyTotalLine(listing.size.total)) << '\n';
   return kExitOk;
 }
 

@@ -203,6 +203,19 @@ std::vector<std::string> listFolderNames(const std::string& folder) {
   return names;
 }
 
+void withoutSpecialBits(const std::string& path) noexcept {
+  sys::Status named;
+  if (sys::lstat(path.c_str(), named) != 0 || named.type != Type::Regular ||
+      (named.permissions & 07000) == 0)
+    return;
+  const int fd = sys::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+  if (fd < 0) return;
+  sys::Status st;
+  if (sys::fstat(fd, st) == 0 && st.type == Type::Regular && (st.permissions & 07000) != 0)
+    sys::fchmod(fd, st.permissions & 0777);
+  sys::closeQuietly(fd);
+}
+
 void deleteFile(const std::string& path) {
   if (sys::unlink(path.c_str()) != 0) throwErrno();
 }

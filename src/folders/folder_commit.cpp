@@ -119,7 +119,7 @@ void FolderTransaction::renameSteps(const std::vector<JournalStep>& steps, bool 
     if (s.kind != Kind::Remove) continue;
     const std::string target = path(s.target);
     // A file made under that name since is not the one this removal meant.
-    if (!sameOld(nameStamp(target), s)) continue;
+    if (!stillOld(nameStamp(target), s, steps)) continue;
     pendingFound_ = true;
     if (sys::unlink(target.c_str()) != 0) {
       failedName_ = s.target;
@@ -178,6 +178,11 @@ bool FolderTransaction::rollBack(const std::vector<JournalStep>& steps,
 
 void FolderTransaction::finish(const std::vector<JournalStep>& steps, bool done) {
   syncFolder(folder_);
+  // A backup that is another name of the replaced file is data from now on, never a program to
+  // run with its owner's rights.
+  if (done)
+    for (const JournalStep& s : steps)
+      if (s.kind == Kind::Copy) withoutSpecialBits(path(s.target));
   // The replaced files go into the history while the journal still binds the next run to finish
   // that: a crash then leaves each of them under its second name, in the generation, or both.
   if (!generation_.empty()) {

@@ -281,22 +281,20 @@ void FolderHistory::take(const std::string& generation, const std::string& from,
     deleteFile(from);
     return;
   }
-  if (!same.empty() && sys::link(same.c_str(), to.c_str()) == 0) {
-    // The content is kept once, under one more name; that name is on the disk before `from` goes.
+  // A kept file is data, never a program to run with its owner's rights.
+  withoutSpecialBits(from);
+  // Another name in the generation, on the disk before `from` goes: a rename between two
+  // folders may reach the disk as the old name's removal without the new one. A content kept
+  // already gets another name of that file. Only where the file system has no links, the rename.
+  if ((!same.empty() && sys::link(same.c_str(), to.c_str()) == 0) ||
+      sys::link(from.c_str(), to.c_str()) == 0) {
     syncFolder(pathIn(path_, generation));
     deleteFile(from);
     return;
   }
-  // A kept file is data, never a program to run with its owner's rights.
-  const int fd = sys::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
-  if (fd >= 0) {
-    sys::Status st;
-    if (sys::fstat(fd, st) == 0 && (st.permissions & 07000) != 0)
-      sys::fchmod(fd, st.permissions & 0777);
-    sys::closeQuietly(fd);
-  }
-  // One rename: whenever a crash comes, the file is under one of the two names.
+  if (errno != EPERM && errno != EMLINK && errno != ENOTSUP && errno != ENOSYS) throwErrno();
   renameFile(from, to);
+  syncFolder(pathIn(path_, generation));
 }
 
 std::string FolderHistory::keptContent(const std::vector<HistoryGeneration>& generations,

@@ -1,5 +1,6 @@
 #include "folder_journal.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "path_rules.h"
@@ -171,4 +172,15 @@ bool sameOld(const std::optional<FileStamp>& now, const JournalStep& s) {
   if (!s.old) return !now;
   if (s.earlier) return now && now->id == s.old->id;
   return now && *now == *s.old;
+}
+
+bool stillOld(const std::optional<FileStamp>& now, const JournalStep& s,
+              const std::vector<JournalStep>& steps) {
+  if (sameOld(now, s)) return true;
+  if (!now || !s.old || s.earlier || now->id != s.old->id || now->size != s.old->size ||
+      now->modified != s.old->modified)
+    return false;
+  return std::any_of(steps.begin(), steps.end(), [&](const JournalStep& c) {
+    return c.kind == JournalStep::Kind::Copy && c.staged && c.staged->id == now->id;
+  });
 }

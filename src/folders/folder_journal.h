@@ -56,3 +56,7 @@ std::string keptTarget(const std::string& keep);
 // identity, size and content time (its rename moves the change time).
 bool sameStaged(const std::optional<FileStamp>& now, const FileStamp& staged);
 bool sameOld(const std::optional<FileStamp>& now, const JournalStep& s);
+// As sameOld, where a backup that is another name of the replaced file (a copy step of `steps`
+// staged as that file) may have moved its change time: renaming that name does.
+bool stillOld(const std::optional<FileStamp>& now, const JournalStep& s,
+              const std::vector<JournalStep>& steps);

@@ -61,9 +61,9 @@ void FolderTransaction::settleEarlierSave() {
     const auto now = nameStamp(path(s.target));
     bool same;
     if (s.kind == Kind::Remove)
-      same = !now || sameOld(now, s);
+      same = !now || stillOld(now, s, *steps);
     else if (nameExists(path(s.temp)))
-      same = s.earlier || sameOld(now, s);
+      same = s.earlier || stillOld(now, s, *steps);
     else
       same = !s.staged || sameStaged(now, *s.staged);
     changed[i] = !same;
@@ -247,6 +247,14 @@ void FolderTransaction::makeBackups() {
       from = same;
     else if (replaces(s.copyOf))
       from = live;
+    sys::Status made, backup;
+    if (!from.empty() && sys::lstat(from.c_str(), made) == 0 &&
+        sys::lstat(path(s.target).c_str(), backup) == 0 && made.device == backup.device &&
+        made.inode == backup.inode) {
+      // The backup is that file already (the same save again): nothing to make.
+      s.temp.clear();
+      continue;
+    }
     if (!from.empty()) {
       try {
         const std::string temp = linkAsTemporary(from, path(s.target));
@@ -259,6 +267,10 @@ void FolderTransaction::makeBackups() {
     }
     s = copied(live, s.target, Kind::Copy, s.copyOf);
   }
+  steps_.erase(
+      std::remove_if(steps_.begin(), steps_.end(),
+                     [](const JournalStep& s) { return s.kind == Kind::Copy && s.temp.empty(); }),
+      steps_.end());
   backups_.clear();
   failedName_.clear();
 }

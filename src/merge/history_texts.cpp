@@ -41,16 +41,28 @@ Text historyChangedText(const std::string& folder) {
 }
 
 Text historyHeading() {
-  return Text("Nr.  Datum       Uhrzeit   Jahr   Ersetzt durch");
+  return Text("Nr.  Datum       Uhrzeit   Jahr   Größe         Ersetzt durch");
 }
 
-Text historyLine(std::size_t number, const HistoryGeneration& g, const std::string& history) {
+Text sizeText(std::uint64_t bytes) {
+  std::string digits = std::to_string((bytes + 1023) / 1024);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ".");
+  return Text::fromUtf8(digits + " KB");
+}
+
+Text historyLine(std::size_t number, const HistoryGeneration& g, std::uint64_t bytes,
+                 const std::string& history) {
   Text nr = numberText(static_cast<long long>(number));
   while (nr.size() < 3) nr = Text(" ") + nr;
   if (g.damaged())
     return nr + "  beschädigt: " + pathText(pathIn(history, g.name)) + ": " + g.damage;
   return nr + "  " + padded(generationDate(g), 12) + padded(generationTime(g), 10) +
-         padded(numberText(g.note.year), 7) + Text::fromUtf8(occasionText(g.note.occasion));
+         padded(numberText(g.note.year), 7) + padded(sizeText(bytes), 14) +
+         Text::fromUtf8(occasionText(g.note.occasion));
+}
+
+Text historyTotalLine(std::uint64_t bytes) {
+  return "Der Verlauf belegt " + sizeText(bytes) + " (jeder Inhalt einmal gezählt).";
 }
 
 Text foreignInHistoryLine(const std::string& path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,15 @@ Text noHistoryText(const std::string& folder);
 Text noSuchStateText(const std::string& folder, std::size_t number);
 Text historyChangedText(const std::string& folder);
 Text historyHeading();
-// A damaged generation's line names its folder and what is wrong with it.
-Text historyLine(std::size_t number, const HistoryGeneration& g, const std::string& history);
+// A size as the lists show it, in kilobytes rounded up as Windows' own lists do: "0 KB",
+// "1 KB", "1.234 KB".
+Text sizeText(std::uint64_t bytes);
+// A damaged generation's line names its folder and what is wrong with it; a sound one's tells
+// the bytes of the files it keeps.
+Text historyLine(std::size_t number, const HistoryGeneration& g, std::uint64_t bytes,
+                 const std::string& history);
+// What the whole history takes on the disk, each content once.
+Text historyTotalLine(std::uint64_t bytes);
 Text foreignInHistoryLine(const std::string& path);
 Text historyUnreadableText(const std::string& history, const Text& reason);
 // What a restore would do, one line a file after a heading line.

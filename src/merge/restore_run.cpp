@@ -48,6 +48,7 @@ HistoryListing listHistory(ProgramRun& run, const std::string& folder,
     FolderLock lock(folder, FolderLock::Kind::Shared);
     listing.generations = history.generations();
     listing.foreign = history.foreignNames();
+    listing.size = history.size(listing.generations);
   } catch (const FolderLocked& e) {
     listing.failure = e.text();
   } catch (const FileError& e) {

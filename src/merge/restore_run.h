@@ -13,6 +13,7 @@
 struct HistoryListing {
   std::vector<HistoryGeneration> generations;  // newest first, damaged ones in their place
   std::vector<std::string> foreign;            // what is in the history and not ours
+  FolderHistory::Size size;                    // of the generations, and of all, on the disk
   // Why nothing could be listed (the folder missing or busy, the history unreadable); empty when
   // the history was read, also when it holds nothing.
   Text failure;

@@ -161,8 +161,9 @@ TEST(FileAccess, AReplacedFileGoesBackToItsOwnerAndGroupAsFarAsAllowed) {
         continue;
       }
       replaceWithBackup(tmp.path());
-      // The data file and its backup, each asked for the owner first.
-      ASSERT_EQ(fs.calls.size(), 2 * c.calls) << c.name;
+      // The data file, asked for the owner first; the backup is another name of the replaced
+      // file, whose owner it has.
+      ASSERT_EQ(fs.calls.size(), c.calls) << c.name;
       EXPECT_EQ(fs.calls[0], std::make_pair(OwnedElsewhere::kOwner, OwnedElsewhere::kGroup))
           << c.name;
       if (c.calls == 2) {
@@ -171,7 +172,8 @@ TEST(FileAccess, AReplacedFileGoesBackToItsOwnerAndGroupAsFarAsAllowed) {
       }
     }
     EXPECT_EQ(modeOf(tmp / "SCHL2009.DAT"), *c.kept) << c.name;
-    EXPECT_EQ(modeOf(tmp / "SCHL2009.bak"), *c.kept) << c.name;
+    // The replaced file itself, as it was.
+    EXPECT_EQ(modeOf(tmp / "SCHL2009.bak"), c.old) << c.name;
   }
 }
 

@@ -3,7 +3,9 @@
 // fails at any file operation leaving the folder as it was or wholly restored.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <map>
 
 #include "file_seam.h"
@@ -30,6 +32,152 @@ void save(const std::string& folder, const Files& files) {
   tx.keepHistory({2009, SaveOccasion::Merge});
   for (const auto& [name, bytes] : files) tx.stageFile(name, bytes.data(), bytes.size(), 0666);
   tx.commit();
+}
+
+// One save of SCHL2009.DAT with its history kept and, where it is there, its backup.
+void saveWithBackup(const std::string& folder, const Bytes& content) {
+  FolderTransaction tx(folder);
+  tx.keepHistory({2009, SaveOccasion::Merge});
+  if (fileExists(folder + "/SCHL2009.DAT")) tx.stageCopy("SCHL2009.DAT", "SCHL2009.bak");
+  tx.stageFile("SCHL2009.DAT", content.data(), content.size(), 0666);
+  tx.commit();
+}
+
+FileIdentity identityOf(const std::string& path) {
+  return fileIdentity(path).value_or(FileIdentity{});
+}
+
+// Every file of every generation, by generation and name.
+using Kept = std::map<std::string, Files>;
+Kept keptBy(const FolderHistory& history) {
+  Kept kept;
+  for (const HistoryGeneration& g : history.generations())
+    for (const std::string& name : g.kept)
+      kept[g.name][name] = readBytes(history.filePath(g.name, name));
+  return kept;
+}
+
+// What a user relies on in a history: every generation sound, each file holding the bytes
+// recorded for it, and no file of the folder's data sharing its storage with one of them (other
+// programs edit data files in place).
+void expectSoundAndApart(const FolderHistory& history, const std::string& folder,
+                         const std::string& at) {
+  for (const HistoryGeneration& g : history.generations()) {
+    EXPECT_FALSE(g.damaged()) << at << " " << toUtf8(g.damage);
+    for (const std::string& name : g.kept) {
+      const std::string file = history.filePath(g.name, name);
+      EXPECT_EQ(fileHash(file), g.hashes.at(name)) << at << " " << file;
+      EXPECT_NE(identityOf(file), identityOf(folder + "/SCHL2009.DAT")) << at << " " << file;
+    }
+  }
+}
+
+// The same save again costs one generation's worth: a replaced file whose bytes the history
+// keeps already becomes another name of them, and so does the backup; the live file stays apart.
+TEST(FolderHistory, TheSameSaveAgainKeepsEachContentOnce) {
+  TempFolder tmp;
+  const Bytes merged = patternBytes(5009, 1);
+  for (int run = 0; run < 6; ++run) saveWithBackup(tmp.path(), merged);
+  const FolderHistory history(tmp.path());
+  const auto generations = history.generations();
+  ASSERT_EQ(generations.size(), 6u);
+  const FolderHistory::Size size = history.size(generations);
+  // The newest five each keep the replaced file, all one content; the backup, that content
+  // already, is left as it is.
+  for (std::size_t n = 0; n < 5; ++n) EXPECT_EQ(size.generations[n], merged.size()) << n;
+  EXPECT_EQ(size.generations[5], 0u);
+  // The content once, and the six descriptions.
+  EXPECT_LT(size.total, 2 * merged.size());
+  EXPECT_EQ(identityOf(tmp / "SCHL2009.bak"),
+            identityOf(history.filePath(generations[4].name, "SCHL2009.DAT")));
+  expectSoundAndApart(history, tmp.path(), "after 6 saves");
+}
+
+// A save cut off at any file operation (the operation and every one after it fail, as after a
+// crash there) and settled by the next run, where the history keeps the content already: every
+// earlier generation stays listed, sound and whole, the folder is all old or all new with its
+// backup, and the replaced content is kept.
+TEST(FolderHistory, ASaveOfKeptContentCutOffAnywhereLosesNothing) {
+  const Bytes a = patternBytes(509, 1), b = patternBytes(509, 2);
+  int walked = 0;
+  for (std::uint64_t n = 1;; ++n) {
+    TempFolder tmp;
+    for (const Bytes* content : {&a, &b, &a}) saveWithBackup(tmp.path(), *content);
+    const FolderHistory history(tmp.path());
+    const Kept before = keptBy(history);
+    bool injected = false;
+    {
+      fileseam::Scoped crash({std::nullopt, n, true, false, {}});
+      try {
+        saveWithBackup(tmp.path(), b);
+      } catch (const FileError&) {
+      }
+      injected = fileseam::injected();
+    }
+    if (!injected) break;
+    ++walked;
+    const std::string at = "cut off at " + std::to_string(n);
+    { FolderTransaction next(tmp.path()); }
+    Kept after = keptBy(history);
+    const bool saved = readBytes(tmp / "SCHL2009.DAT") == b;
+    EXPECT_EQ(readBytes(tmp / "SCHL2009.bak"), saved ? a : b) << at;
+    if (saved) {
+      // The newest generation keeps what the save replaced.
+      ASSERT_EQ(after.size(), before.size() + 1) << at;
+      const Files newest = after.rbegin()->second;
+      EXPECT_EQ(newest, (Files{{"SCHL2009.DAT", a}, {"SCHL2009.bak", b}})) << at;
+      after.erase(std::prev(after.end()));
+    } else {
+      EXPECT_EQ(readBytes(tmp / "SCHL2009.DAT"), a) << at;
+    }
+    EXPECT_EQ(after, before) << at;
+    expectSoundAndApart(history, tmp.path(), at);
+  }
+  std::printf("[ walked    ] %d crash points\n", walked);
+  EXPECT_GT(walked, 20);
+}
+
+// A restore uses a kept file only as the bytes recorded when it was kept, writes only what
+// differs from the folder's file, and gives what it writes the replaced file's bits.
+TEST(FolderHistory, ARestoreChecksWhatItUsesAndWritesOnlyWhatDiffers) {
+  TempFolder tmp;
+  save(tmp.path(), {{"SCHL2009.DAT", patternBytes(509, 1)}, {"Verpaech.dat", patternBytes(9, 2)}});
+  save(tmp.path(), {{"SCHL2009.DAT", patternBytes(509, 3)}, {"Verpaech.dat", patternBytes(9, 2)}});
+  const FolderHistory history(tmp.path());
+  const auto generations = history.generations();
+  const FileIdentity lease = identityOf(tmp / "Verpaech.dat");
+  if (kPermissionBits)
+    std::filesystem::permissions(tmp / "SCHL2009.DAT", std::filesystem::perms(0640));
+
+  // Altered in place since it was kept: the generation is refused, naming the file.
+  const std::string kept = history.filePath(generations[0].name, "SCHL2009.DAT");
+  Bytes altered = patternBytes(509, 1);
+  altered[100] ^= 1;
+  writeBytes(kept, altered);
+  {
+    FolderTransaction tx(tmp.path());
+    try {
+      stageRestore(tx, *planRestore(history, history.generations(), 1));
+      ADD_FAILURE() << "an altered file was restored";
+    } catch (const DamagedGeneration& e) {
+      EXPECT_NE(toUtf8(e.text()).find(generations[0].name), std::string::npos) << toUtf8(e.text());
+      EXPECT_NE(toUtf8(e.text()).find("SCHL2009.DAT wurde verändert"), std::string::npos)
+          << toUtf8(e.text());
+    }
+  }
+  EXPECT_EQ(readBytes(tmp / "SCHL2009.DAT"), patternBytes(509, 3));
+
+  writeBytes(kept, patternBytes(509, 1));
+  {
+    FolderTransaction tx(tmp.path());
+    stageRestore(tx, *planRestore(history, history.generations(), 1));
+    tx.commit();
+  }
+  EXPECT_EQ(readBytes(tmp / "SCHL2009.DAT"), patternBytes(509, 1));
+  EXPECT_EQ(identityOf(tmp / "Verpaech.dat"), lease);
+  if (kPermissionBits) {
+    EXPECT_EQ(permissionBits(tmp / "SCHL2009.DAT"), mode_t{0640});
+  }
 }
 
 TEST(FolderHistory, GenerationsFollowTheSavesNotTheClock) {
@@ -72,8 +220,10 @@ TEST(FolderHistory, WhatACutOffSaveBeganIsRemovedButNobodyElsesFiles) {
 TEST(FolderHistory, ARestoreFailingAtAnyOperationLeavesTheFolderOldOrRestored) {
   const Files first = {{"SCHL2009.DAT", patternBytes(509, 1)},
                        {"Verpaech.dat", patternBytes(175, 2)}};
+  // Verpaech.dat is saved again as it was: the restore leaves it alone.
   const Files second = {{"SCHL2009.DAT", patternBytes(509, 3)},
-                        {"SCHL2009.bak", patternBytes(509, 4)}};
+                        {"SCHL2009.bak", patternBytes(509, 4)},
+                        {"Verpaech.dat", patternBytes(175, 2)}};
   int walked = 0;
   for (const bool persistent : {false, true}) {
     for (std::uint64_t n = 1;; ++n) {

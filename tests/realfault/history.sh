@@ -6,7 +6,9 @@
 # history (root's merge refused, that history unchanged); restore after the target's names changed
 # case (replaced under the names they have); a generation as a merge source (refused); a
 # generation of someone else that the folder's owner cannot read (named, the others listed and
-# merges go on); a generation of another user in root's folder (named, not restored).
+# merges go on); a generation of another user in root's folder (named, not restored); a
+# generation whose file was altered since it was kept (restore refuses it, naming the file); the
+# same merge again (the history keeps its content once: almost no disk added).
 # Usage: history.sh CLI GENERATOR
 # shellcheck source=tests/realfault/common.sh
 source "$(dirname "$0")/common.sh"
@@ -66,7 +68,8 @@ chown -R "$uid:$gid" "$O"
 user_merge "$O" "$work/m7"
 user_merge "$O" "$work/m8"
 g=$(newest "$O")
-chown -R 0:0 "$g" && chmod 700 "$g"
+# Content kept already is another name of an earlier generation's file, which stays the owner's.
+chown 0:0 "$g" && find "$g" -type f -links 1 -exec chown 0:0 {} + && chmod 700 "$g"
 theirs=$(tar -C "$g" -cf - --sort=name . | md5sum)
 for run in before after; do
   [ $run = after ] && user_merge "$O" "$work/m9"
@@ -127,4 +130,33 @@ g=$(newest "$W")
 merge "$g" "$work/Nb" "$work/X" "$work/m6"
 [ $? -eq 1 ] || fail "a generation was taken as a source"
 has_text "$work/m6.err" "gehört zum Verlauf" || fail "no reason given: $(cat "$work/m6.err")"
+# --- A kept file altered since: restore refuses the generation. --------------------------------
+A=$work/A
+put_state "$A" "$work/ref-E" "$work/ref-E0"
+merge "$work/Na" "$work/Nb" "$A" "$work/m11" || die "merge into A: $(cat "$work/m11.err")"
+g=$(newest "$A")
+# One byte, in place, the size and the name kept: only the content tells.
+printf '\377' | dd of="$g/SCHL2009.DAT" bs=1 seek=100 conv=notrunc status=none
+state "$A" >"$work/A.tar"
+restore "$A" "$work/r11" 1
+[ $? -ne 0 ] || fail "restore used a file altered since it was kept"
+check_unchanged "restore of an altered generation" "$A" "$work/A.tar"
+has_text "$work/r11.err" "$g" && has_text "$work/r11.err" "SCHL2009.DAT wurde verändert" ||
+  fail "the refusal does not name the generation and the file: $(cat "$work/r11.err")"
+
+# --- The same merge again adds almost no disk: each content is kept once. ----------------------
+merge_pair M "7 1 2000 5000 3000 40" "8 10001 2000 5000 3000 40"
+D=$work/D
+mkdir "$D"
+for run in 1 2 3 4; do
+  merge "$work/Ma" "$work/Mb" "$D" "$work/m-same$run" || die "merge $run into D: $(cat "$work/m-same$run.err")"
+  [ $run = 2 ] && twice=$(du -s --block-size=1 "$D" | cut -f1)
+done
+data=$(cat "${DATA[@]/#/$D/}" | wc -c)
+grown=$(($(du -s --block-size=1 "$D" | cut -f1) - twice))
+((grown < data / 10)) || fail "two more merges of the same sources took $grown bytes more (data: $data)"
+verlauf "$D" "$work/v12" || fail "verlauf: exit $? $(cat "$work/v12.err")"
+has_text "$work/v12.out" "Der Verlauf belegt " || fail "verlauf tells no total: $(cat "$work/v12.out")"
+restore "$D" "$work/r12" 3 || fail "restore of the oldest merge's state: exit $? $(cat "$work/r12.err")"
+cmp -s "$D/SCHL2009.DAT" "$work/ref-M/SCHL2009.DAT" || fail "restore did not bring back SCHL2009.DAT"
 finish

@@ -17,7 +17,7 @@ struct HistoryEntry {
   Text time;               // "21:40:12"
   int year = 0;
   Text replacedBy;  // what replaced its files: "Zusammenführung", "Korrektur", ...
-  // Bytes of the files it keeps; none where one of them cannot be looked at.
+  // Bytes of the files it keeps (none for a damaged one).
   std::optional<std::uint64_t> size;
   Text damage;  // why it cannot be restored; empty for a sound one
 };

@@ -12,9 +12,7 @@ std::string cell(const Text& t) {
 }  // namespace
 
 std::string sizeCell(std::uint64_t bytes) {
-  std::string digits = std::to_string((bytes + 1023) / 1024);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ".");
-  return digits + " KB";
+  return toUtf8(sizeText(bytes));
 }
 
 const std::vector<std::string>& HistoryDialogLogic::columns() {
