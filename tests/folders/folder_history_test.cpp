@@ -180,6 +180,33 @@ TEST(FolderHistory, ARestoreChecksWhatItUsesAndWritesOnlyWhatDiffers) {
   }
 }
 
+// A generation described before hashes were recorded lists, and restores, as it did.
+TEST(FolderHistory, AGenerationWithoutHashesIsRestoredAsBefore) {
+  TempFolder tmp;
+  save(tmp.path(), {{"SCHL2009.DAT", patternBytes(509, 1)}});
+  save(tmp.path(), {{"SCHL2009.DAT", patternBytes(509, 2)}});
+  const FolderHistory history(tmp.path());
+  const std::string g = history.generations()[0].name;
+  const std::string description = history.filePath(g, ".schlagmerge-stand");
+  const Bytes written = readBytes(description);
+  std::string text(written.begin(), written.end());
+  text.replace(0, text.find('\n'), "schlagmerge stand 1");
+  const auto hash = text.find("SCHL2009.DAT\t");
+  text.erase(hash + 12, 65);
+  writeBytes(description, Bytes(text.begin(), text.end()));
+
+  const auto listed = history.generations();
+  ASSERT_FALSE(listed[0].damaged()) << toUtf8(listed[0].damage);
+  EXPECT_EQ(listed[0].kept, std::vector<std::string>{"SCHL2009.DAT"});
+  EXPECT_TRUE(listed[0].hashes.empty());
+  {
+    FolderTransaction tx(tmp.path());
+    stageRestore(tx, *planRestore(history, listed, 1));
+    tx.commit();
+  }
+  EXPECT_EQ(readBytes(tmp / "SCHL2009.DAT"), patternBytes(509, 1));
+}
+
 TEST(FolderHistory, GenerationsFollowTheSavesNotTheClock) {
   TempFolder tmp;
   FolderHistory history(tmp.path());
