@@ -4,11 +4,12 @@
 # theirs is removed); a generation holding a link to a root-only file that root is asked to
 # restore (refused, nothing read through it); a target whose history is a link to another user's
 # history (root's merge refused, that history unchanged); restore after the target's names changed
-# case (replaced under the names they have); a generation as a merge source (refused); a
+# case (replaced under the names they have, with the replaced file's owner and mode); a generation as a merge source (refused); a
 # generation of someone else that the folder's owner cannot read (named, the others listed and
 # merges go on); a generation of another user in root's folder (named, not restored); a
 # generation whose file was altered since it was kept (restore refuses it, naming the file); the
-# same merge again (the history keeps its content once: almost no disk added).
+# same merge again (the history keeps its content once: almost no disk added; a restore of a
+# state the folder holds writes nothing).
 # Usage: history.sh CLI GENERATOR
 # shellcheck source=tests/realfault/common.sh
 source "$(dirname "$0")/common.sh"
@@ -120,7 +121,11 @@ put_state "$C" "$work/ref-E" "$work/ref-E0"
 merge "$work/Na" "$work/Nb" "$C" "$work/m5" || die "merge into C: $(cat "$work/m5.err")"
 # shellcheck disable=SC2018,SC2019 # the names fold only a to z, as the program's do
 for f in "$C"/*; do mv "$f" "$C/$(basename "$f" | tr 'A-Z' 'a-z')"; done
+# The restored file takes the owner and mode of the file it replaces, as a merge's file does.
+chown "$uid:$gid" "$C/schl2009.dat" && chmod 640 "$C/schl2009.dat"
 restore "$C" "$work/r5" 1 || fail "restore after a case change: exit $? $(cat "$work/r5.err")"
+[ "$(stat -c '%u:%g %a' "$C/schl2009.dat")" = "$uid:$gid 640" ] ||
+  fail "the restored file did not take the replaced one's owner and mode: $(stat -c '%u:%g %a' "$C/schl2009.dat")"
 # shellcheck disable=SC2012,SC2018,SC2019
 [ "$(ls "$C" | tr 'A-Z' 'a-z' | sort | uniq -d)" = "" ] || fail "restore made names differing in case: $(ls "$C")"
 cmp -s "$C/schl2009.dat" "$work/ref-E/SCHL2009.DAT" || fail "restore did not bring back schl2009.dat"
@@ -157,6 +162,9 @@ grown=$(($(du -s --block-size=1 "$D" | cut -f1) - twice))
 ((grown < data / 10)) || fail "two more merges of the same sources took $grown bytes more (data: $data)"
 verlauf "$D" "$work/v12" || fail "verlauf: exit $? $(cat "$work/v12.err")"
 has_text "$work/v12.out" "Der Verlauf belegt " || fail "verlauf tells no total: $(cat "$work/v12.out")"
-restore "$D" "$work/r12" 3 || fail "restore of the oldest merge's state: exit $? $(cat "$work/r12.err")"
-cmp -s "$D/SCHL2009.DAT" "$work/ref-M/SCHL2009.DAT" || fail "restore did not bring back SCHL2009.DAT"
+# The state before the second merge holds what the folder holds: nothing is written.
+inodes=$(stat -c %i "${DATA[@]/#/$D/}")
+restore "$D" "$work/r12" 3 || fail "restore of the second merge's state: exit $? $(cat "$work/r12.err")"
+[ "$(stat -c %i "${DATA[@]/#/$D/}")" = "$inodes" ] || fail "restore rewrote files that were the same"
+cmp -s "$D/SCHL2009.DAT" "$work/ref-M/SCHL2009.DAT" || fail "restore did not keep SCHL2009.DAT"
 finish
