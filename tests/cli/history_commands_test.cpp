@@ -67,9 +67,11 @@ TEST_F(HistoryTest, RestoreBringsBackTheStateBeforeAnyMergeAndCanItselfBeUndone)
 
   const ProcessOutcome listed = run({"verlauf", ziel});
   EXPECT_EQ(listed.status, 0) << listed.err;
-  EXPECT_EQ(linesIn(listed.out), 3) << listed.out;
+  // The heading, a line a generation, the disk the history takes.
+  EXPECT_EQ(linesIn(listed.out), 4) << listed.out;
   EXPECT_NE(listed.out.find("  1  "), std::string::npos) << listed.out;
-  EXPECT_NE(listed.out.find("2009   Zusammenführung"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find(" KB          Zusammenführung"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("\nDer Verlauf belegt "), std::string::npos) << listed.out;
 
   // A dry run and a No change nothing.
   const ProcessOutcome dry = run({"restore", ziel, "2", "--dry-run"});
@@ -95,7 +97,7 @@ TEST_F(HistoryTest, RestoreBringsBackTheStateBeforeAnyMergeAndCanItselfBeUndone)
   EXPECT_EQ(undone.status, 0) << undone.err;
   EXPECT_EQ(filesOf(ziel), afterSecond);
   const ProcessOutcome relisted = run({"verlauf", ziel});
-  EXPECT_EQ(linesIn(relisted.out), 5) << relisted.out;
+  EXPECT_EQ(linesIn(relisted.out), 6) << relisted.out;
   EXPECT_NE(relisted.out.find("Wiederherstellung"), std::string::npos) << relisted.out;
 }
 
@@ -105,7 +107,7 @@ TEST_F(HistoryTest, KeepsTheNewestTenGenerations) {
   ASSERT_EQ(generations.size(), FolderHistory::kKept);
   // The oldest left is the second merge's: what it replaced is the first merge's result.
   const ProcessOutcome listed = run({"verlauf", ziel});
-  EXPECT_EQ(linesIn(listed.out), 11) << listed.out;
+  EXPECT_EQ(linesIn(listed.out), 12) << listed.out;
   EXPECT_EQ(listFolder(FolderHistory(ziel).path()).size(), FolderHistory::kKept);
   // Each generation holds what the save replaced and nothing else of anyone's.
   for (const auto& g : generations)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A merge into a small tmpfs, swept page by page from "nothing fits" to "everything fits", so that
-# the file system runs full in every new file, every backup and the journal in turn; the target is
+# the file system runs full in every new file and the journal in turn (never in a backup, another
+# name of the file it replaces); the target is
 # empty, holds one earlier merge, or two (backups present). Each run must either write the
 # complete merge (exit 0) or fail the save leaving the target byte for byte as it was (exit 3).
 # Usage: disk_full.sh CLI GENERATOR
@@ -74,7 +75,11 @@ done
 
 echo "the file system ran full in:"
 for file in "${!hits[@]}"; do echo "  $file: ${hits[$file]} sizes"; done | sort
-for file in "${DATA[@]}" .schlagmerge.journal "${DATA[@]/#/backup of }"; do
+for file in "${DATA[@]}" .schlagmerge.journal; do
   [ -n "${hits[$file]:-}" ] || fail "no size made the save fail in $file"
+done
+# A backup is another name of the file it replaces: it needs no room.
+for file in "${DATA[@]/#/backup of }"; do
+  [ -z "${hits[$file]:-}" ] || fail "the file system ran full in the $file"
 done
 finish
