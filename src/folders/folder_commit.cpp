@@ -69,7 +69,11 @@ void FolderTransaction::beginHistory() {
   std::vector<std::string> kept, absent;
   // What each replaced file holds, recorded with it: a restore brings back only those bytes.
   std::map<std::string, std::string> hashes;
+  std::map<std::string, HistoryGeneration::Made> made;
   for (const JournalStep& s : steps_) {
+    if (const auto hash = stagedHashes_.find(s.target);
+        s.kind == Kind::Replace && s.staged && hash != stagedHashes_.end())
+      made[s.target] = {hash->second, *s.staged};
     if (!s.keep.empty()) {
       kept.push_back(s.target);
       if (std::string hash = hashOf(path(s.keep)); !hash.empty()) hashes[s.target] = hash;
@@ -78,7 +82,8 @@ void FolderTransaction::beginHistory() {
     }
   }
   failedName_ = FolderHistory::kFolderName;
-  generation_ = FolderHistory(folder_).begin(*note_, std::time(nullptr), kept, absent, hashes);
+  generation_ =
+      FolderHistory(folder_).begin(*note_, std::time(nullptr), kept, absent, hashes, made);
   failedName_.clear();
 }
 

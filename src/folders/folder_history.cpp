@@ -216,7 +216,8 @@ std::vector<std::string> FolderHistory::foreignNames() const {
 std::string FolderHistory::begin(const HistoryNote& note, std::int64_t unixTime,
                                  const std::vector<std::string>& kept,
                                  const std::vector<std::string>& absent,
-                                 const std::map<std::string, std::string>& hashes) {
+                                 const std::map<std::string, std::string>& hashes,
+                                 const std::map<std::string, HistoryGeneration::Made>& made) {
   // The history holds copies of the folder's data: nobody may reach it who may not reach them,
   // and nothing of it may lead anywhere else.
   sys::Status data;
@@ -253,7 +254,7 @@ std::string FolderHistory::begin(const HistoryNote& note, std::int64_t unixTime,
   const std::string folder = pathIn(path_, generation);
   if (sys::mkdir(folder.c_str(), mode) != 0) throwErrno();
   giveToOwnerOf(folder, data);
-  HistoryGeneration g{generation, formatTime(local, "%Y-%m-%d %H:%M:%S"), note, kept, hashes,
+  HistoryGeneration g{generation, formatTime(local, "%Y-%m-%d %H:%M:%S"), note, kept, hashes, made,
                       absent};
   const std::string text = describe(g);
   TempFile description(pathIn(folder, kDescriptionName), {});

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "file_error.h"
+#include "file_services.h"
 #include "text.h"
 
 namespace sys {
@@ -32,6 +33,14 @@ struct HistoryGeneration {
   // The content hash of each kept file as it was kept (see ContentHash); a generation made before
   // hashes were recorded has none.
   std::map<std::string, std::string> hashes;
+  // The files the save made, each with the hash of the bytes it wrote and the file's identity,
+  // size and content time then: a later save that replaces one nobody wrote since finds its hash
+  // here instead of reading it.
+  struct Made {
+    std::string hash;
+    FileStamp stamp;
+  };
+  std::map<std::string, Made> made;
   std::vector<std::string> absent;  // names the save made where there was no file
   // Why the generation cannot be restored (empty for a sound one); then only its name is known.
   Text damage{};
@@ -71,7 +80,8 @@ class FolderHistory {
   // hashes: the content hash of each kept file, where it could be taken.
   std::string begin(const HistoryNote& note, std::int64_t unixTime,
                     const std::vector<std::string>& kept, const std::vector<std::string>& absent,
-                    const std::map<std::string, std::string>& hashes = {});
+                    const std::map<std::string, std::string>& hashes = {},
+                    const std::map<std::string, HistoryGeneration::Made>& made = {});
   // What a generation's description says it holds (also of an unfinished one); nothing where it
   // cannot be read whole.
   std::optional<HistoryGeneration> described(const std::string& generation) const;

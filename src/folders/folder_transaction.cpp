@@ -6,6 +6,7 @@
 #include <ctime>
 #include <thread>
 
+#include "content_hash.h"
 #include "file_seam.h"
 #include "path_rules.h"
 #include "stop_request.h"
@@ -134,6 +135,12 @@ void FolderTransaction::stageFile(const std::string& name, const void* data, std
   noteAccess(name, *temp);
   temp->write(data, size);
   temp->finish();
+  // Its bytes are at hand now: hashed once here, the next save need not read them back.
+  if (note_) {
+    ContentHash hash;
+    hash.add(data, size);
+    stagedHashes_[name] = hash.hex();
+  }
   steps_.push_back(
       {Kind::Replace, name, fileNameOf(temp->path()), {}, {}, {}, nameStamp(temp->path())});
   temps_.push_back(std::move(temp));
@@ -203,6 +210,12 @@ std::string FolderTransaction::hashOf(const std::string& file) {
   if (sys::lstat(file.c_str(), st) != 0 || st.type != Type::Regular) return {};
   const Identity id{st.device, st.inode};
   if (const auto known = hashes_.find(id); known != hashes_.end()) return known->second;
+  // A file a save of ours made, written by nobody since: its hash was taken as it was written.
+  for (const HistoryGeneration& g : knownGenerations())
+    for (const auto& [name, made] : g.made)
+      if (made.stamp.id == FileIdentity{st.device, st.inode} && made.stamp.size == st.size &&
+          made.stamp.modified == st.modifyTime)
+        return hashes_[id] = made.hash;
   std::string hash;
   try {
     hash = fileHash(file);
@@ -216,15 +229,18 @@ std::string FolderTransaction::keptAlready(const std::string& file) {
   if (sys::lstat(file.c_str(), st) != 0 || st.type != Type::Regular) return {};
   const Identity id{st.device, st.inode};
   if (const auto known = keptAs_.find(id); known != keptAs_.end()) return known->second;
-  const FolderHistory history(folder_);
+  return keptAs_[id] = FolderHistory(folder_).keptContent(knownGenerations(), hashOf(file), file);
+}
+
+const std::vector<HistoryGeneration>& FolderTransaction::knownGenerations() {
   if (!known_) {
     try {
-      known_ = history.generations();
+      known_ = FolderHistory(folder_).generations();
     } catch (const FileError&) {
       known_.emplace();
     }
   }
-  return keptAs_[id] = history.keptContent(*known_, hashOf(file), file);
+  return *known_;
 }
 
 // A backup holds what the file held before the save replaced it: the content that the history

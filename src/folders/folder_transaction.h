@@ -198,4 +198,7 @@ class FolderTransaction : public FolderWrites {
   std::map<Identity, std::string> hashes_;
   std::map<Identity, std::string> keptAs_;
   std::optional<std::vector<HistoryGeneration>> known_;
+  // The hash of each file staged whole from memory, by its name.
+  std::map<std::string, std::string> stagedHashes_;
+  const std::vector<HistoryGeneration>& knownGenerations();
 };

@@ -1,6 +1,8 @@
 #include "history_description.h"
 
 #include <charconv>
+#include <cstdint>
+#include <vector>
 
 #include "content_hash.h"
 #include "folder_journal.h"
@@ -27,6 +29,32 @@ std::optional<SaveOccasion> occasionOfKey(const std::string& key) {
     if (key == occasionKey(o)) return o;
   return std::nullopt;
 }
+std::vector<std::string> fieldsOf(const std::string& value) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (;;) {
+    const auto tab = value.find('\t', start);
+    fields.push_back(value.substr(start, tab == std::string::npos ? tab : tab - start));
+    if (tab == std::string::npos) return fields;
+    start = tab + 1;
+  }
+}
+
+// "device:inode:size:content time".
+bool parseStamp(const std::string& text, FileStamp& stamp) {
+  const char* p = text.data();
+  const char* const end = text.data() + text.size();
+  const auto field = [&](auto& out, bool last) {
+    const auto r = std::from_chars(p, end, out);
+    if (r.ec != std::errc() || r.ptr == p ||
+        (last ? r.ptr != end : (r.ptr == end || *r.ptr != ':')))
+      return false;
+    p = r.ptr + (last ? 0 : 1);
+    return true;
+  };
+  return field(stamp.id.device, false) && field(stamp.id.inode, false) &&
+         field(stamp.size, false) && field(stamp.modified, true);
+}
 }  // namespace
 
 const char* occasionText(SaveOccasion occasion) {
@@ -50,6 +78,10 @@ std::string describe(const HistoryGeneration& g) {
     const auto hash = g.hashes.find(name);
     text += "kept\t" + name + (hash == g.hashes.end() ? "" : "\t" + hash->second) + "\n";
   }
+  for (const auto& [name, m] : g.made)
+    text += "made\t" + name + "\t" + m.hash + "\t" + std::to_string(m.stamp.id.device) + ":" +
+            std::to_string(m.stamp.id.inode) + ":" + std::to_string(m.stamp.size) + ":" +
+            std::to_string(m.stamp.modified) + "\n";
   for (const std::string& name : g.absent) text += "absent\t" + name + "\n";
   return text + kEnd + "\n";
 }
@@ -93,6 +125,14 @@ std::optional<HistoryGeneration> parseDescription(const std::string& text,
         return std::nullopt;
       g.hashes[value] = std::move(hash);
       g.kept.push_back(std::move(value));
+    } else if (key == "made" && withHashes) {
+      const auto fields = fieldsOf(value);
+      HistoryGeneration::Made m;
+      if (fields.size() != 3 || !journalName(fields[0]) || !ContentHash::isHex(fields[1]) ||
+          !parseStamp(fields[2], m.stamp))
+        return std::nullopt;
+      m.hash = fields[1];
+      g.made[fields[0]] = std::move(m);
     } else if ((key == "kept" || key == "absent") && journalName(value) &&
                value != descriptionName) {
       (key == "kept" ? g.kept : g.absent).push_back(value);

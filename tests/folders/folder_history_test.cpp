@@ -180,6 +180,28 @@ TEST(FolderHistory, ARestoreChecksWhatItUsesAndWritesOnlyWhatDiffers) {
   }
 }
 
+// The hash of a replaced file is the one taken as a save of ours wrote it, where nobody wrote
+// the file since; a file written since is read for its hash.
+TEST(FolderHistory, TheHashOfAReplacedFileIsTakenWhereItIsWritten) {
+  TempFolder tmp;
+  const FolderHistory history(tmp.path());
+  // Counts the reads of the data file, under any of its names.
+  const auto readsDuring = [&](const Bytes& content) {
+    fileseam::Scoped count({FileOp::Read, 0, false, false, "SCHL2009.DAT"});
+    saveWithBackup(tmp.path(), content);
+    return fileseam::counted();
+  };
+  readsDuring(patternBytes(509, 1));
+  EXPECT_EQ(readsDuring(patternBytes(509, 2)), 0u);
+  // Another program writes the file in place: its hash is read.
+  writeBytes(tmp / "SCHL2009.DAT", patternBytes(509, 3));
+  EXPECT_GT(readsDuring(patternBytes(509, 4)), 0u);
+  const auto generations = history.generations();
+  ASSERT_EQ(generations.size(), 3u);
+  EXPECT_EQ(readBytes(history.filePath(generations[0].name, "SCHL2009.DAT")), patternBytes(509, 3));
+  expectSoundAndApart(history, tmp.path(), "after a file written by another program");
+}
+
 // A generation described before hashes were recorded lists, and restores, as it did.
 TEST(FolderHistory, AGenerationWithoutHashesIsRestoredAsBefore) {
   TempFolder tmp;
@@ -187,13 +209,11 @@ TEST(FolderHistory, AGenerationWithoutHashesIsRestoredAsBefore) {
   save(tmp.path(), {{"SCHL2009.DAT", patternBytes(509, 2)}});
   const FolderHistory history(tmp.path());
   const std::string g = history.generations()[0].name;
-  const std::string description = history.filePath(g, ".schlagmerge-stand");
-  const Bytes written = readBytes(description);
-  std::string text(written.begin(), written.end());
-  text.replace(0, text.find('\n'), "schlagmerge stand 1");
-  const auto hash = text.find("SCHL2009.DAT\t");
-  text.erase(hash + 12, 65);
-  writeBytes(description, Bytes(text.begin(), text.end()));
+  // As the first format wrote it.
+  const std::string text =
+      "schlagmerge stand 1\ntime\t2026-12-17 10:00:00\nyear\t2009\noccasion\tmerge\n"
+      "kept\tSCHL2009.DAT\nEND\n";
+  writeBytes(history.filePath(g, ".schlagmerge-stand"), Bytes(text.begin(), text.end()));
 
   const auto listed = history.generations();
   ASSERT_FALSE(listed[0].damaged()) << toUtf8(listed[0].damage);
