@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <future>
 #include <thread>
 
 #include "content_hash.h"
@@ -18,6 +19,9 @@ const char* const FolderTransaction::kJournalName = ".schlagmerge.journal";
 namespace {
 using Type = sys::Status::Type;
 using Kind = JournalStep::Kind;
+
+// From this size on a staged file is hashed beside its writing.
+constexpr std::size_t kHashAside = 1 << 20;
 
 }  // namespace
 
@@ -133,14 +137,21 @@ void FolderTransaction::stageFile(const std::string& name, const void* data, std
   checkTarget(name, true);
   auto temp = std::make_unique<TempFile>(path(name), path(name), newFileLimit);
   noteAccess(name, *temp);
-  temp->write(data, size);
-  temp->finish();
-  // Its bytes are at hand now: hashed once here, the next save need not read them back.
-  if (note_) {
+  // Its bytes are at hand now: hashed once here, the next save need not read them back. A large
+  // file is hashed on another core while it goes to the disk (no file call there).
+  const auto hashOfData = [data, size] {
     ContentHash hash;
     hash.add(data, size);
-    stagedHashes_[name] = hash.hex();
-  }
+    return hash.hex();
+  };
+  std::future<std::string> hashing;
+  if (note_ && size >= kHashAside) hashing = std::async(std::launch::async, hashOfData);
+  temp->write(data, size);
+  temp->finish();
+  if (hashing.valid())
+    stagedHashes_[name] = hashing.get();
+  else if (note_)
+    stagedHashes_[name] = hashOfData();
   steps_.push_back(
       {Kind::Replace, name, fileNameOf(temp->path()), {}, {}, {}, nameStamp(temp->path())});
   temps_.push_back(std::move(temp));
