@@ -137,6 +137,24 @@ void FolderTransaction::stageFile(const std::string& name, const void* data, std
   temps_.push_back(std::move(temp));
 }
 
+void FolderTransaction::stageContent(const std::string& name, std::uint64_t size,
+                                     const ContentWriter& write, mode_t newFileLimit) {
+  checkTarget(name, true);
+  auto temp = std::make_unique<TempFile>(path(name), path(name), newFileLimit);
+  noteAccess(name, *temp);
+  std::uint64_t written = 0;
+  write([&](const void* data, std::size_t bytes) {
+    temp->write(data, bytes);
+    written += bytes;
+  });
+  // What the writer promised is what the commit may rely on.
+  if (written != size) throw FileError(readPastEndText());
+  temp->finish();
+  steps_.push_back(
+      {Kind::Replace, name, fileNameOf(temp->path()), {}, {}, {}, nameStamp(temp->path())});
+  temps_.push_back(std::move(temp));
+}
+
 void FolderTransaction::stageCopy(const std::string& name, const std::string& copyName) {
   if (fileseam::shouldFail(FileOp::Copy, path(name).c_str())) throwErrno();
   checkTarget(copyName, false);
