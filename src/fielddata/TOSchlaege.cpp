@@ -70,8 +70,10 @@ std::int32_t TOSchlaege::LoadYear(HarvestYear year, const std::function<void()>&
     ctx_.ui.messageBox(BoxKind::Error, "Fehler beim Lesen der Datei " + pathText(name),
                        BoxButtons::Ok, 0);
   };
-  static_cast<YearLoad&>(lastLoad_) =
-      loadYearFiles(data, year, {folder_, ctx_.log, ctx_.decimalSeparator}, tellReadError);
+  LoadSource source{folder_, ctx_.log, ctx_.decimalSeparator};
+  source.streamed = streamed_;
+  source.gatherAreas = st.CheckOnLoad && st.FlurCheckEnabled;
+  static_cast<YearLoad&>(lastLoad_) = loadYearFiles(data, year, source, tellReadError);
   lastLoad_.earlierRun = settled.earlierRun;
   if (!lastLoad_.fieldFileRead) return 1;
   if (whileHeld) whileHeld();
@@ -96,9 +98,13 @@ void TOSchlaege::runChecks() {
     lastLoad_.saveAnswer = ctx_.ui.messageBox(
         BoxKind::Confirmation, Text("Korrigierte Daten sofort abspeichern?"), BoxButtons::YesNo, 0);
     // A preview asks as usual but saves nothing.
-    if (lastLoad_.saveAnswer == BoxResult::Yes && !ctx_.state.preview)
+    if (lastLoad_.saveAnswer == BoxResult::Yes && !ctx_.state.preview) {
       lastLoad_.correctionsSaved = SaveYear(SaveOccasion::Correction);
+    }
   }
+  // What the checks needed of the records is no longer needed.
+  for (StreamedRecords* stream : {&data.ArbeitStream, &data.FlurStream})
+    for (StreamedPiece& piece : stream->pieces) piece.areas.reset();
   ctx_.state.CheckOnLoad = false;
 }
 

@@ -51,6 +51,9 @@ class TOSchlaege {
 
   // The folder the store reads and writes.
   const DataFolder& folder() const { return folder_; }
+  // Loads leave the work and parcel-part records in their files (see YearData): the memory a
+  // load takes is that of the field records, whatever the size of the others.
+  void streamRecordFiles() { streamed_ = true; }
 
   // Reads the year's three files from the store's folder, holding the folder still meanwhile (no
   // run of ours writes it; whileHeld reads further files of the folder in the same state); the
@@ -78,4 +81,5 @@ class TOSchlaege {
   StoreContext ctx_;
   DataFolder folder_;
   LoadOutcome lastLoad_;
+  bool streamed_ = false;
 };
