@@ -1,10 +1,13 @@
 #include "TOSchlaege.h"
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "folder_lock.h"
 #include "folder_transaction.h"
 #include "load_texts.h"
+#include "path_rules.h"
 #include "text.h"
 #include "year_checks.h"
 
@@ -115,11 +118,44 @@ SaveOutcome TOSchlaege::SaveYear(SaveOccasion occasion, const ExtraStaging& extr
   if (!data.SchlagList.empty()) busy.emplace(ctx_.ui, CursorShape::Busy, CursorShape::Arrow);
   // A store that read its folder replaces its files only as they were read.
   const ReadStamps* seen = lastLoad_.fieldFileRead ? &lastLoad_.seen : nullptr;
-  const SaveOutcome out =
-      saveYearFiles(data, folder_, ctx_.state, ctx_.log, occasion, extra, seen, limits);
+  // Records that stay in files of this folder have passed into the staged files by the time the
+  // caller's files are staged; the files are let go then, before the commit replaces them (a
+  // system may refuse to replace a file that is open), and taken up again after it.
+  std::vector<std::pair<StreamedPiece*, FileStamp>> own;
+  for (StreamedRecords* stream : {&data.ArbeitStream, &data.FlurStream})
+    for (StreamedPiece& piece : stream->pieces)
+      if (piece.file && folder_.file(fileNameOf(piece.path)) == piece.path)
+        own.emplace_back(&piece, piece.file->openedStamp());
+  const ExtraStaging staged = [&](SaveStaging& staging) {
+    if (extra) extra(staging);
+    for (const auto& [piece, stamp] : own) piece->file.reset();
+  };
+  const SaveOutcome out = saveYearFiles(data, folder_, ctx_.state, ctx_.log, occasion,
+                                        own.empty() ? extra : staged, seen, limits);
+  const bool replaced = !ctx_.state.preview && out.end == SaveOutcome::End::Written;
+  for (const auto& [piece, stamp] : own) takeUpAgain(*piece, stamp, replaced);
   tellSaveFailure(out);
   if (!busy && out.end != SaveOutcome::End::Locked) ctx_.ui.setCursor(CursorShape::Arrow);
   return out;
+}
+
+void TOSchlaege::takeUpAgain(StreamedPiece& piece, const FileStamp& read, bool replaced) {
+  if (piece.file) return;  // not let go: the save staged nothing
+  try {
+    auto file = std::make_shared<RecordReader>(piece.path, piece.recordSize);
+    const FileStamp& now = file->openedStamp();
+    if (replaced) {
+      // The saved file holds the records as the save made them.
+      piece.records = piece.kept();
+      piece.dropped.clear();
+      piece.loadEdits = piece.cleanPosten = false;
+    } else if (now.id != read.id || now.size != read.size || now.modified != read.modified) {
+      return;  // no longer the file read: a later save refuses it
+    }
+    piece.file = std::move(file);
+  } catch (const FileError&) {
+    // A later save names the file.
+  }
 }
 
 void TOSchlaege::tellSaveFailure(const SaveOutcome& out) {

@@ -77,6 +77,9 @@ class TOSchlaege {
  private:
   void runChecks();
   void tellSaveFailure(const SaveOutcome& out);
+  // Opens a file of this folder that a save let go again: the saved one where the save replaced
+  // it, else the one read (read: its stamp then), if it still is.
+  void takeUpAgain(StreamedPiece& piece, const FileStamp& read, bool replaced);
 
   StoreContext ctx_;
   DataFolder folder_;

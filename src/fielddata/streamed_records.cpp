@@ -60,14 +60,14 @@ class PieceEdits {
 
  private:
   void editArbeit(TArbeitRec rec) {
-    prepareArbeit(rec, folgewert_, first_);
+    if (piece_.loadEdits) prepareArbeit(rec, folgewert_, first_);
     first_ = false;
     if (piece_.cleanPosten) cleanPosten(rec);
     if (piece_.shift != 0)
       rec.setSchlagIndex(static_cast<std::uint16_t>(rec.SchlagIndex() + piece_.shift));
   }
   void editFlur(TFlurRec rec) {
-    cleanFlur(rec);
+    if (piece_.loadEdits) cleanFlur(rec);
     if (piece_.shift != 0)
       rec.setSchlagIndex(static_cast<std::int16_t>(rec.SchlagIndex() + piece_.shift));
   }

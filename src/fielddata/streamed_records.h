@@ -25,6 +25,9 @@ struct StreamedPiece {
   // corrections). A file written to since is not taken.
   std::shared_ptr<RecordReader> file;
   std::size_t recordSize = 0;
+  // The load's edits (marker, Folgewert, parcel cleaning) are still to be made; false for a file
+  // that a save of them wrote.
+  bool loadEdits = true;
   std::uint64_t records = 0;  // the whole records the load took, from the file's start
   // The consistency check's clean-up of the item groups, on every work record.
   bool cleanPosten = false;
