@@ -28,9 +28,8 @@ cp "$build/src/cli/schlagmerge-cli" "$work/prog/"
 cli=$work/prog/schlagmerge-cli
 "$build/src/app/schlagmerge-sample-data" "$work" >/dev/null
 files=(SCHL$year.DAT ARB$year.DAT FLUR$year.DAT Verpaech.dat)
-
-now() { date +%s%N; }
-median() { sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
+# shellcheck source=bench/paired_runs.sh
+. bench/paired_runs.sh
 
 run_a() {
   rm -rf "$work/Ziel" && mkdir "$work/Ziel"
@@ -41,17 +40,7 @@ run_a() {
   echo $(((t1 - t0) / 1000))
 }
 
-run_b() {
-  rm -rf "$work/Ziel" && mkdir "$work/Ziel"
-  local t0 t1 f
-  t0=$(now)
-  for f in "${files[@]}"; do
-    cat "$work/Quelle1/$f" "$work/Quelle2/$f" >"$work/Ziel/$f"
-  done
-  sync "${files[@]/#/$work/Ziel/}" "$work/Ziel"
-  t1=$(now)
-  echo $(((t1 - t0) / 1000))
-}
+run_b() { durable_copy "$work/Quelle1" "$work/Quelle2" "$work/Ziel" "${files[@]}"; }
 
 # Disk syncs of one run of a command, by strace's count (fsync and fdatasync).
 syncs() {
@@ -60,19 +49,7 @@ syncs() {
 }
 
 bytes=$(cat "${files[@]/#/$work/Quelle1/}" "${files[@]/#/$work/Quelle2/}" | wc -c)
-run_a >/dev/null
-run_b >/dev/null
-a_times=() b_times=() ratios=()
-for _ in $(seq "$runs"); do
-  a=$(run_a) b=$(run_b)
-  a_times+=("$a") b_times+=("$b")
-  ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN {printf "%.3f", a / b}')")
-done
-a=$(printf '%s\n' "${a_times[@]}" | median)
-b=$(printf '%s\n' "${b_times[@]}" | median)
-ratio=$(printf '%s\n' "${ratios[@]}" | median)
-low=$(printf '%s\n' "${ratios[@]}" | sort -g | head -1)
-high=$(printf '%s\n' "${ratios[@]}" | sort -g | tail -1)
+paired "$runs" run_a run_b
 rm -rf "$work/Ziel" && mkdir "$work/Ziel"
 merge_syncs=$(syncs "$cli" merge "$work/Quelle1" "$work/Quelle2" "$work/Ziel" --year $year --yes)
 years_syncs=$(syncs "$cli" years "$work/Quelle1")

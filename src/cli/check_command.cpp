@@ -10,6 +10,7 @@
 int checkCommand(ProgramRun& run, const CliArguments& a, std::ostream& out, std::ostream&) {
   const std::string& folder = a.folders[0];
   TOSchlaege store(run.storeContext(), DataFolder(folder));
+  store.streamRecordFiles();
   const HarvestYear year = *a.year;
   bool read = false;
   try {

@@ -1,10 +1,13 @@
 #include "TOSchlaege.h"
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "folder_lock.h"
 #include "folder_transaction.h"
 #include "load_texts.h"
+#include "path_rules.h"
 #include "text.h"
 #include "year_checks.h"
 
@@ -70,8 +73,10 @@ std::int32_t TOSchlaege::LoadYear(HarvestYear year, const std::function<void()>&
     ctx_.ui.messageBox(BoxKind::Error, "Fehler beim Lesen der Datei " + pathText(name),
                        BoxButtons::Ok, 0);
   };
-  static_cast<YearLoad&>(lastLoad_) =
-      loadYearFiles(data, year, {folder_, ctx_.log, ctx_.decimalSeparator}, tellReadError);
+  LoadSource source{folder_, ctx_.log, ctx_.decimalSeparator};
+  source.streamed = streamed_;
+  source.gatherAreas = st.CheckOnLoad && st.FlurCheckEnabled;
+  static_cast<YearLoad&>(lastLoad_) = loadYearFiles(data, year, source, tellReadError);
   lastLoad_.earlierRun = settled.earlierRun;
   if (!lastLoad_.fieldFileRead) return 1;
   if (whileHeld) whileHeld();
@@ -96,9 +101,13 @@ void TOSchlaege::runChecks() {
     lastLoad_.saveAnswer = ctx_.ui.messageBox(
         BoxKind::Confirmation, Text("Korrigierte Daten sofort abspeichern?"), BoxButtons::YesNo, 0);
     // A preview asks as usual but saves nothing.
-    if (lastLoad_.saveAnswer == BoxResult::Yes && !ctx_.state.preview)
+    if (lastLoad_.saveAnswer == BoxResult::Yes && !ctx_.state.preview) {
       lastLoad_.correctionsSaved = SaveYear(SaveOccasion::Correction);
+    }
   }
+  // What the checks needed of the records is no longer needed.
+  for (StreamedRecords* stream : {&data.ArbeitStream, &data.FlurStream})
+    for (StreamedPiece& piece : stream->pieces) piece.areas.reset();
   ctx_.state.CheckOnLoad = false;
 }
 
@@ -109,11 +118,44 @@ SaveOutcome TOSchlaege::SaveYear(SaveOccasion occasion, const ExtraStaging& extr
   if (!data.SchlagList.empty()) busy.emplace(ctx_.ui, CursorShape::Busy, CursorShape::Arrow);
   // A store that read its folder replaces its files only as they were read.
   const ReadStamps* seen = lastLoad_.fieldFileRead ? &lastLoad_.seen : nullptr;
-  const SaveOutcome out =
-      saveYearFiles(data, folder_, ctx_.state, ctx_.log, occasion, extra, seen, limits);
+  // Records that stay in files of this folder have passed into the staged files by the time the
+  // caller's files are staged; the files are let go then, before the commit replaces them (a
+  // system may refuse to replace a file that is open), and taken up again after it.
+  std::vector<std::pair<StreamedPiece*, FileStamp>> own;
+  for (StreamedRecords* stream : {&data.ArbeitStream, &data.FlurStream})
+    for (StreamedPiece& piece : stream->pieces)
+      if (piece.file && folder_.file(fileNameOf(piece.path)) == piece.path)
+        own.emplace_back(&piece, piece.file->openedStamp());
+  const ExtraStaging staged = [&](SaveStaging& staging) {
+    if (extra) extra(staging);
+    for (const auto& [piece, stamp] : own) piece->file.reset();
+  };
+  const SaveOutcome out = saveYearFiles(data, folder_, ctx_.state, ctx_.log, occasion,
+                                        own.empty() ? extra : staged, seen, limits);
+  const bool replaced = !ctx_.state.preview && out.end == SaveOutcome::End::Written;
+  for (const auto& [piece, stamp] : own) takeUpAgain(*piece, stamp, replaced);
   tellSaveFailure(out);
   if (!busy && out.end != SaveOutcome::End::Locked) ctx_.ui.setCursor(CursorShape::Arrow);
   return out;
+}
+
+void TOSchlaege::takeUpAgain(StreamedPiece& piece, const FileStamp& read, bool replaced) {
+  if (piece.file) return;  // not let go: the save staged nothing
+  try {
+    auto file = std::make_shared<RecordReader>(piece.path, piece.recordSize);
+    const FileStamp& now = file->openedStamp();
+    if (replaced) {
+      // The saved file holds the records as the save made them.
+      piece.records = piece.kept();
+      piece.dropped.clear();
+      piece.loadEdits = piece.cleanPosten = false;
+    } else if (now.id != read.id || now.size != read.size || now.modified != read.modified) {
+      return;  // no longer the file read: a later save refuses it
+    }
+    piece.file = std::move(file);
+  } catch (const FileError&) {
+    // A later save names the file.
+  }
 }
 
 void TOSchlaege::tellSaveFailure(const SaveOutcome& out) {

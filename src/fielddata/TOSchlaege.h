@@ -51,6 +51,9 @@ class TOSchlaege {
 
   // The folder the store reads and writes.
   const DataFolder& folder() const { return folder_; }
+  // Loads leave the work and parcel-part records in their files (see YearData): the memory a
+  // load takes is that of the field records, whatever the size of the others.
+  void streamRecordFiles() { streamed_ = true; }
 
   // Reads the year's three files from the store's folder, holding the folder still meanwhile (no
   // run of ours writes it; whileHeld reads further files of the folder in the same state); the
@@ -74,8 +77,12 @@ class TOSchlaege {
  private:
   void runChecks();
   void tellSaveFailure(const SaveOutcome& out);
+  // Opens a file of this folder that a save let go again: the saved one where the save replaced
+  // it, else the one read (read: its stamp then), if it still is.
+  void takeUpAgain(StreamedPiece& piece, const FileStamp& read, bool replaced);
 
   StoreContext ctx_;
   DataFolder folder_;
   LoadOutcome lastLoad_;
+  bool streamed_ = false;
 };

@@ -2,6 +2,8 @@
 
 #include "field_key.h"
 #include "key_groups.h"
+#include "record_edits.h"
+#include "record_keys.h"
 #include "year_checks.h"
 
 // Each pass marks what it removes and compacts its list once at the end, so the questions and
@@ -48,68 +50,44 @@ bool removeDuplicateSchlaege(SchlagRecordList& list, Interaction& ui) {
   return any;
 }
 
-bool isBlank(const Text& text) {
-  for (const char c : text.cp1252())
-    if (static_cast<unsigned char>(c) > 32) return false;
-  return true;
+// One box for each run of records that name no field record, naming the first of the run.
+void tellOrphans(const std::vector<OrphanRun>& runs, Interaction& ui, const Text& what) {
+  for (const OrphanRun& run : runs)
+    ui.messageBox(BoxKind::Error,
+                  "Es befinden sich noch " + what + " zur SchlagNr. " + numberText(run.index) +
+                      " Teil " + numberText(run.teil) + " in der Datei!",
+                  BoxButtons::Ok, 0);
 }
 
-// Item texts and values that lose their meaning with an empty text or a marker byte. An
-// emptied text keeps its characters behind a length of 0.
-void cleanPosten(TArbeitRec rec) {
-  const bool second = rec.Art() == 6;
-  if (rec.Folgekennung() == 1 || rec.Folgekennung() == 2) {
-    rec.setPosten1Kurztext({});
-    rec.setPosten1Text({});
-    if (second) rec.setPosten2Text({});
-  }
-  if (rec.Posten1Modus() == 2 || isBlank(rec.Posten1Kurztext())) {
-    rec.setPosten1Kurztext({});
-    rec.setPosten1WertB(0);
-  }
-  if (isBlank(rec.Posten1Text())) {
-    rec.setPosten1WertA(0);
-    rec.setPosten1WertB(0);
-    rec.setPosten1Kurztext({});
-  }
-  if (second && isBlank(rec.Posten2Text())) {
-    rec.setPosten2WertA(0);
-    rec.setPosten2WertB(0);
-    rec.setPosten2WertC(0);
-    rec.setPosten2Kurztext({});
-  }
-  if (second && isBlank(rec.Posten2Kurztext())) rec.setPosten2WertB(0);
-}
-
-// Removes the records that name no field record: one box for each run of consecutive such
-// records with the same key, naming the first of the run. prepare runs on every record the
-// walk reaches, which is every record but the followers within a removed run.
+// Removes the records that name no field record from a list, after telling them. prepare runs
+// on every record; on the removed ones it changes nothing that stays.
 template <class List, class Prepare>
 bool removeOrphans(List& list, const FieldKeySet& fields, Interaction& ui, const Text& what,
                    Prepare prepare) {
-  const std::size_t n = list.size();
-  std::vector<char> removed;
-  for (std::size_t i = 0; i < n;) {
-    prepare(list[i]);
-    const auto rec = list[i];
-    if (fields.contains(fieldKeyOf(rec))) {
-      ++i;
-      continue;
-    }
-    if (removed.empty()) removed.assign(n, 0);
-    ui.messageBox(BoxKind::Error,
-                  "Es befinden sich noch " + what + " zur SchlagNr. " +
-                      numberText(rec.SchlagIndex()) + " Teil " + numberText(rec.Teil()) +
-                      " in der Datei!",
-                  BoxButtons::Ok, 0);
-    std::size_t j = i;
-    do removed[j++] = 1;
-    while (j < n && list[j].SchlagIndex() == rec.SchlagIndex() && list[j].Teil() == rec.Teil());
-    i = j;
-  }
-  if (removed.empty()) return false;
-  list.removeWhere([&](std::size_t i) { return removed[i] != 0; });
+  for (std::size_t i = 0; i < list.size(); ++i) prepare(list[i]);
+  const std::vector<OrphanRun> runs = orphanRuns(list, fields);
+  tellOrphans(runs, ui, what);
+  if (runs.empty()) return false;
+  auto run = runs.begin();
+  list.removeWhere([&](std::size_t i) {
+    while (run != runs.end() && run->end <= i) ++run;
+    return run != runs.end() && run->first <= i;
+  });
   return true;
+}
+
+// The same for records that stay in their files, whose orphans the load found: the save leaves
+// them out.
+bool removeOrphans(StreamedRecords& stream, Interaction& ui, const Text& what, bool posten) {
+  bool removed = false;
+  for (StreamedPiece& piece : stream.pieces) {
+    tellOrphans(piece.orphans, ui, what);
+    for (const OrphanRun& run : piece.orphans) piece.dropped.emplace_back(run.first, run.end);
+    removed |= !piece.orphans.empty();
+    piece.orphans.clear();
+    piece.cleanPosten |= posten;
+  }
+  return removed;
 }
 
 }  // namespace
@@ -120,7 +98,9 @@ bool CheckConsistency(YearData& data, Interaction& ui) {
   // A removed duplicate leaves a record with its key, so the keys are those of the whole list.
   const FieldKeySet fields(data.SchlagList);
   removed |= removeOrphans(data.ArbeitList, fields, ui, "Arbeitsdaten", cleanPosten);
+  removed |= removeOrphans(data.ArbeitStream, ui, "Arbeitsdaten", true);
   removed |= removeOrphans(data.FlurList, fields, ui, "Flursdaten", [](TFlurRec) {});
+  removed |= removeOrphans(data.FlurStream, ui, "Flursdaten", false);
   ui.setCursor(CursorShape::Arrow);
   return !removed;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,6 +12,7 @@
 
 #include "field_key.h"
 #include "key_groups.h"
+#include "record_keys.h"
 #include "year_checks.h"
 
 namespace {
@@ -19,71 +21,21 @@ Text area(long double value) {
   return Text::fromCp1252(formatFixed(value, 8, 4, '.'));
 }
 
-// A running sum of part areas, held as a Real after every addition.
-struct AreaSum {
-  long double value = 0;
-  bool overflow = false;  // the sum left the Real's range; reported where it is used
-  void add(long double part) {
-    if (overflow) return;
-    const std::optional<long double> sum = roundToRealInRange(value + part);
-    if (sum)
-      value = *sum;
-    else
-      overflow = true;
+// The parts grouped by parcel, in the order of each parcel's first part: a counting sort.
+KeyGroups groupsOf(const std::vector<PartAreas::Part>& parts, std::size_t parcels) {
+  KeyGroups out;
+  out.groupOf.resize(parts.size());
+  out.start.assign(parcels + 1, 0);
+  for (std::size_t p = 0; p < parts.size(); ++p) {
+    out.groupOf[p] = parts[p].parcel;
+    ++out.start[parts[p].parcel + 1];
   }
-  long double get() const {
-    if (overflow) throw RealOverflow();
-    return value;
-  }
-};
-
-// The sum of the parts of every field key that a field record carries, in FlurList order.
-std::unordered_map<FieldKey, AreaSum> partSumsByField(const SchlagRecordList& schlaege,
-                                                      const FlurRecordList& flure) {
-  std::unordered_map<FieldKey, AreaSum> sums;
-  sums.reserve(schlaege.size());
-  for (std::size_t i = 0; i < schlaege.size(); ++i) sums.try_emplace(fieldKeyOf(schlaege[i]));
-  for (std::size_t i = 0; i < flure.size(); ++i) {
-    const auto key = fieldKeyOf(flure[i]);
-    if (!key) continue;
-    const auto it = sums.find(*key);
-    if (it != sums.end()) it->second.add(flure[i].Teilflaeche());
-  }
-  return sums;
-}
-
-// The parcel key of a record as fixed bytes: each text's length (at most its size) and its
-// characters, the rest zero, so that equal keys are equal bytes.
-constexpr std::pair<std::size_t, int> kParcelTexts[] = {
-    {FlurLayout::FlurstText1, FlurLayout::FlurstText1Chars},
-    {FlurLayout::FlurstText2, FlurLayout::FlurstText2Chars},
-    {FlurLayout::FlurstText3, FlurLayout::FlurstText3Chars}};
-using ParcelKey =
-    std::array<std::uint8_t, 3 + FlurLayout::FlurstText1Chars + FlurLayout::FlurstText2Chars +
-                                 FlurLayout::FlurstText3Chars>;
-
-ParcelKey parcelKey(ConstFlurRec r) {
-  ParcelKey key{};
-  std::size_t at = 0;
-  for (const auto& [offset, size] : kParcelTexts) {
-    const std::uint8_t* field = r.bytes() + offset;
-    const std::uint8_t length = std::min<std::uint8_t>(field[0], static_cast<std::uint8_t>(size));
-    key[at] = length;
-    std::memcpy(key.data() + at + 1, field + 1, length);
-    at += 1 + static_cast<std::size_t>(size);
-  }
-  return key;
-}
-
-struct ParcelKeyHash {
-  std::size_t operator()(const ParcelKey& key) const {
-    return std::hash<std::string_view>{}(
-        std::string_view(reinterpret_cast<const char*>(key.data()), key.size()));
-  }
-};
-
-Text parcelLabel(ConstFlurRec r) {
-  return (r.FlurstText1() + "/" + r.FlurstText2() + "/" + r.FlurstText3()).left(42);
+  for (std::size_t g = 0; g < parcels; ++g) out.start[g + 1] += out.start[g];
+  std::vector<std::uint32_t> fill(out.start.begin(), out.start.end() - 1);
+  out.members.resize(parts.size());
+  for (std::size_t p = 0; p < parts.size(); ++p)
+    out.members[fill[parts[p].parcel]++] = static_cast<std::uint32_t>(p);
+  return out;
 }
 
 }  // namespace
@@ -93,11 +45,20 @@ void CheckFlurAreas(const YearData& data, Interaction& ui, ULogging& log) {
   log.LogAblauf(Text("Flurstücksprüfung"));
   ui.setCursor(CursorShape::Busy);
 
+  // Parts that stayed in their file were looked at as the load read them.
+  PartAreas held;
+  const PartAreas* areas = data.FlurStream.areas();
+  // A streamed load gathers them when it is to be checked; without them every sum would be 0.
+  if (!areas && !data.FlurStream.empty())
+    throw std::logic_error("parcel parts left in their file without their areas");
+  if (!areas) {
+    held = gatherPartAreas(data.SchlagList, data.FlurList);
+    areas = &held;
+  }
   const SchlagRecordList& schlaege = data.SchlagList;
-  const auto sums = partSumsByField(schlaege, data.FlurList);
   for (std::size_t i = 0; i < schlaege.size(); ++i) {
     const ConstSchlagRec rec = schlaege[i];
-    const long double s = sums.at(fieldKeyOf(rec)).get();
+    const long double s = areas->fieldSums.at(fieldKeyOf(rec)).get();
     const long double f = rec.Schlagflaeche();
     if (std::fabs(f - s) > 0.0001L && s > 0.0001L) {
       const Text name = rec.Schlagname();
@@ -117,22 +78,22 @@ void CheckFlurAreas(const YearData& data, Interaction& ui, ULogging& log) {
     log.LogError(text);
     ui.messageBox(BoxKind::Warning, text, BoxButtons::Ok, 0);
   };
-  const FlurRecordList& flure = data.FlurList;
-  const KeyGroups groups = groupByKey<ParcelKey>(
-      flure.size(), [&](std::size_t p) { return parcelKey(flure[p]); }, ParcelKeyHash{});
+  const std::vector<PartAreas::Part>& parts = areas->parts;
+  const KeyGroups groups = groupsOf(parts, areas->parcels.size());
   for (std::size_t g = 0; g < groups.count(); ++g) {
     const std::uint32_t* first = groups.group(g).data();
     const std::uint32_t* last = first + groups.group(g).size();
+    const auto label = [&] { return parcelLabel(areas->parcels[g]); };
     AreaSum sum;
-    for (const std::uint32_t* m = first; m != last; ++m) sum.add(flure[*m].Teilflaeche());
+    for (const std::uint32_t* m = first; m != last; ++m) sum.add(parts[*m].Teilflaeche());
     const long double s = sum.get();
     for (const std::uint32_t* m = first + 1; m < last; ++m)
-      if (std::fabs(flure[m[-1]].Gesamtflaeche() - flure[*m].Gesamtflaeche()) >= 0.0001L)
-        report(Text("Flurstücksteile zum Flurstück ") + parcelLabel(flure[*m]) +
+      if (std::fabs(parts[m[-1]].Gesamtflaeche() - parts[*m].Gesamtflaeche()) >= 0.0001L)
+        report(Text("Flurstücksteile zum Flurstück ") + label() +
                Text(" haben unterschiedliche Angaben zur Gesamtfläche!"));
     for (const std::uint32_t* m = first; m != last; ++m)
-      if (s > flure[*m].Gesamtflaeche() + 0.00005L)
-        report(Text("Das Summe der Teilflächen zum Flurstück ") + parcelLabel(flure[*m]) +
+      if (s > parts[*m].Gesamtflaeche() + 0.00005L)
+        report(Text("Das Summe der Teilflächen zum Flurstück ") + label() +
                Text(" übersteigt die Angaben zur Gesamtfläche des Flurstücks!"));
   }
 }

@@ -22,3 +22,8 @@ Text cutOffText(const std::string& path, std::uint64_t bytes, std::size_t record
          " Bytes am Ende sind kein ganzer Datensatz (" +
          numberText(static_cast<long long>(recordSize)) + " Bytes je Datensatz)";
 }
+
+Text sourceChangedText(const std::string& path) {
+  return "Die Datei " + pathText(path) +
+         Text(" wurde nach dem Lesen von einem anderen Programm verändert");
+}

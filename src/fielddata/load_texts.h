@@ -20,3 +20,6 @@ Text noYearDataText(const Text& where, HarvestYear year);
 Text interruptedSaveText();
 // A file whose last bytes are not a whole record; told alike for every kind of file.
 Text cutOffText(const std::string& path, std::uint64_t bytes, std::size_t recordSize);
+// A source file that changed between the load that checked it and the save that takes its
+// records on.
+Text sourceChangedText(const std::string& path);

@@ -1,5 +1,7 @@
 #include "year_load.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -7,7 +9,9 @@
 
 #include "file_error.h"
 #include "file_services.h"
+#include "record_edits.h"
 #include "record_file.h"
+#include "record_keys.h"
 #include "text.h"
 #include "whole_records.h"
 
@@ -18,6 +22,87 @@ constexpr int kReadAttempts = 3;
 
 enum class ReadOutcome { Read, OpenFailed, ReadFailed, CloseFailed };
 
+// Where a file's records go as they are read.
+class RecordSink {
+ public:
+  virtual ~RecordSink() = default;
+  virtual std::size_t recordSize() const = 0;
+  // Takes every whole record of the file; a read that fails partway throws FileError with the
+  // records before it taken.
+  virtual void takeAll(RecordReader& file) = 0;
+  // The records taken are told (and logged), before the error that ended the reading.
+  virtual void tell() {}
+  // Forgets every record taken: the file is read again.
+  virtual void forget() = 0;
+  // Takes the file, read through and as it was opened, instead of its closing.
+  virtual bool keepsFile() const { return false; }
+  virtual void keep(std::unique_ptr<RecordReader>) {}
+};
+
+// Into a list; onRecords(from) sees the records read, from position from on.
+class ListSink : public RecordSink {
+ public:
+  ListSink(RecordList& list, const std::function<void(std::size_t)>& onRecords)
+      : list_(list), onRecords_(onRecords), start_(list.size()) {}
+  std::size_t recordSize() const override { return list_.recordSize(); }
+  void takeAll(RecordReader& file) override {
+    from_ = list_.size();
+    appendWholeRecords(file, list_);
+  }
+  void tell() override {
+    if (onRecords_) onRecords_(from_);
+  }
+  void forget() override { list_.truncate(start_); }
+
+ private:
+  RecordList& list_;
+  const std::function<void(std::size_t)>& onRecords_;
+  std::size_t start_;
+  std::size_t from_ = 0;
+};
+
+// Blocks of records, looked at by look(records, count) as they are read and left in the file.
+class BlockSink : public RecordSink {
+ public:
+  using Look = std::function<void(std::uint8_t*, std::size_t)>;
+  BlockSink(std::size_t recordSize, Look look, std::function<void()> restart)
+      : size_(recordSize), look_(std::move(look)), restart_(std::move(restart)) {}
+  std::size_t recordSize() const override { return size_; }
+  void takeAll(RecordReader& file) override {
+    constexpr std::size_t kBlockBytes = 4 << 20;
+    const std::size_t capacity = kBlockBytes / size_;
+    if (!block_) block_.reset(new std::uint8_t[capacity * size_]);
+    const std::uint64_t start = file.recordsDone();
+    try {
+      for (;;) {
+        const std::size_t got = file.readMany(block_.get(), capacity);
+        if (got == 0) break;
+        look_(block_.get(), got);
+        records += got;
+      }
+    } catch (const FileError&) {
+      const auto got = static_cast<std::size_t>(file.recordsDone() - start - records);
+      look_(block_.get(), got);
+      records += got;
+      throw;
+    }
+  }
+  void forget() override {
+    records = 0;
+    restart_();
+  }
+  bool keepsFile() const override { return true; }
+  void keep(std::unique_ptr<RecordReader> file) override { file_ = std::move(file); }
+  std::uint64_t records = 0;
+  std::unique_ptr<RecordReader> file_;
+
+ private:
+  std::size_t size_;
+  Look look_;
+  std::function<void()> restart_;
+  std::unique_ptr<std::uint8_t[]> block_;
+};
+
 class YearReader {
  public:
   YearReader(YearLoad& result, const LoadSource& source, const ReadErrorNotice& notice)
@@ -27,7 +112,11 @@ class YearReader {
   // A file that another program changes while it is read is read again, a few times; the load
   // never takes a mix of two states of it.
   ReadOutcome read(RecordList& list, const std::string& name,
-                   const std::function<void(std::size_t)>& onRecords = {});
+                   const std::function<void(std::size_t)>& onRecords = {}) {
+    ListSink sink(list, onRecords);
+    return read(sink, name);
+  }
+  ReadOutcome read(RecordSink& sink, const std::string& name);
   // The file's name in the folder, in whatever case it is there; nothing when more names differ
   // from it only in case: such a file is unread, as one that cannot be opened.
   std::optional<std::string> nameOf(const std::string& asked) {
@@ -54,24 +143,21 @@ class YearReader {
   }
 
  private:
-  ReadOutcome readOnce(RecordList& list, const std::string& name,
-                       const std::function<void(std::size_t)>& onRecords, bool& unchanged);
+  ReadOutcome readOnce(RecordSink& sink, const std::string& name, bool& unchanged);
   YearLoad& result_;
   const LoadSource& src_;
   const ReadErrorNotice& notice_;
 };
 
-ReadOutcome YearReader::read(RecordList& list, const std::string& name,
-                             const std::function<void(std::size_t)>& onRecords) {
-  const std::size_t before = list.size(), unreadBefore = result_.unreadFiles.size(),
-                    cutOffBefore = result_.cutOff.size();
+ReadOutcome YearReader::read(RecordSink& sink, const std::string& name) {
+  const std::size_t unreadBefore = result_.unreadFiles.size(), cutOffBefore = result_.cutOff.size();
   const bool wholeBefore = result_.readWhole;
   for (int attempt = 1;; ++attempt) {
     bool unchanged = true;
-    const ReadOutcome outcome = readOnce(list, name, onRecords, unchanged);
+    const ReadOutcome outcome = readOnce(sink, name, unchanged);
     if (outcome == ReadOutcome::OpenFailed || unchanged) return outcome;
     // What went wrong with the changing file is no longer the point.
-    list.truncate(before);
+    sink.forget();
     result_.unreadFiles.resize(unreadBefore);
     result_.cutOff.resize(cutOffBefore);
     result_.readWhole = wholeBefore;
@@ -85,13 +171,12 @@ ReadOutcome YearReader::read(RecordList& list, const std::string& name,
   }
 }
 
-ReadOutcome YearReader::readOnce(RecordList& list, const std::string& name,
-                                 const std::function<void(std::size_t)>& onRecords,
-                                 bool& unchanged) {
+ReadOutcome YearReader::readOnce(RecordSink& sink, const std::string& name, bool& unchanged) {
   const std::string path = src_.folder.file(name);
+  const std::size_t recordSize = sink.recordSize();
   std::unique_ptr<RecordReader> file;
   try {
-    file = std::make_unique<RecordReader>(path, list.recordSize());
+    file = std::make_unique<RecordReader>(path, recordSize);
   } catch (const FileError& e) {
     src_.log.LogError(pathText(path) + " " + e.text());
     result_.unreadFiles.push_back({path, e.text()});
@@ -99,16 +184,15 @@ ReadOutcome YearReader::readOnce(RecordList& list, const std::string& name,
     return ReadOutcome::OpenFailed;
   }
   ReadOutcome outcome = ReadOutcome::Read;
-  const std::size_t before = list.size();
   std::optional<Text> error;
   try {
-    appendWholeRecords(*file, list);
+    sink.takeAll(*file);
     // A partial record at the end is a short read, as for any other record; the whole ones
     // before it are the file's.
     if (!file->atEnd()) {
-      result_.cutOff.push_back({path, file->fileLength() % list.recordSize(), list.recordSize()});
+      result_.cutOff.push_back({path, file->fileLength() % recordSize, recordSize});
       try {
-        std::vector<std::uint8_t> rest(list.recordSize());
+        std::vector<std::uint8_t> rest(recordSize);
         file->read(rest.data());
       } catch (const FileError& e) {
         error = e.text();
@@ -121,20 +205,25 @@ ReadOutcome YearReader::readOnce(RecordList& list, const std::string& name,
     outcome = ReadOutcome::ReadFailed;
   }
   // The records that were read are told (and logged) before the error that ended the reading.
-  if (onRecords) onRecords(before);
+  sink.tell();
   if (error) {
     if (notice_) notice_(name);
     src_.log.LogError(pathText(name) + " : " + *error);
     result_.readWhole = false;
   }
-  try {
-    file->close();
-  } catch (const FileError& e) {
-    src_.log.LogError(pathText(path) + " " + e.text());
-    if (outcome == ReadOutcome::Read) outcome = ReadOutcome::CloseFailed;
+  // A file the save takes its records from stays open until then.
+  const bool keep = sink.keepsFile() && outcome == ReadOutcome::Read;
+  if (!keep) {
+    try {
+      file->close();
+    } catch (const FileError& e) {
+      src_.log.LogError(pathText(path) + " " + e.text());
+      if (outcome == ReadOutcome::Read) outcome = ReadOutcome::CloseFailed;
+    }
   }
   unchanged = file->unchangedSinceOpen(path);
   if (unchanged) result_.seen[name] = file->openedStamp();
+  if (keep && unchanged) sink.keep(std::move(file));
   return outcome;
 }
 
@@ -147,41 +236,69 @@ void prepareSchlaege(SchlagRecordList& list, HarvestYear year) {
 }
 
 void prepareArbeiten(ArbeitRecordList& list) {
-  for (std::size_t i = 0; i < list.size(); ++i) list[i].setMerker(0);
-  for (std::size_t i = 1; i < list.size(); ++i) {
-    TArbeitRec rec = list[i];
-    if (rec.Folgekennung() == 1)
-      std::memcpy(rec.Folgewert(), list[i - 1].Folgewert(), ArbeitLayout::FolgewertSize);
-  }
+  std::array<std::uint8_t, ArbeitLayout::FolgewertSize> folgewert{};
+  for (std::size_t i = 0; i < list.size(); ++i) prepareArbeit(list[i], folgewert, i == 0);
 }
 
-void cleanFlurRecords(FlurRecordList& list, std::size_t from, const LoadSource& src) {
-  const bool detail = src.log.detailEnabled();
-  const auto detailLine = [&](const char* prefix, ConstFlurRec r) {
+// Cleans a parcel part, with its detail lines before and after.
+class FlurCleaning {
+ public:
+  explicit FlurCleaning(const LoadSource& src) : src_(src), detail_(src.log.detailEnabled()) {}
+  bool logs() const { return detail_; }
+  void operator()(TFlurRec rec) const {
+    if (detail_) line("a", ConstFlurRec(rec.bytes()));
+    cleanFlur(rec);
+    if (detail_) line("b", ConstFlurRec(rec.bytes()));
+  }
+
+ private:
+  void line(const char* prefix, ConstFlurRec r) const {
     char typ[16];
     std::snprintf(typ, sizeof typ, "%2d", r.Typ());
-    const char sep = src.decimalSeparator;
+    const char sep = src_.decimalSeparator;
     // Digits, blanks and the separator only.
-    src.log.LogDetail(Text::fromCp1252(
+    src_.log.LogDetail(Text::fromCp1252(
         std::string(prefix) + " Flur einlesen  G:" + formatFixed(r.Gesamtflaeche(), 8, 4, sep) +
         "  N:" + formatFixed(r.Teilflaeche(), 8, 4, sep) + " T: " + typ +
         " L:" + formatFixed(r.FlaecheL(), 8, 4, sep)));
-  };
-  for (std::size_t i = from; i < list.size(); ++i) {
-    TFlurRec rec = list[i];
-    if (detail) detailLine("a", ConstFlurRec(rec.bytes()));
-    std::uint8_t* zusatz = rec.bytes() + FlurLayout::Zusatztext;
-    if (zusatz[0] > FlurLayout::ZusatztextChars) zusatz[0] = 0;
-    for (int k = 1; k <= FlurLayout::ZusatztextChars; ++k)
-      if (zusatz[k] < 32 || zusatz[k] > 123) zusatz[k] = 0;
-    const bool typValid = rec.Typ() >= 1 && rec.Typ() <= 14 &&
-                          (rec.Gesamtflaeche() - rec.Teilflaeche()) - rec.FlaecheL() >= 0.0L;
-    if (!typValid) {
-      rec.setTyp(0);
-      rec.setFlaecheL(0);
-    }
-    if (detail) detailLine("b", ConstFlurRec(rec.bytes()));
   }
+  const LoadSource& src_;
+  bool detail_;
+};
+
+// Reads a work or parcel file through and leaves its records there: the piece of the stream
+// that a save takes them from, with what the checks need. look sees each record as read.
+template <class View, class Look>
+void readPiece(
+    YearReader& reader, const std::string& name, const DataFolder& folder,
+    const FieldKeySet& fields, StreamedRecords& stream, Look look,
+    const std::function<void()>& restart = [] {}) {
+  StreamedPiece piece;
+  piece.path = folder.file(name);
+  piece.recordSize = View::Size;
+  std::optional<OrphanFinder> orphans;
+  const auto start = [&] {
+    orphans.emplace(fields);
+    piece.largestIndex = -65536;
+    restart();
+  };
+  start();
+  BlockSink sink(
+      View::Size,
+      [&](std::uint8_t* records, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+          const View rec(records + i * View::Size);
+          look(rec);
+          orphans->add(rec);
+          piece.largestIndex = std::max<long>(piece.largestIndex, rec.SchlagIndex());
+        }
+      },
+      start);
+  reader.read(sink, name);
+  piece.records = sink.records;
+  piece.orphans = std::move(orphans->runs);
+  piece.file = std::move(sink.file_);
+  stream.pieces.push_back(std::move(piece));
 }
 
 }  // namespace
@@ -206,19 +323,43 @@ YearLoad loadYearFiles(YearData& data, HarvestYear year, const LoadSource& sourc
   if (schlag != ReadOutcome::Read) return result;
   result.fieldFileRead = true;
 
+  const FieldKeySet fields(data.SchlagList);
   if (const std::optional<std::string> arbeitName = reader.nameOf(ArbeitFileName(year))) {
     reader.logReading(*arbeitName);
     if (reader.present(*arbeitName)) {
-      reader.read(data.ArbeitList, *arbeitName);
-      prepareArbeiten(data.ArbeitList);
+      if (source.streamed) {
+        readPiece<TArbeitRec>(reader, *arbeitName, source.folder, fields, data.ArbeitStream,
+                              [](TArbeitRec) {});
+      } else {
+        reader.read(data.ArbeitList, *arbeitName);
+        prepareArbeiten(data.ArbeitList);
+      }
     }
   }
 
   const std::optional<std::string> flurName = reader.nameOf(FlurFileName(year));
   if (flurName && reader.present(*flurName)) {
     reader.logReading(*flurName);
-    reader.read(data.FlurList, *flurName,
-                [&](std::size_t from) { cleanFlurRecords(data.FlurList, from, source); });
+    const FlurCleaning clean(source);
+    if (source.streamed) {
+      std::optional<PartAreaGatherer> areas;
+      readPiece<TFlurRec>(
+          reader, *flurName, source.folder, fields, data.FlurStream,
+          [&](TFlurRec rec) {
+            // The records stay in the file, which the save cleans them from: here the cleaning
+            // is for its lines only.
+            if (clean.logs()) clean(rec);
+            if (areas) areas->add(ConstFlurRec(rec.bytes()));
+          },
+          [&] {
+            if (source.gatherAreas) areas.emplace(data.SchlagList, 0);
+          });
+      if (areas) data.FlurStream.pieces.back().areas = std::make_shared<PartAreas>(areas->take());
+    } else {
+      reader.read(data.FlurList, *flurName, [&](std::size_t from) {
+        for (std::size_t i = from; i < data.FlurList.size(); ++i) clean(data.FlurList[i]);
+      });
+    }
   }
   return result;
 }

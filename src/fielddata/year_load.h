@@ -46,6 +46,11 @@ struct LoadSource {
   const DataFolder& folder;
   ULogging& log;
   char decimalSeparator = '.';  // of the user's regional settings, for the parcel lines
+  // The work and parcel-part records stay in their files (the year's streams), looked at as they
+  // are read; otherwise they are held in the lists.
+  bool streamed = false;
+  // A streamed load gathers the parcel parts' areas for the parcel check.
+  bool gatherAreas = false;
 };
 
 // Called with a file's name in the folder when its reading ends early, before the line that
@@ -56,5 +61,7 @@ using ReadErrorNotice = std::function<void(const std::string& name)>;
 // name in any case (FolderNames), from one listing of the folder: field records
 // get the year and an operational number, work records lose their marker and inherit their
 // Folgewert, parcel parts are cleaned. Erntejahr becomes the year once the field file is open.
+// A streamed load reads the work and parcel files through in blocks and leaves their records
+// there, with these edits still to be made as they pass on (see StreamedPiece).
 YearLoad loadYearFiles(YearData& data, HarvestYear year, const LoadSource& source,
                        const ReadErrorNotice& notice = {});

@@ -37,12 +37,12 @@ EarlierSave noteEarlierSave(const FolderTransaction& tx, const DataFolder& folde
 void stageFlur(const YearData& data, SaveStaging& staging, const DataFolder& folder,
                ULogging& log) {
   log.LogCall("FlurDaten speichern");
-  if (data.FlurList.empty()) return;
+  if (data.flurCount() == 0) return;
   const std::string flurName = staging.nameOf(FlurFileName(data.Erntejahr));
   const std::string flurPath = folder.file(flurName);
   staging.backup(flurPath);
   log.LogIO("Speichern" + pathText(flurPath));
-  staging.write(flurName, data.FlurList,
+  staging.write(flurName, data.FlurList, data.FlurStream,
                 "Flurdaten speichern EJ " + numberText(data.Erntejahr) + " : ");
 }
 
@@ -61,9 +61,10 @@ void stageYear(const YearData& data, SaveStaging& staging, const DataFolder& fol
 
   const std::string arbeitName = staging.nameOf(ArbeitFileName(data.Erntejahr));
   staging.backup(folder.file(arbeitName));
-  if (!data.ArbeitList.empty()) {
+  if (data.arbeitCount() > 0) {
     log.LogIO("Speichern" + pathText(folder.file(arbeitName)));
-    staging.write(arbeitName, data.ArbeitList, "Arbeitsdaten speichern EJ " + y + " : ");
+    staging.write(arbeitName, data.ArbeitList, data.ArbeitStream,
+                  "Arbeitsdaten speichern EJ " + y + " : ");
   }
   stageFlur(data, staging, folder, log);
 }
@@ -95,13 +96,30 @@ std::string SaveStaging::nameOf(const std::string& name) const {
   }
 }
 
+mode_t SaveStaging::limitFor(const std::string& name) const {
+  // The limits go by the names the suite gives its files; the folder may spell them otherwise.
+  mode_t limit = 0777;
+  for (const auto& [limited, bits] : limits_)
+    if (foldedName(limited) == foldedName(name)) limit = bits;
+  return limit;
+}
+
 void SaveStaging::write(const std::string& name, const RecordList& list, const Text& logPrefix) {
   try {
-    // The limits go by the names the suite gives its files; the folder may spell them otherwise.
-    mode_t limit = 0777;
-    for (const auto& [limited, bits] : limits_)
-      if (foldedName(limited) == foldedName(name)) limit = bits;
-    tx_.stageFile(name, list.data(), list.byteSize(), limit);
+    tx_.stageFile(name, list.data(), list.byteSize(), limitFor(name));
+  } catch (const FileError& e) {
+    if (!logPrefix.empty()) log_.LogError(logPrefix + e.text());
+    throw StageFailure{name, e.text()};
+  }
+}
+
+void SaveStaging::write(const std::string& name, const RecordList& list,
+                        const StreamedRecords& stream, const Text& logPrefix) {
+  if (stream.pieces.empty()) return write(name, list, logPrefix);
+  try {
+    tx_.stageContent(
+        name, streamedBytes(list, stream),
+        [&](const ByteSink& out) { streamRecords(list, stream, out); }, limitFor(name));
   } catch (const FileError& e) {
     if (!logPrefix.empty()) log_.LogError(logPrefix + e.text());
     throw StageFailure{name, e.text()};

@@ -73,6 +73,10 @@ class SaveStaging {
   // Stages a whole new file; throws StageFailure after logging logPrefix + reason when
   // logPrefix is set.
   void write(const std::string& name, const RecordList& list, const Text& logPrefix);
+  // The same for a year file of a list's records, then a stream's, which pass from their source
+  // files in blocks.
+  void write(const std::string& name, const RecordList& list, const StreamedRecords& stream,
+             const Text& logPrefix);
   void remove(const std::string& name) { tx_.stageRemoval(name); }
   // Names in the folder of the files whose backup this save staged.
   const std::set<std::string>& backups() const { return backups_; }
@@ -80,6 +84,8 @@ class SaveStaging {
   const std::set<std::string>& copiedBefore() const { return copiedBefore_; }
 
  private:
+  // The permission bits a new file of that name may have at most.
+  mode_t limitFor(const std::string& name) const;
   FolderWrites& tx_;
   const DataFolder& folder_;
   const FolderNames& names_;

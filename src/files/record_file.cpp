@@ -84,6 +84,17 @@ std::size_t RecordReader::readMany(std::uint8_t* dst, std::size_t maxRecords) {
   return done;
 }
 
+bool RecordReader::contentUnchanged() const {
+  const std::optional<FileStamp> now = openFileStamp(fd_);
+  return now && now->id == opened_.id && now->size == opened_.size &&
+         now->modified == opened_.modified;
+}
+
+void RecordReader::rewind() {
+  if (sys::lseek(fd_, 0, SEEK_SET) != 0) throwErrno();
+  position_ = 0;
+}
+
 void RecordReader::close() {
   if (fd_ < 0) return;
   const int fd = fd_;

@@ -24,6 +24,11 @@ class RecordReader {
   // it meanwhile, so that what was read is one state of it.
   bool unchangedSinceOpen(const std::string& path) const { return fileStamp(path) == opened_; }
   const FileStamp& openedStamp() const { return opened_; }
+  // Whether the open file still holds what it held when it was opened: nobody wrote to it (it
+  // may have been renamed or replaced under its name since, which leaves it as it is).
+  bool contentUnchanged() const;
+  // Starts reading again at the first record; throws FileError.
+  void rewind();
   // Number of whole records the file holds.
   std::uint64_t wholeRecords() const { return length_ / recordSize_; }
 

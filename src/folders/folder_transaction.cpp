@@ -5,6 +5,7 @@
 #include <chrono>
 #include <ctime>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "content_hash.h"
@@ -152,6 +153,35 @@ void FolderTransaction::stageFile(const std::string& name, const void* data, std
     stagedHashes_[name] = hashing.get();
   else if (note_)
     stagedHashes_[name] = hashOfData();
+  steps_.push_back(
+      {Kind::Replace, name, fileNameOf(temp->path()), {}, {}, {}, nameStamp(temp->path())});
+  temps_.push_back(std::move(temp));
+}
+
+void FolderTransaction::stageContent(const std::string& name, std::uint64_t size,
+                                     const ContentWriter& write, mode_t newFileLimit) {
+  checkTarget(name, true);
+  auto temp = std::make_unique<TempFile>(path(name), path(name), newFileLimit);
+  noteAccess(name, *temp);
+  // Hashed block by block as it passes, as stageFile does, a large block on the other core while
+  // it goes to the disk; the block is the writer's again once out() returns.
+  std::optional<ContentHash> hash;
+  if (note_) hash.emplace();
+  std::uint64_t written = 0;
+  write([&](const void* data, std::size_t bytes) {
+    std::future<void> hashing;
+    if (hash && bytes >= kHashAside)
+      hashing = std::async(std::launch::async, [&] { hash->add(data, bytes); });
+    else if (hash)
+      hash->add(data, bytes);
+    temp->write(data, bytes);
+    if (hashing.valid()) hashing.get();
+    written += bytes;
+  });
+  // What the writer promised is what the commit may rely on.
+  if (written != size) throw FileError(readPastEndText());
+  temp->finish();
+  if (hash) stagedHashes_[name] = hash->hex();
   steps_.push_back(
       {Kind::Replace, name, fileNameOf(temp->path()), {}, {}, {}, nameStamp(temp->path())});
   temps_.push_back(std::move(temp));

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,6 +29,11 @@ class FolderWrites {
   // FileError; nothing of it stays then.
   virtual void stageFile(const std::string& name, const void* data, std::size_t size,
                          mode_t newFileLimit) = 0;
+  // The same for content that write(out) hands over block by block, size bytes in all.
+  using ContentWriter =
+      std::function<void(const std::function<void(const void*, std::size_t)>& out)>;
+  virtual void stageContent(const std::string& name, std::uint64_t size, const ContentWriter& write,
+                            mode_t newFileLimit) = 0;
   // A copy of the regular file `name` under `copyName`, as it is now.
   virtual void stageCopy(const std::string& name, const std::string& copyName) = 0;
   // Removes a file of the folder on commit.
@@ -47,6 +53,10 @@ class FolderPreview : public FolderWrites {
   explicit FolderPreview(std::string folder) : folder_(std::move(folder)) {}
   void stageFile(const std::string& name, const void*, std::size_t size, mode_t) override {
     steps_.push_back({Step::Kind::File, name, {}, size});
+  }
+  void stageContent(const std::string& name, std::uint64_t size, const ContentWriter&,
+                    mode_t) override {
+    steps_.push_back({Step::Kind::File, name, {}, static_cast<std::size_t>(size)});
   }
   void stageCopy(const std::string& name, const std::string& copyName) override {
     steps_.push_back({Step::Kind::Copy, name, copyName, 0});
@@ -109,6 +119,8 @@ class FolderTransaction : public FolderWrites {
 
   void stageFile(const std::string& name, const void* data, std::size_t size,
                  mode_t newFileLimit) override;
+  void stageContent(const std::string& name, std::uint64_t size, const ContentWriter& write,
+                    mode_t newFileLimit) override;
   void stageCopy(const std::string& name, const std::string& copyName) override;
   void stageRemoval(const std::string& name) override;
   // New content for a file of the folder: a copy of the regular file `from` (any path), opened

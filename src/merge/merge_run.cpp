@@ -61,8 +61,9 @@ MergeResult MergeRun::execute() {
   reportRepeatedNumbers();
 
   if (const auto refused = targetRefused()) return stopped(*refused);
-  const MergedCounts counts{ZielData.data.SchlagList.size(), ZielData.data.ArbeitList.size(),
-                            ZielData.data.FlurList.size(), verpaechList_.size()};
+  const MergedCounts counts{
+      ZielData.data.SchlagList.size(), static_cast<std::size_t>(ZielData.data.arbeitCount()),
+      static_cast<std::size_t>(ZielData.data.flurCount()), verpaechList_.size()};
   writingTarget_ = true;
   return tellSaved(writeTarget(), counts);
 }

@@ -75,10 +75,14 @@ std::optional<MergeStop> MergeRun::sameFolders() {
   return first ? MergeStop::TargetIsSource1 : MergeStop::TargetIsSource2;
 }
 
-// Both sources are read straight into the target's lists: each list is sized once for both,
-// source 1 fills its front and source 2 the room behind, and the target then takes the records
-// over in place. A file that grew meanwhile simply makes its list move out and be copied over.
+// Both sources' field records are read straight into the target's list: it is sized once for
+// both, source 1 fills its front and source 2 the room behind, and the target then takes the
+// records over in place. A file that grew meanwhile simply makes its list move out and be copied
+// over. The work and parcel records stay in the sources' files until the target's save passes
+// them on.
 void MergeRun::prepareTarget() {
+  Quelle1Data.streamRecordFiles();
+  Quelle2Data.streamRecordFiles();
   const DataFolder& folder1 = Quelle1Data.folder();
   const DataFolder& folder2 = Quelle2Data.folder();
   const FolderNames names1 = FolderNames::listIfPossible(folder1.path());
@@ -88,25 +92,15 @@ void MergeRun::prepareTarget() {
                      recordsIn(folder2, names2, name, size)};
   };
   const auto [schlag1, schlag2] = both(SchlagFileName(year_), SchlagLayout::Size);
-  const auto [arbeit1, arbeit2] = both(ArbeitFileName(year_), ArbeitLayout::Size);
-  const auto [flur1, flur2] = both(FlurFileName(year_), FlurLayout::Size);
   YearData& ziel = ZielData.data;
-  YearData& quelle1 = Quelle1Data.data;
   ziel.SchlagList.reserve(schlag1 + schlag2);
-  ziel.ArbeitList.reserve(arbeit1 + arbeit2);
-  ziel.FlurList.reserve(flur1 + flur2);
-  quelle1.SchlagList = SchlagRecordList(ziel.SchlagList.lendTail(schlag1));
-  quelle1.ArbeitList = ArbeitRecordList(ziel.ArbeitList.lendTail(arbeit1));
-  quelle1.FlurList = FlurRecordList(ziel.FlurList.lendTail(flur1));
-  source2Room_ = {schlag2, arbeit2, flur2};
+  Quelle1Data.data.SchlagList = SchlagRecordList(ziel.SchlagList.lendTail(schlag1));
+  source2Fields_ = schlag2;
 }
 
 void MergeRun::lendTargetToSource2() {
   YearData& ziel = ZielData.data;
-  YearData& quelle2 = Quelle2Data.data;
-  quelle2.SchlagList = SchlagRecordList(ziel.SchlagList.lendTail(source2Room_[0]));
-  quelle2.ArbeitList = ArbeitRecordList(ziel.ArbeitList.lendTail(source2Room_[1]));
-  quelle2.FlurList = FlurRecordList(ziel.FlurList.lendTail(source2Room_[2]));
+  Quelle2Data.data.SchlagList = SchlagRecordList(ziel.SchlagList.lendTail(source2Fields_));
 }
 
 bool MergeRun::readSource(TOSchlaege& source, const std::string& folder, const char* which) {
@@ -170,8 +164,8 @@ void MergeRun::takeSource1() {
     if (!target.takeLent(source)) target = std::move(source);
   };
   take(ZielData.data.SchlagList, Quelle1Data.data.SchlagList);
-  take(ZielData.data.ArbeitList, Quelle1Data.data.ArbeitList);
-  take(ZielData.data.FlurList, Quelle1Data.data.FlurList);
+  ZielData.data.ArbeitStream.append(std::move(Quelle1Data.data.ArbeitStream));
+  ZielData.data.FlurStream.append(std::move(Quelle1Data.data.FlurStream));
 }
 
 // The offset puts source 2 behind source 1 as long as source 2's indices start at 1 or above.
@@ -190,14 +184,18 @@ void MergeRun::keepSourcesApart() {
 bool MergeRun::source2Fits() {
   keepSourcesApart();
   const YearData& source = Quelle2Data.data;
+  // The load noted each file's largest index.
+  const auto largest = [](const StreamedRecords& stream) {
+    long index = -65536;
+    for (const StreamedPiece& piece : stream.pieces)
+      if (piece.records > 0) index = std::max(index, piece.largestIndex);
+    return index;
+  };
   const auto fits = [&] {
     for (std::size_t i = 0; i < source.SchlagList.size(); ++i)
       if (source.SchlagList[i].SchlagIndex() + offset_ > 32767) return false;
-    for (std::size_t i = 0; i < source.FlurList.size(); ++i)
-      if (source.FlurList[i].SchlagIndex() + offset_ > 32767) return false;
-    for (std::size_t i = 0; i < source.ArbeitList.size(); ++i)
-      if (source.ArbeitList[i].SchlagIndex() + offset_ > 65535) return false;
-    return true;
+    return largest(source.FlurStream) + offset_ <= 32767 &&
+           largest(source.ArbeitStream) + offset_ <= 65535;
   };
   if (fits()) return true;
   box(BoxKind::Error, "Die Schlagindizes von Quelle 2 passen nach der Verschiebung um " +
@@ -224,16 +222,11 @@ void MergeRun::takeSource2() {
     line_("  interner Schlagindex des Schlages von " + num(oldIndex) + " auf " +
           num(oldIndex + offset_) + Text(" geändert"));
   }
-  ArbeitRecordList& work = ziel.ArbeitList;
-  const std::size_t firstWork = work.size();
-  take(work, quelle2.ArbeitList);
-  for (std::size_t i = firstWork; i < work.size(); ++i)
-    work[i].setSchlagIndex(static_cast<std::uint16_t>(work[i].SchlagIndex() + offset_));
-  FlurRecordList& parts = ziel.FlurList;
-  const std::size_t firstPart = parts.size();
-  take(parts, quelle2.FlurList);
-  for (std::size_t i = firstPart; i < parts.size(); ++i)
-    parts[i].setSchlagIndex(shift16(parts[i].SchlagIndex()));
+  // The work and parcel records are shifted as they pass into the target's files.
+  for (StreamedRecords* stream : {&quelle2.ArbeitStream, &quelle2.FlurStream})
+    for (StreamedPiece& piece : stream->pieces) piece.shift = offset_;
+  ziel.ArbeitStream.append(std::move(quelle2.ArbeitStream));
+  ziel.FlurStream.append(std::move(quelle2.FlurStream));
 }
 
 // One line per pair floods the protocol when many fields share a number (20,000 fields give

@@ -69,7 +69,7 @@ class MergeRun {
   const MergeInput& in_;
   const ProtocolSink& line_;
   TOSchlaege Quelle1Data, Quelle2Data, ZielData;
-  std::array<std::size_t, 3> source2Room_{};
+  std::size_t source2Fields_ = 0;
   RecordList verpaechList_{kVerpaechRecSize};
   // The lease file of the source just read, read in the same state of its folder.
   std::optional<LeaseReadResult> leaseRead_;

@@ -80,8 +80,8 @@ SaveOutcome MergeRun::writeTarget() {
   const auto besideTheYear = [&](SaveStaging& staging) {
     // SaveYear leaves a year file alone when its list is empty. Beside the merged field file, an
     // old work or parcel file of the target would hand its records to the wrong fields.
-    if (ZielData.data.ArbeitList.empty()) emptyStaleFile(ArbeitFileName(year_), staging);
-    if (ZielData.data.FlurList.empty()) emptyStaleFile(FlurFileName(year_), staging);
+    if (ZielData.data.arbeitCount() == 0) emptyStaleFile(ArbeitFileName(year_), staging);
+    if (ZielData.data.flurCount() == 0) emptyStaleFile(FlurFileName(year_), staging);
     // The lease file belongs to no year: without a copy, the target's own leases would be gone.
     const std::string leaseName = staging.nameOf(kLeaseFileName);
     const std::string leaseFile = ZielData.folder().file(leaseName);

@@ -1,6 +1,7 @@
 // Where the run protects the user's data beyond what the window's original behaviour did:
 // empty folder texts, indices that no longer fit, failed writes, an interrupted or locked target,
-// the same folder twice, the lease file's backup and an unreadable source lease file.
+// the same folder twice, the lease file's backup, an unreadable source lease file and a source
+// that changes or fails between its check and the target's save.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
 #include "cp1252.h"
 #include "file_seam.h"
@@ -432,5 +434,98 @@ INSTANTIATE_TEST_SUITE_P(Cases, MergeLeaseReadFailureTest,
                                            // Large enough to be read in more than one block.
                                            LeaseReadFailureCase{"later_block", 48500, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The work and parcel records pass from the sources' files into the target's only when the target
+// is saved, from the files the load read and checked, kept open until then. One that another
+// program wrote to since, or that fails to be read then, ends the run with the file named and
+// nothing written; one whose name another save has given to a new file meanwhile is merged as it
+// was read.
+struct SourceAfterCheckCase {
+  const char* name;
+  const char* source;  // "1" or "2"
+  const char* file;
+  // What happens to the file once both sources are read; the reason the protocol gives (none:
+  // the run writes the target); a fault armed before the run.
+  std::function<void(const std::string& path)> change;
+  std::function<std::string(const std::string& path)> reason;
+  std::function<void(const std::string& path)> arm = [](const std::string&) {};
+};
+void PrintTo(const SourceAfterCheckCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class MergeSourceAfterCheckTest : public MergeTest,
+                                  public ::testing::WithParamInterface<SourceAfterCheckCase> {};
+
+TEST_P(MergeSourceAfterCheckTest, TakesTheFileAsReadOrEndsTheRunWithNothingWritten) {
+  const SourceAfterCheckCase& c = GetParam();
+  const SourceData s1{{field(1, 0, "A", 1)}, {work(1), work(1, 0, 7)}, {part(1)}};
+  const SourceData s2{{field(1, 0, "B", 2)}, {work(1)}, {part(1), part(1, 0, 8)}};
+  writeSource(q1, s1);
+  writeSource(q2, s2);
+  writeBytes(file(ziel, "Verpaech.dat"), patternBytes(175, 9));
+  const Snapshot before = snapshot(ziel);
+  const std::string path = file(std::string(c.source) == "1" ? q1 : q2, c.file);
+  onLine = [&](const std::string& line) {
+    if (line.rfind("Aus Quelle2", 0) == 0) c.change(path);
+  };
+  ui.answerOk();
+  c.arm(path);
+
+  const MergeResult r = merge();
+  fileseam::disarm();
+
+  if (!c.reason) {
+    ASSERT_EQ(r.end, MergeEnd::Written);
+    EXPECT_EQ(readBytes(file(ziel, "ARB2009.DAT")), joined(s1.works, shifted(s2.works, 1)));
+    EXPECT_EQ(readBytes(file(ziel, "FLUR2009.DAT")), joined(s1.parts, shifted(s2.parts, 1)));
+    return;
+  }
+  EXPECT_EQ(r.end, MergeEnd::SaveFailed);
+  EXPECT_EQ(ui.texts(), Lines{"Schlagdaten konnten nicht gespeichert werden!"});
+  ASSERT_GE(protocol.size(), 3u);
+  EXPECT_EQ(protocol[protocol.size() - 3],
+            std::string("!!! Fehler beim Speichern von ") + c.file + " !!!");
+  EXPECT_EQ(protocol[protocol.size() - 2], "    " + c.reason(path));
+  EXPECT_EQ(protocol.back(), "!!! Nichts gespeichert: der Zielordner ist unverändert !!!");
+  EXPECT_EQ(snapshot(ziel), before);
+}
+
+std::string changedReason(const std::string& path) {
+  return "Die Datei " + path + " wurde nach dem Lesen von einem anderen Programm verändert";
+}
+
+// Another record written at the file's end, where the load read it.
+void appendWork(const std::string& path) {
+  Bytes b = readBytes(path);
+  const Bytes more = work(1, 0, 9);
+  b.insert(b.end(), more.begin(), more.end());
+  writeBytes(path, b);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MergeSourceAfterCheckTest,
+    ::testing::Values(SourceAfterCheckCase{"work_file_of_source_1_written_to", "1", "ARB2009.DAT",
+                                           appendWork, changedReason},
+                      SourceAfterCheckCase{"parcel_file_of_source_2_replaced",
+                                           "2",
+                                           "FLUR2009.DAT",
+                                           [](const std::string& path) {
+                                             writeBytes(path + ".neu", concat({part(1, 0, 60)}));
+                                             std::filesystem::rename(path + ".neu", path);
+                                           },
+                                           {}},
+                      SourceAfterCheckCase{
+                          "work_file_of_source_2_failing", "2", "ARB2009.DAT",
+                          [](const std::string&) {},
+                          [](const std::string& path) {
+                            return "Die Datei " + path +
+                                   " konnte nicht gelesen werden: Ein-/Ausgabefehler";
+                          },
+                          [](const std::string& path) {
+                            // The load reads it in one call, the save in the next.
+                            fileseam::arm({.kind = FileOp::Read, .nth = 2, .pathContains = path});
+                          }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

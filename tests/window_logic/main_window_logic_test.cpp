@@ -287,7 +287,9 @@ TEST_F(HistoryDialogTest, TellsAFolderWithoutHistoryABusyFolderAndADamagedState)
       // A damaged state keeps its row and cannot be restored; the sound newer one still can.
       const std::optional<std::size_t> row =
           damaged.empty() ? d.firstRow() : std::optional<std::size_t>(1);
-      if (!damaged.empty()) EXPECT_TRUE(d.canRestore(0));
+      if (!damaged.empty()) {
+        EXPECT_TRUE(d.canRestore(0));
+      }
       EXPECT_FALSE(d.canRestore(row));
       EXPECT_FALSE(d.Zurueckholen(row));
     };
