@@ -449,6 +449,7 @@ struct SourceAfterCheckCase {
   std::function<void(const std::string& path)> change;
   std::function<std::string(const std::string& path)> reason;
   std::function<void(const std::string& path)> arm = [](const std::string&) {};
+  bool replacesTheFile = false;
 };
 void PrintTo(const SourceAfterCheckCase& c, std::ostream* os) {
   *os << c.name;
@@ -465,7 +466,10 @@ TEST_P(MergeSourceAfterCheckTest, TakesTheFileAsReadOrEndsTheRunWithNothingWritt
   writeSource(q2, s2);
   writeBytes(file(ziel, "Verpaech.dat"), patternBytes(175, 9));
   const Snapshot before = snapshot(ziel);
-  const std::string path = file(std::string(c.source) == "1" ? q1 : q2, c.file);
+  if (!kReplacesOpenFiles && c.replacesTheFile)
+    SKIP_ON_WINDOWS("a file that a program holds open cannot be replaced there");
+  // As the program names it, with the system's separator.
+  const std::string path = pathIn(std::string(c.source) == "1" ? q1 : q2, c.file);
   onLine = [&](const std::string& line) {
     if (line.rfind("Aus Quelle2", 0) == 0) c.change(path);
   };
@@ -514,7 +518,9 @@ INSTANTIATE_TEST_SUITE_P(
                                              writeBytes(path + ".neu", concat({part(1, 0, 60)}));
                                              std::filesystem::rename(path + ".neu", path);
                                            },
-                                           {}},
+                                           {},
+                                           [](const std::string&) {},
+                                           true},
                       SourceAfterCheckCase{
                           "work_file_of_source_2_failing", "2", "ARB2009.DAT",
                           [](const std::string&) {},

@@ -7,9 +7,12 @@
 inline constexpr bool kPermissionBits = false;
 // Wine makes no symbolic links ("Function not implemented").
 inline constexpr bool kSymbolicLinks = false;
+// A file that a program holds open cannot be renamed over.
+inline constexpr bool kReplacesOpenFiles = false;
 #define SKIP_ON_WINDOWS(reason) GTEST_SKIP() << "Windows: " << reason
 #else
 inline constexpr bool kPermissionBits = true;
 inline constexpr bool kSymbolicLinks = true;
+inline constexpr bool kReplacesOpenFiles = true;
 #define SKIP_ON_WINDOWS(reason) static_cast<void>(0)
 #endif
