@@ -20,16 +20,9 @@ work=${BENCH_DIR:-/tmp/schlagmerge-history-bench}
 scale=${BENCH_SCALE:-1}
 year=2009
 
-build=${BENCH_BUILD:-build-release}
-if [ -z "${BENCH_BUILD:-}" ]; then
-  scripts/install-deps.sh
-  cmake --preset release >/dev/null
-  cmake --build build-release --target schlagmerge-cli schlagmerge-gen >/dev/null
-fi
-rm -rf "$work" && mkdir -p "$work/prog"
-# A program of its own folder keeps its INI file and log beside itself: here, not in the build.
-cp "$build/src/cli/schlagmerge-cli" "$work/prog/"
-cli=$work/prog/schlagmerge-cli
+# shellcheck source=bench/paired_runs.sh
+. bench/paired_runs.sh
+bench_program schlagmerge-cli schlagmerge-gen
 gen=$build/bench/schlagmerge-gen
 [ -x "$gen" ] || gen=${BENCH_GEN:-build-release/bench/schlagmerge-gen}
 files=(SCHL$year.DAT ARB$year.DAT FLUR$year.DAT Verpaech.dat)
@@ -37,9 +30,6 @@ files=(SCHL$year.DAT ARB$year.DAT FLUR$year.DAT Verpaech.dat)
 fields=$((16000 / scale)) worked=$((352000 / scale)) parts=$((128000 / scale))
 "$gen" "$work/S1" --year $year --fields $fields --work $worked --parts $parts --seed 1 --first-number 1 >/dev/null
 "$gen" "$work/S2" --year $year --fields $fields --work $worked --parts $parts --seed 2 --first-number 30001 >/dev/null
-
-now() { date +%s%N; }
-median() { sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 
 # One merge into $1; prints "microseconds bytes-written", the bytes by the merge process's count
 # of blocks it sent to the disk (getrusage, 512 bytes each; write_bytes of /proc/PID/io).

@@ -2,6 +2,23 @@
 # sourced, not run.
 
 now() { date +%s%N; }
+
+# bench_program TARGET...: the build to measure, $BENCH_BUILD or build-release made here with the
+# targets (sets build); with $work set, the command line program copied into $work/prog (sets
+# cli): a program of its own folder keeps its INI file and log beside itself, not in the build.
+bench_program() {
+  build=${BENCH_BUILD:-build-release}
+  if [ -z "${BENCH_BUILD:-}" ]; then
+    scripts/install-deps.sh
+    cmake --preset release >/dev/null
+    cmake --build build-release --target "$@" >/dev/null
+  fi
+  if [ -n "${work:-}" ]; then
+    rm -rf "$work" && mkdir -p "$work/prog"
+    cp "$build/src/cli/schlagmerge-cli" "$work/prog/"
+    cli=$work/prog/schlagmerge-cli
+  fi
+}
 median() { sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 
 # durable_copy FROM1 FROM2 TO FILE...: each file of both folders, one after the other, into the

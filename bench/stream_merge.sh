@@ -17,21 +17,12 @@ pairs=${1:-7}
 work=${BENCH_DIR:-/tmp/schlagmerge-stream-bench}
 year=2009
 
-build=${BENCH_BUILD:-build-release}
-if [ -z "${BENCH_BUILD:-}" ]; then
-  scripts/install-deps.sh
-  cmake --preset release >/dev/null
-  cmake --build build-release --target schlagmerge-cli schlagmerge-gen >/dev/null
-fi
-rm -rf "$work" && mkdir -p "$work/prog"
-trap 'rm -rf "$work"' EXIT
-# A program of its own folder keeps its INI file and log beside itself: here, not in the build.
-cp "$build/src/cli/schlagmerge-cli" "$work/prog/"
-cli=$work/prog/schlagmerge-cli
-gen=$build/bench/schlagmerge-gen
-files=(SCHL$year.DAT ARB$year.DAT FLUR$year.DAT Verpaech.dat)
 # shellcheck source=bench/paired_runs.sh
 . bench/paired_runs.sh
+bench_program schlagmerge-cli schlagmerge-gen
+trap 'rm -rf "$work"' EXIT
+gen=$build/bench/schlagmerge-gen
+files=(SCHL$year.DAT ARB$year.DAT FLUR$year.DAT Verpaech.dat)
 
 run_a() {
   rm -rf "$work/T" && mkdir "$work/T"
