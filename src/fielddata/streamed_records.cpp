@@ -15,26 +15,29 @@
 namespace {
 
 // Whole blocks of both record sizes, starting on a page and large enough that the staged file
-// takes them past the page cache.
+// takes them past the page cache; a smaller file gets a block of its own size, in whole pages.
 constexpr std::size_t kBlock = 4 << 20;
 constexpr std::size_t kAlign = 4096;
 static_assert(kBlock % ArbeitLayout::Size == 0 && kBlock % FlurLayout::Size == 0);
+static_assert(kAlign % ArbeitLayout::Size == 0 && kAlign % FlurLayout::Size == 0);
 
 // One block of memory, reused for every record the save passes on.
 class Block {
  public:
-  explicit Block(const ByteSink& out)
-      : data_(static_cast<std::uint8_t*>(::operator new (kBlock, std::align_val_t{kAlign}))),
+  Block(const ByteSink& out, std::uint64_t bytes)
+      : size_(static_cast<std::size_t>(
+            std::clamp<std::uint64_t>((bytes + kAlign - 1) / kAlign * kAlign, kAlign, kBlock))),
+        data_(static_cast<std::uint8_t*>(::operator new (size_, std::align_val_t{kAlign}))),
         out_(out) {}
   ~Block() { ::operator delete (data_, std::align_val_t{kAlign}); }
   Block(const Block&) = delete;
   Block& operator=(const Block&) = delete;
 
   std::uint8_t* free() { return data_ + fill_; }
-  std::size_t room() const { return kBlock - fill_; }
+  std::size_t room() const { return size_ - fill_; }
   void filled(std::size_t bytes) {
     fill_ += bytes;
-    if (fill_ == kBlock) flush();
+    if (fill_ == size_) flush();
   }
   void flush() {
     if (fill_ > 0) out_(data_, fill_);
@@ -42,6 +45,7 @@ class Block {
   }
 
  private:
+  std::size_t size_;
   std::uint8_t* data_;
   std::size_t fill_ = 0;
   const ByteSink& out_;
@@ -125,7 +129,7 @@ std::uint64_t streamedBytes(const RecordList& held, const StreamedRecords& strea
 }
 
 void streamRecords(const RecordList& held, const StreamedRecords& streamed, const ByteSink& out) {
-  Block block(out);
+  Block block(out, streamedBytes(held, streamed));
   for (std::size_t done = 0; done < held.byteSize();) {
     const std::size_t n = std::min(block.room(), held.byteSize() - done);
     std::memcpy(block.free(), held.data() + done, n);
