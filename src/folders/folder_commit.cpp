@@ -184,6 +184,9 @@ bool FolderTransaction::rollBack(const std::vector<JournalStep>& steps,
 }
 
 void FolderTransaction::finish(const std::vector<JournalStep>& steps, bool done) {
+  // The renames reach the disk before a replaced file gets its name in the generation: that link
+  // changes the old file's change time, by which a completion tells a file still old from one
+  // edited since; a crash keeping the link but losing a rename would take the save back.
   syncFolder(folder_);
   // A backup that is another name of the replaced file is data from now on, never a program to
   // run with its owner's rights.
