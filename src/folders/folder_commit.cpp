@@ -97,7 +97,9 @@ void FolderTransaction::writeJournal() {
   temp.finish();
   // The files the journal names must be on the disk before it is: where a crash keeps a
   // folder's names out of order, the journal could otherwise outlive a staged file that its
-  // completion would then take for renamed already, leaving the folder mixed.
+  // completion would then take for renamed already, leaving the folder mixed. This one sync
+  // puts every name the commit made so far on the disk: staged files, backups, second names, a
+  // new history folder (its generation was synced by begin()), and the journal's own file.
   syncFolder(folder_);
   // The last moment to stop with nothing saved: from the journal on, the commit is completed.
   stoprequest::checkpoint();
@@ -182,6 +184,9 @@ bool FolderTransaction::rollBack(const std::vector<JournalStep>& steps,
 }
 
 void FolderTransaction::finish(const std::vector<JournalStep>& steps, bool done) {
+  // The renames reach the disk before a replaced file gets its name in the generation: that link
+  // changes the old file's change time, by which a completion tells a file still old from one
+  // edited since; a crash keeping the link but losing a rename would take the save back.
   syncFolder(folder_);
   // A backup that is another name of the replaced file is data from now on, never a program to
   // run with its owner's rights.
@@ -214,6 +219,7 @@ void FolderTransaction::keepInHistory(const std::vector<JournalStep>& steps, boo
   // A completion may find the generation finished already.
   generation_ = history.current(generation_);
   bool keptAny = false;
+  std::vector<std::string> taken;
   for (const JournalStep& s : steps) {
     if (s.keep.empty()) continue;
     const std::string keep = path(s.keep);
@@ -223,12 +229,14 @@ void FolderTransaction::keepInHistory(const std::vector<JournalStep>& steps, boo
     }
     failedName_ = FolderHistory::kFolderName;
     // A content the history keeps already is kept once.
-    history.take(generation_, keep, s.target, keptAlready(keep));
+    if (history.take(generation_, keep, s.target, keptAlready(keep))) taken.push_back(keep);
     keptAny = true;
   }
   failedName_ = FolderHistory::kFolderName;
   if (done || keptAny) {
+    // One sync of the generation for all of its files: the second names go only after it.
     sealed_ = history.seal(generation_);
+    for (const std::string& keep : taken) deleteFile(keep);
     history.prune(sealed_);
   } else {
     history.discard(generation_);

@@ -237,9 +237,10 @@ std::string FolderHistory::begin(const HistoryNote& note, std::int64_t unixTime,
                            pathText(path_) + " entfernen oder umbenennen.");
   } else {
     if (errno != ENOENT) throwErrno();
+    // Its name reaches the disk with the save's sync of the data folder before the journal,
+    // the first that names anything in it.
     if (sys::mkdir(path_.c_str(), mode) != 0 && errno != EEXIST) throwErrno();
     giveToOwnerOf(path_, data);
-    syncFolder(dataFolder_);
   }
   const std::tm local = localTimeOf(unixTime);
   GenerationKey key{formatTime(local, "%Y%m%d-%H%M%S"), 0};
@@ -272,30 +273,29 @@ bool FolderHistory::holds(const std::string& generation, const std::string& name
   return sameContent(filePath(generation, name), from);
 }
 
-void FolderHistory::take(const std::string& generation, const std::string& from,
+bool FolderHistory::take(const std::string& generation, const std::string& from,
                          const std::string& name, const std::string& same) {
   const std::string to = filePath(generation, name);
-  if (!nameExists(from)) return;  // taken before
+  if (!nameExists(from)) return false;  // taken before
   if (nameExists(to)) {
-    // A crash between the two steps of a link below: the file is here already.
+    // A crash between the link below and the removal of `from`: the file is here already.
     if (!holds(generation, name, from)) throw FileError(pathText(to) + ": " + errnoText(EEXIST));
-    deleteFile(from);
-    return;
+    return true;
   }
   // A kept file is data, never a program to run with its owner's rights.
   withoutSpecialBits(from);
-  // Another name in the generation, on the disk before `from` goes: a rename between two
-  // folders may reach the disk as the old name's removal without the new one. A content kept
-  // already gets another name of that file. Only where the file system has no links, the rename.
+  // Another name in the generation, on the disk before `from` goes (seal syncs the generation
+  // once for all of its files): a rename between two folders may reach the disk as the old
+  // name's removal without the new one. A content kept already gets another name of that file.
   if ((!same.empty() && sys::link(same.c_str(), to.c_str()) == 0) ||
-      sys::link(from.c_str(), to.c_str()) == 0) {
-    syncFolder(pathIn(path_, generation));
-    deleteFile(from);
-    return;
-  }
+      sys::link(from.c_str(), to.c_str()) == 0)
+    return true;
+  // Only where the file system has no links, the rename, its new name synced at once: nothing
+  // keeps the old name until then.
   if (errno != EPERM && errno != EMLINK && errno != ENOTSUP && errno != ENOSYS) throwErrno();
   renameFile(from, to);
   syncFolder(pathIn(path_, generation));
+  return false;
 }
 
 std::string FolderHistory::keptContent(const std::vector<HistoryGeneration>& generations,

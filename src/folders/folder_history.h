@@ -75,8 +75,10 @@ class FolderHistory {
   std::vector<std::string> foreignNames() const;
 
   // Begins a generation for a save about to be committed: its folder, marked unfinished, with
-  // the description of what it will hold. Returns its name. Throws HistoryRefused where the
-  // history is not ours to write, FileError otherwise.
+  // the description of what it will hold, on the disk. Returns its name. A history folder made
+  // here reaches the disk with the caller's next sync of the data folder, which comes before
+  // anything names the generation. Throws HistoryRefused where the history is not ours to
+  // write, FileError otherwise.
   // hashes: the content hash of each kept file, where it could be taken.
   std::string begin(const HistoryNote& note, std::int64_t unixTime,
                     const std::vector<std::string>& kept, const std::vector<std::string>& absent,
@@ -86,11 +88,13 @@ class FolderHistory {
   // cannot be read whole.
   std::optional<HistoryGeneration> described(const std::string& generation) const;
   // Takes a file of the data folder (`from`, a second name of ours) into the generation under
-  // `name`, by its rename, or where `same` (a file of the history found to hold the same bytes)
-  // is given by another name of that file, so that each content is kept once. The generation's
-  // name is on the disk before `from` goes, so that a crash leaves the file under one name or
-  // both, never under none. Done already is done. Never a copy. Throws FileError.
-  void take(const std::string& generation, const std::string& from, const std::string& name,
+  // `name`: another name of it, or where `same` (a file of the history found to hold the same
+  // bytes) is given, another name of that file, so that each content is kept once. Returns
+  // whether `from` is left to the caller, who removes it only once seal() has put the
+  // generation's names on the disk, so that a crash leaves the file under one name or both,
+  // never under none. Where the file system has no links, by its rename, synced at once. Done
+  // already is done. Never a copy. Throws FileError.
+  bool take(const std::string& generation, const std::string& from, const std::string& name,
             const std::string& same = {});
   // A file of a sound generation among `generations` that holds what `from` holds: its recorded
   // hash is `hash` and its bytes are those of `from`. "" when the history keeps no such content.
@@ -103,7 +107,8 @@ class FolderHistory {
   // The name under which a generation begun as `generation` is there now: unfinished, or
   // finished already.
   std::string current(const std::string& generation) const;
-  // Gives the generation its final name (the name it has, when it was given already). Throws.
+  // Gives the generation its final name (the name it has, when it was given already), its
+  // files on the disk before it. Throws.
   std::string seal(const std::string& generation);
   // Drops the oldest sound generations beyond kKept and damaged ones that hold nothing but ours,
   // never `keep`, the generation just made.
