@@ -343,6 +343,13 @@ YearLoad loadYearFiles(YearData& data, HarvestYear year, const LoadSource& sourc
     const FlurCleaning clean(source);
     if (source.streamed) {
       std::optional<PartAreaGatherer> areas;
+      // Sizes the gathering's tables once; a file that grows meanwhile only makes them grow.
+      std::size_t partsExpected = 0;
+      try {
+        partsExpected =
+            static_cast<std::size_t>(fileSize(source.folder.file(*flurName)) / FlurLayout::Size);
+      } catch (const FileError&) {
+      }
       readPiece<TFlurRec>(
           reader, *flurName, source.folder, fields, data.FlurStream,
           [&](TFlurRec rec) {
@@ -352,7 +359,7 @@ YearLoad loadYearFiles(YearData& data, HarvestYear year, const LoadSource& sourc
             if (areas) areas->add(ConstFlurRec(rec.bytes()));
           },
           [&] {
-            if (source.gatherAreas) areas.emplace(data.SchlagList, 0);
+            if (source.gatherAreas) areas.emplace(data.SchlagList, partsExpected);
           });
       if (areas) data.FlurStream.pieces.back().areas = std::make_shared<PartAreas>(areas->take());
     } else {
