@@ -13,8 +13,9 @@
 
 namespace {
 
-static_assert(ContentSink::kBlockBytes % ArbeitLayout::Size == 0 &&
-              ContentSink::kBlockBytes % FlurLayout::Size == 0);
+// A block of any size the sink lends holds whole records.
+static_assert(ContentSink::kPageBytes % ArbeitLayout::Size == 0 &&
+              ContentSink::kPageBytes % FlurLayout::Size == 0);
 
 // The block the sink lends, filled with whole records.
 class Block {

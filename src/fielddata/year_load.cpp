@@ -69,9 +69,14 @@ class BlockSink : public RecordSink {
       : size_(recordSize), look_(std::move(look)), restart_(std::move(restart)) {}
   std::size_t recordSize() const override { return size_; }
   void takeAll(RecordReader& file) override {
+    // No larger than the file: a small file would pay for a large block it never fills.
     constexpr std::size_t kBlockBytes = 4 << 20;
-    const std::size_t capacity = kBlockBytes / size_;
-    if (!block_) block_.reset(new std::uint8_t[capacity * size_]);
+    const std::size_t capacity = static_cast<std::size_t>(
+        std::clamp<std::uint64_t>(file.wholeRecords(), 1, kBlockBytes / size_));
+    if (capacity > capacity_) {
+      block_.reset(new std::uint8_t[capacity * size_]);
+      capacity_ = capacity;
+    }
     const std::uint64_t start = file.recordsDone();
     try {
       for (;;) {
@@ -101,6 +106,7 @@ class BlockSink : public RecordSink {
   Look look_;
   std::function<void()> restart_;
   std::unique_ptr<std::uint8_t[]> block_;
+  std::size_t capacity_ = 0;
 };
 
 class YearReader {

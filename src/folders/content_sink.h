@@ -8,8 +8,9 @@
 // writer fills the next one, so a block is never the writer's once handed over.
 class ContentSink {
  public:
-  // A block holds at most this many bytes: whole pages, and so whole work and parcel records.
+  // A block holds at most this many bytes, in whole pages.
   static constexpr std::size_t kBlockBytes = 4 << 20;
+  static constexpr std::size_t kPageBytes = 4096;
 
   virtual ~ContentSink() = default;
   // The block to fill, starting on a page: room for blockSize() bytes.

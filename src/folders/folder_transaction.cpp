@@ -22,7 +22,7 @@ using Kind = JournalStep::Kind;
 
 // From this size on a staged file is hashed beside its writing.
 constexpr std::size_t kHashAside = 1 << 20;
-constexpr std::size_t kPage = 4096;
+constexpr std::size_t kPage = ContentSink::kPageBytes;
 
 // Two blocks taken in turn: while the writer fills one, the other is hashed on another core for
 // the history (after it went to the disk), so the hashing costs the writer no time. Blocks start

@@ -6,18 +6,12 @@
 
 namespace {
 
-// How many pairs p < q of the members b .. e-1 of a group have different indices: each member
-// pairs with every later one, less the later ones of its own index. laterOfIndex comes and goes
-// all zero.
-std::uint64_t pairsIn(std::uint32_t b, std::uint32_t e, const std::vector<std::int16_t>& index,
-                      std::vector<std::uint32_t>& laterOfIndex) {
+std::uint64_t pairsOf(const KeyGroups& groups) {
   std::uint64_t pairs = 0;
-  for (std::uint32_t p = e; p-- > b;) {
-    std::uint32_t& same = laterOfIndex[static_cast<std::uint16_t>(index[p])];
-    pairs += (e - p - 1) - same;
-    ++same;
+  for (std::size_t g = 0; g < groups.count(); ++g) {
+    const std::uint64_t k = groups.start[g + 1] - groups.start[g];
+    pairs += k * (k - 1) / 2;
   }
-  for (std::uint32_t p = b; p < e; ++p) laterOfIndex[static_cast<std::uint16_t>(index[p])] = 0;
   return pairs;
 }
 
@@ -32,12 +26,14 @@ std::uint64_t forEachRepeatedNumber(const SchlagRecordList& list, std::size_t li
 
   std::vector<std::int16_t> index(n);
   for (std::size_t p = 0; p < n; ++p) index[p] = list[members[p]].SchlagIndex();
-  std::uint64_t pairs = 0;
-  {
-    std::vector<std::uint32_t> laterOfIndex(std::size_t{1} << 16, 0);
-    for (std::size_t g = 0; g < groups.count(); ++g)
-      pairs += pairsIn(groups.start[g], groups.start[g + 1], index, laterOfIndex);
-  }
+  // The pairs of a number with different indices: all its pairs, less those that share an index
+  // too. Grouped by what the list holds, not counted over every index there could be: a short
+  // list would pay for clearing them all.
+  const std::uint64_t pairs =
+      pairsOf(groups) - pairsOf(groupByKey<std::uint32_t>(n, [&](std::size_t i) {
+        return std::uint32_t{list[i].BetrSchlagNr()} << 16 |
+               static_cast<std::uint16_t>(list[i].SchlagIndex());
+      }));
 
   // Within a group, nextOther[p] is the first later member whose index differs from member p's,
   // so a run of members sharing i's index is passed over in one step.
