@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "file_seam.h"
+#include "growable_memory.h"
 #include "hash_aside.h"
 #include "path_rules.h"
 #include "stop_request.h"
@@ -33,11 +34,9 @@ class StagingBlocks : public ContentSink {
       : temp_(temp),
         size_(static_cast<std::size_t>(std::min<std::uint64_t>(
             kBlockBytes, (std::max<std::uint64_t>(size, 1) + kPage - 1) / kPage * kPage))),
-        hashed_(hashed) {
-    for (auto& b : blocks_)
-      b.reset(static_cast<std::uint8_t*>(::operator new (size_, std::align_val_t{kPage})));
-  }
-  std::uint8_t* block() override { return blocks_[current_].get(); }
+        hashed_(hashed),
+        blocks_(2 * size_) {}
+  std::uint8_t* block() override { return blocks_.data() + current_ * size_; }
   std::size_t blockSize() const override { return size_; }
   void put(std::size_t bytes) override {
     const std::uint8_t* data = block();
@@ -54,18 +53,14 @@ class StagingBlocks : public ContentSink {
   std::string hash() { return aside_.hex(); }
 
  private:
-  struct Free {
-    void operator()(std::uint8_t* p) const { ::operator delete (p, std::align_val_t{kPage}); }
-  };
   TempFile& temp_;
   std::size_t size_;
   bool hashed_;
-  std::unique_ptr<std::uint8_t, Free> blocks_[2];
-  int current_ = 0;
+  growable::Block blocks_;  // both, one after the other
+  std::size_t current_ = 0;
   std::uint64_t written_ = 0;
   HashAside aside_;  // after the blocks: waits for the one in hand before they go
 };
-
 }  // namespace
 
 FolderTransaction::FolderTransaction(std::string folder)
