@@ -60,10 +60,18 @@ void PartAreaGatherer::growTable() {
   mask_ = mask_ * 2 + 1;
   slots_.assign(mask_ + 1, 0);
   for (std::size_t p = 0; p < areas_.parcels.size(); ++p) {
-    std::size_t h = hashOf(areas_.parcels[p]) & mask_;
+    const std::size_t hash = hashOf(areas_.parcels[p]);
+    std::size_t h = hash & mask_;
     while (slots_[h] != 0) h = (h + 1) & mask_;
-    slots_[h] = static_cast<std::uint32_t>(p + 1);
+    slots_[h] = slotOf(hash, p);
   }
+}
+
+// A slot holds the parcel's index + 1 in its low half and the upper half of its key's hash in
+// the other, so that a probe compares keys only where the hashes agree: the parcels' keys lie
+// all over memory.
+std::uint64_t PartAreaGatherer::slotOf(std::size_t hash, std::size_t parcel) {
+  return (static_cast<std::uint64_t>(hash) & kTagBits) | (parcel + 1);
 }
 
 void PartAreaGatherer::add(ConstFlurRec r) {
@@ -72,13 +80,22 @@ void PartAreaGatherer::add(ConstFlurRec r) {
     if (it != areas_.fieldSums.end()) it->second.add(r.Teilflaeche());
   }
   const ParcelKey key = parcelKey(r);
-  std::size_t h = hashOf(key) & mask_;
-  while (slots_[h] != 0 && areas_.parcels[slots_[h] - 1] != key) h = (h + 1) & mask_;
-  if (slots_[h] == 0) {
-    areas_.parcels.push_back(key);
-    slots_[h] = static_cast<std::uint32_t>(areas_.parcels.size());
+  const std::size_t hash = hashOf(key);
+  const std::uint64_t tag = static_cast<std::uint64_t>(hash) & kTagBits;
+  std::size_t h = hash & mask_;
+  std::uint32_t parcel = 0;
+  for (;; h = (h + 1) & mask_) {
+    const std::uint64_t slot = slots_[h];
+    if (slot == 0) {
+      parcel = static_cast<std::uint32_t>(areas_.parcels.size());
+      areas_.parcels.push_back(key);
+      slots_[h] = slotOf(hash, parcel);
+      break;
+    }
+    parcel = static_cast<std::uint32_t>(slot & ~kTagBits) - 1;
+    if ((slot & kTagBits) == tag && areas_.parcels[parcel] == key) break;
   }
-  PartAreas::Part part{slots_[h] - 1, {}, {}};
+  PartAreas::Part part{parcel, {}, {}};
   std::memcpy(part.gesamt.data(), r.bytes() + FlurLayout::Gesamtflaeche, part.gesamt.size());
   std::memcpy(part.teil.data(), r.bytes() + FlurLayout::Teilflaeche, part.teil.size());
   areas_.parts.push_back(part);

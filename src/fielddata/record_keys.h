@@ -89,9 +89,11 @@ class PartAreaGatherer {
   PartAreas take() { return std::move(areas_); }
 
  private:
+  static constexpr std::uint64_t kTagBits = 0xffffffff00000000u;
+  static std::uint64_t slotOf(std::size_t hash, std::size_t parcel);
   void growTable();
   PartAreas areas_;
-  std::vector<std::uint32_t> slots_;  // parcel index + 1 by hash; 0: empty
+  std::vector<std::uint64_t> slots_;  // by hash; 0: empty
   std::size_t mask_ = 0;
 };
 

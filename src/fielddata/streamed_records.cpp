@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <new>
 
 #include "file_error.h"
 #include "load_texts.h"
@@ -14,41 +13,28 @@
 
 namespace {
 
-// Whole blocks of both record sizes, starting on a page and large enough that the staged file
-// takes them past the page cache; a smaller file gets a block of its own size, in whole pages.
-constexpr std::size_t kBlock = 4 << 20;
-constexpr std::size_t kAlign = 4096;
-static_assert(kBlock % ArbeitLayout::Size == 0 && kBlock % FlurLayout::Size == 0);
-static_assert(kAlign % ArbeitLayout::Size == 0 && kAlign % FlurLayout::Size == 0);
+// A block of any size the sink lends holds whole records.
+static_assert(ContentSink::kPageBytes % ArbeitLayout::Size == 0 &&
+              ContentSink::kPageBytes % FlurLayout::Size == 0);
 
-// One block of memory, reused for every record the save passes on.
+// The block the sink lends, filled with whole records.
 class Block {
  public:
-  Block(const ByteSink& out, std::uint64_t bytes)
-      : size_(static_cast<std::size_t>(
-            std::clamp<std::uint64_t>((bytes + kAlign - 1) / kAlign * kAlign, kAlign, kBlock))),
-        data_(static_cast<std::uint8_t*>(::operator new (size_, std::align_val_t{kAlign}))),
-        out_(out) {}
-  ~Block() { ::operator delete (data_, std::align_val_t{kAlign}); }
-  Block(const Block&) = delete;
-  Block& operator=(const Block&) = delete;
-
-  std::uint8_t* free() { return data_ + fill_; }
-  std::size_t room() const { return size_ - fill_; }
+  explicit Block(ContentSink& out) : out_(out) {}
+  std::uint8_t* free() { return out_.block() + fill_; }
+  std::size_t room() const { return out_.blockSize() - fill_; }
   void filled(std::size_t bytes) {
     fill_ += bytes;
-    if (fill_ == size_) flush();
+    if (fill_ == out_.blockSize()) flush();
   }
   void flush() {
-    if (fill_ > 0) out_(data_, fill_);
+    if (fill_ > 0) out_.put(fill_);
     fill_ = 0;
   }
 
  private:
-  std::size_t size_;
-  std::uint8_t* data_;
+  ContentSink& out_;
   std::size_t fill_ = 0;
-  const ByteSink& out_;
 };
 
 // The edits of one piece, record by record in the file's order.
@@ -128,8 +114,8 @@ std::uint64_t streamedBytes(const RecordList& held, const StreamedRecords& strea
   return bytes;
 }
 
-void streamRecords(const RecordList& held, const StreamedRecords& streamed, const ByteSink& out) {
-  Block block(out, streamedBytes(held, streamed));
+void streamRecords(const RecordList& held, const StreamedRecords& streamed, ContentSink& out) {
+  Block block(out);
   for (std::size_t done = 0; done < held.byteSize();) {
     const std::size_t n = std::min(block.room(), held.byteSize() - done);
     std::memcpy(block.free(), held.data() + done, n);

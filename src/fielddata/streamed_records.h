@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "content_sink.h"
 #include "orphan_run.h"
 #include "record_file.h"
 #include "record_list.h"
@@ -70,11 +71,8 @@ class StreamedRecords {
   void clear() { pieces.clear(); }
 };
 
-// Where a save puts the bytes, block by block.
-using ByteSink = std::function<void(const void* data, std::size_t size)>;
-
 // The bytes of a year file made of the records held in a list, then those of the pieces, each
 // record edited on the way. Each source file is read as the load read it: one that changed since
 // (or cannot be read) throws FileError naming it.
 std::uint64_t streamedBytes(const RecordList& held, const StreamedRecords& streamed);
-void streamRecords(const RecordList& held, const StreamedRecords& streamed, const ByteSink& out);
+void streamRecords(const RecordList& held, const StreamedRecords& streamed, ContentSink& out);

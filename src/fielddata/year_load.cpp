@@ -9,6 +9,7 @@
 
 #include "file_error.h"
 #include "file_services.h"
+#include "growable_memory.h"
 #include "record_edits.h"
 #include "record_file.h"
 #include "record_keys.h"
@@ -74,20 +75,20 @@ class BlockSink : public RecordSink {
     const std::size_t capacity = static_cast<std::size_t>(
         std::clamp<std::uint64_t>(file.wholeRecords(), 1, kBlockBytes / size_));
     if (capacity > capacity_) {
-      block_.reset(new std::uint8_t[capacity * size_]);
+      block_ = growable::Block(capacity * size_);
       capacity_ = capacity;
     }
     const std::uint64_t start = file.recordsDone();
     try {
       for (;;) {
-        const std::size_t got = file.readMany(block_.get(), capacity);
+        const std::size_t got = file.readMany(block_.data(), capacity);
         if (got == 0) break;
-        look_(block_.get(), got);
+        look_(block_.data(), got);
         records += got;
       }
     } catch (const FileError&) {
       const auto got = static_cast<std::size_t>(file.recordsDone() - start - records);
-      look_(block_.get(), got);
+      look_(block_.data(), got);
       records += got;
       throw;
     }
@@ -105,7 +106,7 @@ class BlockSink : public RecordSink {
   std::size_t size_;
   Look look_;
   std::function<void()> restart_;
-  std::unique_ptr<std::uint8_t[]> block_;
+  growable::Block block_;
   std::size_t capacity_ = 0;
 };
 
@@ -349,6 +350,13 @@ YearLoad loadYearFiles(YearData& data, HarvestYear year, const LoadSource& sourc
     const FlurCleaning clean(source);
     if (source.streamed) {
       std::optional<PartAreaGatherer> areas;
+      // Sizes the gathering's tables once; a file that grows meanwhile only makes them grow.
+      std::size_t partsExpected = 0;
+      try {
+        partsExpected =
+            static_cast<std::size_t>(fileSize(source.folder.file(*flurName)) / FlurLayout::Size);
+      } catch (const FileError&) {
+      }
       readPiece<TFlurRec>(
           reader, *flurName, source.folder, fields, data.FlurStream,
           [&](TFlurRec rec) {
@@ -358,7 +366,7 @@ YearLoad loadYearFiles(YearData& data, HarvestYear year, const LoadSource& sourc
             if (areas) areas->add(ConstFlurRec(rec.bytes()));
           },
           [&] {
-            if (source.gatherAreas) areas.emplace(data.SchlagList, 0);
+            if (source.gatherAreas) areas.emplace(data.SchlagList, partsExpected);
           });
       if (areas) data.FlurStream.pieces.back().areas = std::make_shared<PartAreas>(areas->take());
     } else {

@@ -119,7 +119,7 @@ void SaveStaging::write(const std::string& name, const RecordList& list,
   try {
     tx_.stageContent(
         name, streamedBytes(list, stream),
-        [&](const ByteSink& out) { streamRecords(list, stream, out); }, limitFor(name));
+        [&](ContentSink& out) { streamRecords(list, stream, out); }, limitFor(name));
   } catch (const FileError& e) {
     if (!logPrefix.empty()) log_.LogError(logPrefix + e.text());
     throw StageFailure{name, e.text()};

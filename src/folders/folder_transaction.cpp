@@ -4,12 +4,12 @@
 #include <cerrno>
 #include <chrono>
 #include <ctime>
-#include <future>
 #include <optional>
 #include <thread>
 
-#include "content_hash.h"
 #include "file_seam.h"
+#include "growable_memory.h"
+#include "hash_aside.h"
 #include "path_rules.h"
 #include "stop_request.h"
 #include "system_calls.h"
@@ -23,7 +23,44 @@ using Kind = JournalStep::Kind;
 
 // From this size on a staged file is hashed beside its writing.
 constexpr std::size_t kHashAside = 1 << 20;
+constexpr std::size_t kPage = ContentSink::kPageBytes;
 
+// Two blocks taken in turn: while the writer fills one, the other is hashed on another core for
+// the history (after it went to the disk), so the hashing costs the writer no time. Blocks start
+// on a page, which lets the staged file take them past the page cache.
+class StagingBlocks : public ContentSink {
+ public:
+  StagingBlocks(TempFile& temp, std::uint64_t size, bool hashed)
+      : temp_(temp),
+        size_(static_cast<std::size_t>(std::min<std::uint64_t>(
+            kBlockBytes, (std::max<std::uint64_t>(size, 1) + kPage - 1) / kPage * kPage))),
+        hashed_(hashed),
+        blocks_(2 * size_) {}
+  std::uint8_t* block() override { return blocks_.data() + current_ * size_; }
+  std::size_t blockSize() const override { return size_; }
+  void put(std::size_t bytes) override {
+    const std::uint8_t* data = block();
+    // The other block's hash is done once this one's has begun: the writer may fill it.
+    if (hashed_ && bytes >= kHashAside)
+      aside_.add(data, bytes);
+    else if (hashed_)
+      aside_.addHere(data, bytes);
+    temp_.write(data, bytes);
+    written_ += bytes;
+    current_ ^= 1;
+  }
+  std::uint64_t written() const { return written_; }
+  std::string hash() { return aside_.hex(); }
+
+ private:
+  TempFile& temp_;
+  std::size_t size_;
+  bool hashed_;
+  growable::Block blocks_;  // both, one after the other
+  std::size_t current_ = 0;
+  std::uint64_t written_ = 0;
+  HashAside aside_;  // after the blocks: waits for the one in hand before they go
+};
 }  // namespace
 
 FolderTransaction::FolderTransaction(std::string folder)
@@ -140,19 +177,14 @@ void FolderTransaction::stageFile(const std::string& name, const void* data, std
   noteAccess(name, *temp);
   // Its bytes are at hand now: hashed once here, the next save need not read them back. A large
   // file is hashed on another core while it goes to the disk (no file call there).
-  const auto hashOfData = [data, size] {
-    ContentHash hash;
+  HashAside hash;
+  if (note_ && size >= kHashAside)
     hash.add(data, size);
-    return hash.hex();
-  };
-  std::future<std::string> hashing;
-  if (note_ && size >= kHashAside) hashing = std::async(std::launch::async, hashOfData);
+  else if (note_)
+    hash.addHere(data, size);
   temp->write(data, size);
   temp->finish();
-  if (hashing.valid())
-    stagedHashes_[name] = hashing.get();
-  else if (note_)
-    stagedHashes_[name] = hashOfData();
+  if (note_) stagedHashes_[name] = hash.hex();
   steps_.push_back(
       {Kind::Replace, name, fileNameOf(temp->path()), {}, {}, {}, nameStamp(temp->path())});
   temps_.push_back(std::move(temp));
@@ -163,25 +195,12 @@ void FolderTransaction::stageContent(const std::string& name, std::uint64_t size
   checkTarget(name, true);
   auto temp = std::make_unique<TempFile>(path(name), path(name), newFileLimit);
   noteAccess(name, *temp);
-  // Hashed block by block as it passes, as stageFile does, a large block on the other core while
-  // it goes to the disk; the block is the writer's again once out() returns.
-  std::optional<ContentHash> hash;
-  if (note_) hash.emplace();
-  std::uint64_t written = 0;
-  write([&](const void* data, std::size_t bytes) {
-    std::future<void> hashing;
-    if (hash && bytes >= kHashAside)
-      hashing = std::async(std::launch::async, [&] { hash->add(data, bytes); });
-    else if (hash)
-      hash->add(data, bytes);
-    temp->write(data, bytes);
-    if (hashing.valid()) hashing.get();
-    written += bytes;
-  });
+  StagingBlocks blocks(*temp, size, note_.has_value());
+  write(blocks);
   // What the writer promised is what the commit may rely on.
-  if (written != size) throw FileError(readPastEndText());
+  if (blocks.written() != size) throw FileError(readPastEndText());
   temp->finish();
-  if (hash) stagedHashes_[name] = hash->hex();
+  if (note_) stagedHashes_[name] = blocks.hash();
   steps_.push_back(
       {Kind::Replace, name, fileNameOf(temp->path()), {}, {}, {}, nameStamp(temp->path())});
   temps_.push_back(std::move(temp));

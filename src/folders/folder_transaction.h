@@ -11,6 +11,7 @@
 #include <optional>
 #include <utility>
 
+#include "content_sink.h"
 #include "file_error.h"
 #include "file_services.h"
 #include "folder_history.h"
@@ -30,8 +31,7 @@ class FolderWrites {
   virtual void stageFile(const std::string& name, const void* data, std::size_t size,
                          mode_t newFileLimit) = 0;
   // The same for content that write(out) hands over block by block, size bytes in all.
-  using ContentWriter =
-      std::function<void(const std::function<void(const void*, std::size_t)>& out)>;
+  using ContentWriter = std::function<void(ContentSink& out)>;
   virtual void stageContent(const std::string& name, std::uint64_t size, const ContentWriter& write,
                             mode_t newFileLimit) = 0;
   // A copy of the regular file `name` under `copyName`, as it is now.

@@ -45,8 +45,12 @@ Text historyHeading() {
 }
 
 Text sizeText(std::uint64_t bytes) {
-  std::string digits = std::to_string((bytes + 1023) / 1024);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ".");
+  const std::string plain = std::to_string((bytes + 1023) / 1024);
+  std::string digits;
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    if (i > 0 && (plain.size() - i) % 3 == 0) digits += '.';
+    digits += plain[i];
+  }
   return Text::fromUtf8(digits + " KB");
 }
 

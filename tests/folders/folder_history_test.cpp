@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -200,6 +201,58 @@ TEST(FolderHistory, TheHashOfAReplacedFileIsTakenWhereItIsWritten) {
   ASSERT_EQ(generations.size(), 3u);
   EXPECT_EQ(readBytes(history.filePath(generations[0].name, "SCHL2009.DAT")), patternBytes(509, 3));
   expectSoundAndApart(history, tmp.path(), "after a file written by another program");
+}
+
+// Content handed over block by block is hashed while the writer fills the next block: the hash
+// recorded must still be that of the bytes written, large blocks and small ones mixed.
+TEST(FolderHistory, TheHashOfContentWrittenInBlocksIsThatOfTheFile) {
+  TempFolder tmp;
+  const FolderHistory history(tmp.path());
+  const std::size_t blocks[] = {ContentSink::kBlockBytes,     1000, ContentSink::kBlockBytes, 4096,
+                                ContentSink::kBlockBytes / 2, 7};
+  std::uint64_t total = 0;
+  for (const std::size_t b : blocks) total += b;
+  Bytes written;
+  {
+    FolderTransaction tx(tmp.path());
+    tx.keepHistory({2009, SaveOccasion::Merge});
+    tx.stageContent(
+        "ARB2009.DAT", total,
+        [&](ContentSink& out) {
+          int n = 0;
+          for (const std::size_t b : blocks) {
+            ASSERT_LE(b, out.blockSize());
+            const Bytes part = patternBytes(b, static_cast<std::uint8_t>(++n));
+            std::memcpy(out.block(), part.data(), b);
+            written.insert(written.end(), part.begin(), part.end());
+            out.put(b);
+          }
+        },
+        0666);
+    tx.commit();
+  }
+  ASSERT_EQ(readBytes(tmp / "ARB2009.DAT"), written);
+  // A writer that fails with a block still being hashed leaves nothing staged.
+  {
+    FolderTransaction tx(tmp.path());
+    tx.keepHistory({2009, SaveOccasion::Merge});
+    EXPECT_THROW(tx.stageContent(
+                     "ARB2009.DAT", total,
+                     [&](ContentSink& out) {
+                       std::memset(out.block(), 1, ContentSink::kBlockBytes);
+                       out.put(ContentSink::kBlockBytes);
+                       throw FileError(Text("abgebrochen"));
+                     },
+                     0666),
+                 FileError);
+  }
+  EXPECT_EQ(listDataFolder(tmp.path()), std::vector<std::string>{"ARB2009.DAT"});
+  // The next save keeps it by the hash taken as it was written, without reading it back.
+  fileseam::Scoped count({FileOp::Read, 0, false, false, "ARB2009.DAT"});
+  save(tmp.path(), {{"ARB2009.DAT", patternBytes(512, 9)}});
+  EXPECT_EQ(fileseam::counted(), 0u);
+  ASSERT_EQ(history.generations().size(), 2u);
+  expectSoundAndApart(history, tmp.path(), "after content written in blocks");
 }
 
 // A generation described before hashes were recorded lists, and restores, as it did.
