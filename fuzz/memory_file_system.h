@@ -90,6 +90,10 @@ class MemoryFileSystem final : public sys::FileSystem {
   int link(const char* from, const char* to) override;
   int replaceBlocked(const char*) override { return 0; }
   bool setDirect(int, bool) override { return false; }
+  int cloneFile(int, int) override {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
   int listFolder(const char* path, std::vector<std::string>& names) override;
   mode_t umask() override { return 022; }
   int readExtendedAccess(const char*, sys::ExtendedAccess& out) override {

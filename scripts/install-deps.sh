@@ -10,13 +10,14 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev xvfb xauth fonts-dejavu-core fonts-liberation2
   clang libclang-rt-14-dev time strace e2fsprogs
-  libacl1-dev acl attr libssl-dev
+  libacl1-dev acl attr libssl-dev libxxhash-dev
 )
 case "${1:-}" in
   "") ;;
   packaging) packages+=(dpkg-dev file lintian desktop-file-utils librsvg2-bin debootstrap) ;;
   windows)
-    packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest util-linux fonts-wine nsis)
+    packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest util-linux fonts-wine nsis
+      libxxhash-dev)
     ;;
   *)
     echo "usage: $0 [packaging|windows]" >&2

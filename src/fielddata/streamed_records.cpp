@@ -103,7 +103,10 @@ void streamPiece(const StreamedPiece& piece, Block& block) {
     }
     block.filled(static_cast<std::size_t>(to - from));
   }
-  if (!file.contentUnchanged()) throw FileError(sourceChangedText(piece.path));
+  // The stamps cannot tell a rewrite of the same size within one tick of the clock; the bytes
+  // can: what is saved is what the checks saw, or nothing.
+  if (!file.contentUnchanged() || !file.readAsFirstTime())
+    throw FileError(sourceChangedText(piece.path));
 }
 
 }  // namespace

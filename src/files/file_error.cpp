@@ -50,6 +50,10 @@ Text readPastEndText() {
   return Text("Lesen über das Dateiende hinaus");
 }
 
+Text changedSinceReadText() {
+  return Text("Die Datei wurde seit dem Lesen von einem anderen Programm geändert");
+}
+
 Text groupLockedOutText() {
   return Text(
       "Besitzer und Gruppe der Datei können nicht übernommen werden; ihre Gruppe könnte sie "

@@ -13,6 +13,8 @@ Text errnoText(int err);
 
 // A file that ended before the bytes its length promised were read: it shrank meanwhile.
 Text readPastEndText();
+// A file that another program wrote to between our reading it and our using what we read.
+Text changedSinceReadText();
 
 // A file that would lock its old group out: neither its owner nor its group can be kept.
 Text groupLockedOutText();

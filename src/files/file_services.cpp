@@ -203,16 +203,18 @@ std::vector<std::string> listFolderNames(const std::string& folder) {
   return names;
 }
 
-void withoutSpecialBits(const std::string& path) noexcept {
+void makeReadOnly(const std::string& path) noexcept {
+  constexpr mode_t kWriteOrSpecial = 07222;
   sys::Status named;
   if (sys::lstat(path.c_str(), named) != 0 || named.type != Type::Regular ||
-      (named.permissions & 07000) == 0)
+      (named.permissions & kWriteOrSpecial) == 0)
     return;
   const int fd = sys::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
   if (fd < 0) return;
   sys::Status st;
-  if (sys::fstat(fd, st) == 0 && st.type == Type::Regular && (st.permissions & 07000) != 0)
-    sys::fchmod(fd, st.permissions & 0777);
+  if (sys::fstat(fd, st) == 0 && st.type == Type::Regular &&
+      (st.permissions & kWriteOrSpecial) != 0)
+    sys::fchmod(fd, st.permissions & 0555);
   sys::closeQuietly(fd);
 }
 

@@ -88,9 +88,9 @@ void createFolder(const std::string& path);
 void createFolders(const std::string& path, mode_t limit = 0777);
 // The permission bits (0777) of what the name leads to, or nothing when it cannot be reached.
 std::optional<mode_t> permissionBits(const std::string& path);
-// Takes the setuid, setgid and sticky bits from a regular file (no link followed), as far as
-// that can be done; a file of ours that keeps data is never a program to run with its owner's
-// rights.
-void withoutSpecialBits(const std::string& path) noexcept;
+// Takes the write bits and the setuid, setgid and sticky bits from a regular file (no link
+// followed), as far as that can be done: a file of ours that keeps an earlier state is neither
+// edited by accident nor a program to run with its owner's rights.
+void makeReadOnly(const std::string& path) noexcept;
 // Syncs a folder's entries to the disk.
 void syncFolder(const std::string& folder);

@@ -49,6 +49,7 @@ void RecordReader::readExactly(std::uint8_t* dst, std::size_t n) {
 void RecordReader::read(std::uint8_t* dst) {
   if (length_ - std::min(length_, position_) < recordSize_) throw FileError(readPastEndText());
   readExactly(dst, recordSize_);
+  delivered(dst, recordSize_);
   position_ += recordSize_;
 }
 
@@ -69,6 +70,7 @@ std::size_t RecordReader::readMany(std::uint8_t* dst, std::size_t maxRecords) {
         const int err = errno;
         const std::size_t whole =
             static_cast<std::size_t>(p - (dst + done * recordSize_)) / recordSize_;
+        delivered(dst + done * recordSize_, whole * recordSize_);
         position_ += whole * recordSize_;
         done += whole;
         realign();
@@ -78,6 +80,7 @@ std::size_t RecordReader::readMany(std::uint8_t* dst, std::size_t maxRecords) {
       p += got;
       bytes -= static_cast<std::size_t>(got);
     }
+    delivered(dst + done * recordSize_, batch * recordSize_);
     position_ += batch * recordSize_;
     done += batch;
   }
@@ -92,7 +95,15 @@ bool RecordReader::contentUnchanged() const {
 
 void RecordReader::rewind() {
   if (sys::lseek(fd_, 0, SEEK_SET) != 0) throwErrno();
+  // The first reading is the first that read anything: a file opened again after a save of
+  // ours wrote it is read once more only by the next save.
+  if (!first_ && position_ > 0) first_ = Reading{position_, pass_.value()};
+  pass_.reset();
   position_ = 0;
+}
+
+bool RecordReader::readAsFirstTime() const {
+  return !first_ || (first_->bytes == position_ && first_->hash == pass_.value());
 }
 
 void RecordReader::close() {

@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "file_services.h"
+#include "quick_hash.h"
 
 // Reads a file of fixed-size records. The end is reached when the byte position is at or
 // beyond the file length; a record that the file holds only in part is a short read, an error.
@@ -29,6 +31,10 @@ class RecordReader {
   bool contentUnchanged() const;
   // Starts reading again at the first record; throws FileError.
   void rewind();
+  // Whether this reading since the last rewind gave the same bytes as the first one did: a file
+  // rewritten in place with the same size inside one tick of its file system's clock keeps its
+  // stamps, not its bytes. True when the file has been read through once only.
+  bool readAsFirstTime() const;
   // Number of whole records the file holds.
   std::uint64_t wholeRecords() const { return length_ / recordSize_; }
 
@@ -51,5 +57,13 @@ class RecordReader {
   std::size_t recordSize_;
   std::uint64_t length_ = 0;
   std::uint64_t position_ = 0;
+  void delivered(const std::uint8_t* data, std::size_t bytes) { pass_.add(data, bytes); }
   FileStamp opened_;
+  // The bytes delivered since the open or the last rewind, and those of the first reading.
+  QuickHash pass_;
+  struct Reading {
+    std::uint64_t bytes;
+    std::uint64_t hash;
+  };
+  std::optional<Reading> first_;
 };

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 #include "file_error.h"
@@ -192,6 +191,15 @@ void TempFile::write(const void* data, std::size_t size) {
   writeBuffered(p + direct, size - direct);
 }
 
+bool TempFile::cloneFrom(int fd, std::uint64_t length) {
+  if (written_ != 0 || sys::cloneFile(fd_, fd) != 0) return false;
+  sys::Status st;
+  if (sys::fstat(fd_, st) != 0) throwErrno();
+  if (st.size != length) throw FileError(changedSinceReadText());
+  written_ = length;
+  return true;
+}
+
 void TempFile::finish() {
   if (sys::fsync(fd_) != 0) throwErrno();
   const int fd = fd_;
@@ -255,10 +263,18 @@ void copyFile(const std::string& from, const std::string& to) {
 
 void linkOrCopy(const std::string& from, const std::string& to, bool followLinks) {
   if (sys::link(from.c_str(), to.c_str()) == 0) return;
+  copyAs(from, to, followLinks, 0777);
+}
+
+void copyAs(const std::string& from, const std::string& to, bool followLinks, mode_t bits) {
   const OpenedInput in = openInput(from, followLinks);
   try {
     TempFile copy(to, from);
-    copyInto(in.fd, in.length, copy);
+    if (!copy.cloneFrom(in.fd, in.length)) copyInto(in.fd, in.length, copy);
+    if ((bits & 0777) != 0777) {
+      sys::Status st;
+      if (sys::fstat(in.fd, st) == 0) copy.setPermissions(st.permissions & bits);
+    }
     copy.finish();
     renameFile(copy.path(), to);
     copy.release();
@@ -267,16 +283,4 @@ void linkOrCopy(const std::string& from, const std::string& to, bool followLinks
     throw;
   }
   sys::closeQuietly(in.fd);
-}
-
-std::string linkAsTemporary(const std::string& from, const std::string& finalPath) {
-  const std::string stem = temporaryStem(finalPath);
-  for (int n = 0;; ++n) {
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "link%02d", n % 100);
-    const std::string to = stem + tail;
-    if (sys::link(from.c_str(), to.c_str()) == 0) return to;
-    // Another name of ours from a link before: under the folder's lock nobody else makes these.
-    if (errno != EEXIST || n >= 99) throwErrno();
-  }
 }

@@ -36,6 +36,10 @@ class TempFile {
   // Gives the file these permission bits (no more than 0666).
   void setPermissions(mode_t bits);
   void write(const void* data, std::size_t size);
+  // Makes the still empty file share the blocks of the open file fd (copy on write), which must
+  // be `length` bytes long; false, with nothing written, where the file system cannot. Throws
+  // FileError where fd has another length by now.
+  bool cloneFrom(int fd, std::uint64_t length);
   // Syncs and closes the file; it stays under its temporary name.
   void finish();
   const std::string& path() const { return path_; }
@@ -91,8 +95,7 @@ void copyFile(const std::string& from, const std::string& to);
 // A second name `to` for the regular file `from`, or where the file system has no hard links a
 // copy of it with its owner and bits, whole before it has its name. Throws FileError.
 void linkOrCopy(const std::string& from, const std::string& to, bool followLinks);
-
-// Another name for the regular file `from` under a temporary name beside finalPath (see
-// TempFile), for the caller to answer for. Throws FileError, also where the file system makes no
-// links.
-std::string linkAsTemporary(const std::string& from, const std::string& finalPath);
+// A copy of the regular file `from` under `to` (a clone where the file system shares blocks),
+// whole before it has its name, with from's owner, group, access list and attributes, and of its
+// permission bits only those in `bits`. Throws FileError.
+void copyAs(const std::string& from, const std::string& to, bool followLinks, mode_t bits);

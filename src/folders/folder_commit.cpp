@@ -55,6 +55,9 @@ void FolderTransaction::prepareReplacements() {
     if (!nameExists(target)) continue;
     failedName_ = s.target;
     if (sys::replaceBlocked(target.c_str()) != 0) throw FileError(blockedText(errno));
+    // Hashed before the second name, which moves the change time that tells whether a hash
+    // recorded when a save of ours made the file still holds.
+    if (note_) hashOf(target);
     const std::string keep = path(keepName(s.target));
     linkOrCopy(target, keep, true);
     s.keep = keepName(s.target);
@@ -188,11 +191,6 @@ void FolderTransaction::finish(const std::vector<JournalStep>& steps, bool done)
   // changes the old file's change time, by which a completion tells a file still old from one
   // edited since; a crash keeping the link but losing a rename would take the save back.
   syncFolder(folder_);
-  // A backup that is another name of the replaced file is data from now on, never a program to
-  // run with its owner's rights.
-  if (done)
-    for (const JournalStep& s : steps)
-      if (s.kind == Kind::Copy) withoutSpecialBits(path(s.target));
   // The replaced files go into the history while the journal still binds the next run to finish
   // that: a crash then leaves each of them under its second name, in the generation, or both.
   if (!generation_.empty()) {
@@ -233,6 +231,7 @@ void FolderTransaction::keepInHistory(const std::vector<JournalStep>& steps, boo
     keptAny = true;
   }
   failedName_ = FolderHistory::kFolderName;
+  if (done) history.restamp(generation_, madeStamps(steps));
   if (done || keptAny) {
     // One sync of the generation for all of its files: the second names go only after it.
     sealed_ = history.seal(generation_);
@@ -243,6 +242,20 @@ void FolderTransaction::keepInHistory(const std::vector<JournalStep>& steps, boo
   }
   failedName_.clear();
   generation_.clear();
+}
+
+// The files the save made as they stand now, under their names: their renames moved their
+// change times since they were staged, and a later save trusts a recorded hash only for a file
+// whose change time is still the one recorded. One written to since is left out.
+std::map<std::string, FileStamp> FolderTransaction::madeStamps(
+    const std::vector<JournalStep>& steps) const {
+  std::map<std::string, FileStamp> stamps;
+  for (const JournalStep& s : steps) {
+    if (s.kind != Kind::Replace || !s.staged) continue;
+    const auto now = nameStamp(path(s.target));
+    if (now && sameStaged(now, *s.staged)) stamps[s.target] = *now;
+  }
+  return stamps;
 }
 
 void FolderTransaction::commit() {
@@ -266,7 +279,6 @@ void FolderTransaction::commit() {
   journalWritten_ = true;
   for (auto& temp : temps_) temp->release();
   temps_.clear();
-  linked_.clear();
   try {
     syncFolder(folder_);
   } catch (...) {

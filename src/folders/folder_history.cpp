@@ -111,6 +111,10 @@ Text typeProblem(const sys::Status& st, Type wanted) {
 FolderHistory::FolderHistory(std::string dataFolder)
     : dataFolder_(std::move(dataFolder)), path_(pathIn(dataFolder_, kFolderName)) {}
 
+std::string FolderHistory::descriptionPath(const std::string& generation) const {
+  return pathIn(pathIn(path_, generation), kDescriptionName);
+}
+
 std::string FolderHistory::filePath(const std::string& generation, const std::string& name) const {
   return pathIn(pathIn(path_, generation), name);
 }
@@ -266,47 +270,6 @@ std::string FolderHistory::begin(const HistoryNote& note, std::int64_t unixTime,
   syncFolder(folder);
   syncFolder(path_);
   return generation;
-}
-
-bool FolderHistory::holds(const std::string& generation, const std::string& name,
-                          const std::string& from) const {
-  return sameContent(filePath(generation, name), from);
-}
-
-bool FolderHistory::take(const std::string& generation, const std::string& from,
-                         const std::string& name, const std::string& same) {
-  const std::string to = filePath(generation, name);
-  if (!nameExists(from)) return false;  // taken before
-  if (nameExists(to)) {
-    // A crash between the link below and the removal of `from`: the file is here already.
-    if (!holds(generation, name, from)) throw FileError(pathText(to) + ": " + errnoText(EEXIST));
-    return true;
-  }
-  // A kept file is data, never a program to run with its owner's rights.
-  withoutSpecialBits(from);
-  // Another name in the generation, on the disk before `from` goes (seal syncs the generation
-  // once for all of its files): a rename between two folders may reach the disk as the old
-  // name's removal without the new one. A content kept already gets another name of that file.
-  if ((!same.empty() && sys::link(same.c_str(), to.c_str()) == 0) ||
-      sys::link(from.c_str(), to.c_str()) == 0)
-    return true;
-  // Only where the file system has no links, the rename, its new name synced at once: nothing
-  // keeps the old name until then.
-  if (errno != EPERM && errno != EMLINK && errno != ENOTSUP && errno != ENOSYS) throwErrno();
-  renameFile(from, to);
-  syncFolder(pathIn(path_, generation));
-  return false;
-}
-
-std::string FolderHistory::keptContent(const std::vector<HistoryGeneration>& generations,
-                                       const std::string& hash, const std::string& from) const {
-  if (hash.empty()) return {};
-  for (const HistoryGeneration& g : generations) {
-    if (g.damaged()) continue;
-    for (const auto& [name, kept] : g.hashes)
-      if (kept == hash && sameContent(filePath(g.name, name), from)) return filePath(g.name, name);
-  }
-  return {};
 }
 
 bool FolderHistory::belongsHere(const sys::Status& st) const {

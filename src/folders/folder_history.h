@@ -89,11 +89,13 @@ class FolderHistory {
   std::optional<HistoryGeneration> described(const std::string& generation) const;
   // Takes a file of the data folder (`from`, a second name of ours) into the generation under
   // `name`: another name of it, or where `same` (a file of the history found to hold the same
-  // bytes) is given, another name of that file, so that each content is kept once. Returns
+  // bytes) is given, another name of that file, so that each content is kept once. A file with
+  // names outside the history (a user's own link to it) could be written through them: it is
+  // copied instead. Kept files are read-only. Returns
   // whether `from` is left to the caller, who removes it only once seal() has put the
   // generation's names on the disk, so that a crash leaves the file under one name or both,
   // never under none. Where the file system has no links, by its rename, synced at once. Done
-  // already is done. Never a copy. Throws FileError.
+  // already is done. Throws FileError.
   bool take(const std::string& generation, const std::string& from, const std::string& name,
             const std::string& same = {});
   // A file of a sound generation among `generations` that holds what `from` holds: its recorded
@@ -134,7 +136,13 @@ class FolderHistory {
   // The path of the history folder.
   const std::string& path() const { return path_; }
 
+  // Records the stamps the files a generation's save made have now (see HistoryGeneration::Made),
+  // by name. Never throws: a stamp not recorded only costs the next save a reading of the file.
+  void restamp(const std::string& generation,
+               const std::map<std::string, FileStamp>& stamps) noexcept;
+
  private:
+  std::string descriptionPath(const std::string& generation) const;
   HistoryGeneration read(const std::string& generation) const;
   void clear(const std::string& folderName) noexcept;
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 
+#include "content_copy.h"
 #include "file_seam.h"
 #include "growable_memory.h"
 #include "hash_aside.h"
@@ -75,7 +76,6 @@ FolderTransaction::~FolderTransaction() {
     // Before the journal a second name is only another name of a file still in its place.
     for (const JournalStep& s : steps_)
       if (!s.keep.empty()) sys::unlinkQuietly(path(s.keep).c_str());
-    for (const std::string& name : linked_) sys::unlinkQuietly(name.c_str());
     // Also a generation cut off while it was begun; before a journal none holds a file.
     if (note_) FolderHistory(folder_).tidy();
   }
@@ -252,17 +252,15 @@ JournalStep FolderTransaction::copiedFrom(const OpenedInput& in, const std::stri
                                           const std::string& copyOf) {
   auto temp = std::make_unique<TempFile>(path(name), accessFrom);
   noteAccess(name, *temp);
-  copyInto(in.fd, in.length, *temp);
+  // A backup's bytes are those the history keeps of the file it copies: read once for both.
+  const bool hashed = note_ && kind == Kind::Copy && !recordedHash(in.stamp);
+  HashAside hash;
+  if (copyContent(in, *temp, hashed ? &hash : nullptr) && hashed)
+    hashes_[{in.stamp.id.device, in.stamp.id.inode}] = hash.hex();
   temp->finish();
   JournalStep step{kind, name, fileNameOf(temp->path()), copyOf, {}, {}, nameStamp(temp->path())};
   temps_.push_back(std::move(temp));
   return step;
-}
-
-bool FolderTransaction::replaces(const std::string& name) const {
-  return std::any_of(steps_.begin(), steps_.end(), [&](const JournalStep& s) {
-    return s.target == name && (s.kind == Kind::Replace || s.kind == Kind::Remove);
-  });
 }
 
 std::string FolderTransaction::hashOf(const std::string& file) {
@@ -270,18 +268,26 @@ std::string FolderTransaction::hashOf(const std::string& file) {
   if (sys::lstat(file.c_str(), st) != 0 || st.type != Type::Regular) return {};
   const Identity id{st.device, st.inode};
   if (const auto known = hashes_.find(id); known != hashes_.end()) return known->second;
-  // A file a save of ours made, written by nobody since: its hash was taken as it was written.
-  for (const HistoryGeneration& g : knownGenerations())
-    for (const auto& [name, made] : g.made)
-      if (made.stamp.id == FileIdentity{st.device, st.inode} && made.stamp.size == st.size &&
-          made.stamp.modified == st.modifyTime)
-        return hashes_[id] = made.hash;
+  if (auto recorded =
+          recordedHash(FileStamp{{st.device, st.inode}, st.size, st.modifyTime, st.changeTime}))
+    return hashes_[id] = *recorded;
   std::string hash;
   try {
     hash = fileHash(file);
   } catch (const FileError&) {
   }
   return hashes_[id] = hash;
+}
+
+// A file a save of ours made, touched by nobody since: its hash was taken as it was written. The
+// change time is part of it, for a content time can be put back by anyone who writes the file;
+// where the system keeps none, the file is read again.
+std::optional<std::string> FolderTransaction::recordedHash(const FileStamp& now) {
+  if (now.changed == 0) return std::nullopt;
+  for (const HistoryGeneration& g : knownGenerations())
+    for (const auto& [name, made] : g.made)
+      if (made.stamp == now) return made.hash;
+  return std::nullopt;
 }
 
 std::string FolderTransaction::keptAlready(const std::string& file) {
@@ -303,50 +309,16 @@ const std::vector<HistoryGeneration>& FolderTransaction::knownGenerations() {
   return *known_;
 }
 
-// A backup holds what the file held before the save replaced it: the content that the history
-// keeps as well. So it is another name of that content where the history has it (with the
-// file's owner and bits) or the file itself is replaced (it leaves the folder's data with this
-// commit): never another name of a file that stays in place, which other programs edit there.
-// Where the file system has no links, a copy.
+// A backup is a file of its own, a copy (or a clone sharing blocks until either is written) of
+// the file as it is now, with that file's owner, group, bits, access list and attributes: never
+// another name of a file that stays in place or that the history keeps, so that nothing done to
+// the backup (a copy onto it, an edit) reaches anything else, and it grants what the file granted.
 void FolderTransaction::makeBackups() {
   for (const std::size_t i : backups_) {
     JournalStep& s = steps_[i];
-    const std::string live = path(s.copyOf);
     failedName_ = s.target;
-    std::string from;
-    sys::Status now, kept;
-    // Without a history nothing needs the hash.
-    const std::string same = note_ ? keptAlready(live) : std::string();
-    if (!same.empty() && sys::lstat(live.c_str(), now) == 0 &&
-        sys::lstat(same.c_str(), kept) == 0 && kept.owner == now.owner && kept.group == now.group &&
-        kept.permissions == now.permissions)
-      from = same;
-    else if (replaces(s.copyOf))
-      from = live;
-    sys::Status made, backup;
-    if (!from.empty() && sys::lstat(from.c_str(), made) == 0 &&
-        sys::lstat(path(s.target).c_str(), backup) == 0 && made.device == backup.device &&
-        made.inode == backup.inode) {
-      // The backup is that file already (the same save again): nothing to make.
-      s.temp.clear();
-      continue;
-    }
-    if (!from.empty()) {
-      try {
-        const std::string temp = linkAsTemporary(from, path(s.target));
-        linked_.push_back(temp);
-        s.temp = fileNameOf(temp);
-        s.staged = nameStamp(temp);
-        continue;
-      } catch (const FileError&) {
-      }
-    }
-    s = copied(live, s.target, Kind::Copy, s.copyOf);
+    s = copied(path(s.copyOf), s.target, Kind::Copy, s.copyOf);
   }
-  steps_.erase(
-      std::remove_if(steps_.begin(), steps_.end(),
-                     [](const JournalStep& s) { return s.kind == Kind::Copy && s.temp.empty(); }),
-      steps_.end());
   backups_.clear();
   failedName_.clear();
 }
@@ -369,6 +341,6 @@ void FolderTransaction::checkExpectations() {
   for (const auto& [name, seen] : expected_) {
     if (fileStamp(path(name)) == seen) continue;
     failedName_ = name;
-    throw FileError(Text("Die Datei wurde seit dem Lesen von einem anderen Programm geändert"));
+    throw FileError(changedSinceReadText());
   }
 }

@@ -162,13 +162,12 @@ class FolderTransaction : public FolderWrites {
   JournalStep copiedFrom(const OpenedInput& in, const std::string& accessFrom,
                          const std::string& name, JournalStep::Kind kind,
                          const std::string& copyOf);
-  // The backup copies staged to be made at the commit: other names of the content where that is
-  // safe, copies where not.
+  // The backup copies staged to be made at the commit.
   void makeBackups();
-  // Whether the commit replaces or removes the file `name`.
-  bool replaces(const std::string& name) const;
   // The content hash of a regular file (no link), taken once per file; "" where it cannot be.
   std::string hashOf(const std::string& file);
+  // The hash a save of ours recorded for the file it made, where the file is as it was then.
+  std::optional<std::string> recordedHash(const FileStamp& now);
   // A file of the history that holds the bytes of the regular file `file`; "" for none.
   std::string keptAlready(const std::string& file);
   void checkExpectations();
@@ -185,6 +184,7 @@ class FolderTransaction : public FolderWrites {
   // files go into the history), not taken back.
   void finish(const std::vector<JournalStep>& steps, bool done);
   void keepInHistory(const std::vector<JournalStep>& steps, bool done);
+  std::map<std::string, FileStamp> madeStamps(const std::vector<JournalStep>& steps) const;
 
   std::string folder_;
   FolderLock lock_;
@@ -200,10 +200,8 @@ class FolderTransaction : public FolderWrites {
   std::string failedName_;
   Text failedReason_;
   std::vector<std::pair<std::string, Text>> accessNotes_;
-  // The steps of backups to be made at the commit, and the names made for them so far that no
-  // journal names yet.
+  // The steps of backups to be made at the commit.
   std::vector<std::size_t> backups_;
-  std::vector<std::string> linked_;
   // By a file's identity (device, inode): its content hash, and the file of the history that
   // holds the same bytes ("" for none); the history's generations as the commit found them.
   using Identity = std::pair<std::uint64_t, std::uint64_t>;

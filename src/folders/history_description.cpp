@@ -1,5 +1,6 @@
 #include "history_description.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <vector>
@@ -40,7 +41,8 @@ std::vector<std::string> fieldsOf(const std::string& value) {
   }
 }
 
-// "device:inode:size:content time".
+// "device:inode:size:content time:change time"; a stamp written before change times were
+// recorded has none (0), and then never stands for the content.
 bool parseStamp(const std::string& text, FileStamp& stamp) {
   const char* p = text.data();
   const char* const end = text.data() + text.size();
@@ -52,8 +54,11 @@ bool parseStamp(const std::string& text, FileStamp& stamp) {
     p = r.ptr + (last ? 0 : 1);
     return true;
   };
-  return field(stamp.id.device, false) && field(stamp.id.inode, false) &&
-         field(stamp.size, false) && field(stamp.modified, true);
+  if (!field(stamp.id.device, false) || !field(stamp.id.inode, false) || !field(stamp.size, false))
+    return false;
+  const bool withChange = std::count(p, end, ':') == 1;
+  stamp.changed = 0;
+  return field(stamp.modified, !withChange) && (!withChange || field(stamp.changed, true));
 }
 }  // namespace
 
@@ -81,7 +86,7 @@ std::string describe(const HistoryGeneration& g) {
   for (const auto& [name, m] : g.made)
     text += "made\t" + name + "\t" + m.hash + "\t" + std::to_string(m.stamp.id.device) + ":" +
             std::to_string(m.stamp.id.inode) + ":" + std::to_string(m.stamp.size) + ":" +
-            std::to_string(m.stamp.modified) + "\n";
+            std::to_string(m.stamp.modified) + ":" + std::to_string(m.stamp.changed) + "\n";
   for (const std::string& name : g.absent) text += "absent\t" + name + "\n";
   return text + kEnd + "\n";
 }

@@ -54,6 +54,7 @@ Status statusOf(const struct stat& st) {
   };
   s.modifyTime = ns(st.st_mtim);
   s.changeTime = ns(st.st_ctim);
+  s.links = static_cast<std::uint64_t>(st.st_nlink);
   return s;
 }
 
@@ -200,6 +201,9 @@ class RealFileSystem final : public FileSystem {
     (void)path;
 #endif
     return 0;
+  }
+  int cloneFile(int to, int from) override {
+    return ::ioctl(to, FICLONE, from);
   }
   bool setDirect(int fd, bool on) override {
     const int flags = ::fcntl(fd, F_GETFL);

@@ -145,6 +145,11 @@ bool setDirect(int fd, bool on) {
   return fs().setDirect(fd, on);
 }
 
+int cloneFile(int to, int from) {
+  if (fileseam::shouldFail(FileOp::Copy, fileseam::pathOf(from))) return -1;
+  return fs().cloneFile(to, from);
+}
+
 int listFolder(const char* path, std::vector<std::string>& names) {
   if (fileseam::shouldFail(FileOp::Open, path)) return -1;
   return fs().listFolder(path, names);

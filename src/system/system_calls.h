@@ -44,6 +44,8 @@ struct Status {
   // they tell whether a file was touched meanwhile.
   std::int64_t modifyTime = 0;
   std::int64_t changeTime = 0;
+  // How many names the file has; one where the system cannot tell.
+  std::uint64_t links = 1;
 };
 
 // What a file carries beside its owner, group and permission bits that says who may do what with
@@ -98,6 +100,9 @@ class FileSystem {
   virtual int replaceBlocked(const char* path) = 0;
   // Writes past the page cache; false where the file system does not take them.
   virtual bool setDirect(int fd, bool on) = 0;
+  // Makes the open file `to` share the blocks of the open file `from` (copy on write), as the
+  // whole of its content; -1 with errno where the file system cannot.
+  virtual int cloneFile(int to, int from) = 0;
   virtual int listFolder(const char* path, std::vector<std::string>& names) = 0;
   virtual mode_t umask() = 0;
   // The extended access of the file a name leads to; where the file system keeps none, 0 with
@@ -144,6 +149,8 @@ off_t lseek(int fd, off_t offset, int whence);
 int fchmod(int fd, mode_t mode);
 int fchown(int fd, std::uint32_t owner, std::uint32_t group);
 bool setDirect(int fd, bool on);
+// A Copy operation of the fault seam.
+int cloneFile(int to, int from);
 int listFolder(const char* path, std::vector<std::string>& names);
 mode_t umask();
 // Metadata, outside the seam's count, as stat.

@@ -25,6 +25,7 @@ int statusOfHandle(HANDLE h, Status& out, bool linksAsSuch) {
   // The identity Windows gives a file: its volume's serial number and its index there.
   s.device = info.dwVolumeSerialNumber;
   s.inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  s.links = info.nNumberOfLinks;
   const bool readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
   s.permissions = s.type == Status::Type::Folder ? 0777 : readOnly ? 0444 : 0666;
   // Windows counts in 100 ns steps from 1601; only differences matter here.

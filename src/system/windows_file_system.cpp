@@ -209,6 +209,12 @@ class WindowsFileSystem final : public FileSystem {
 
   // Unbuffered writes on Windows are chosen when a file is opened, not afterwards.
   bool setDirect(int, bool) override { return false; }
+  // ReFS can share blocks between files, but only in whole clusters set up by hand; a copy is
+  // what every other Windows file system makes anyway.
+  int cloneFile(int, int) override {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
 
   int listFolder(const char* path, std::vector<std::string>& names) override {
     std::wstring pattern = widen(path);

@@ -161,19 +161,21 @@ TEST(FileAccess, AReplacedFileGoesBackToItsOwnerAndGroupAsFarAsAllowed) {
         continue;
       }
       replaceWithBackup(tmp.path());
-      // The data file, asked for the owner first; the backup is another name of the replaced
-      // file, whose owner it has.
-      ASSERT_EQ(fs.calls.size(), c.calls) << c.name;
-      EXPECT_EQ(fs.calls[0], std::make_pair(OwnedElsewhere::kOwner, OwnedElsewhere::kGroup))
-          << c.name;
-      if (c.calls == 2) {
-        EXPECT_EQ(fs.calls[1].first, fs.ourselves) << c.name;
-        EXPECT_EQ(fs.calls[1].second, OwnedElsewhere::kGroup) << c.name;
+      // The data file, then its backup, a copy of the replaced file: each asked for the owner
+      // first.
+      ASSERT_EQ(fs.calls.size(), 2 * c.calls) << c.name;
+      for (std::size_t file = 0; file < 2; ++file) {
+        const auto* calls = &fs.calls[file * c.calls];
+        EXPECT_EQ(calls[0], std::make_pair(OwnedElsewhere::kOwner, OwnedElsewhere::kGroup))
+            << c.name;
+        if (c.calls == 2) {
+          EXPECT_EQ(calls[1].first, fs.ourselves) << c.name;
+          EXPECT_EQ(calls[1].second, OwnedElsewhere::kGroup) << c.name;
+        }
       }
     }
     EXPECT_EQ(modeOf(tmp / "SCHL2009.DAT"), *c.kept) << c.name;
-    // The replaced file itself, as it was.
-    EXPECT_EQ(modeOf(tmp / "SCHL2009.bak"), c.old) << c.name;
+    EXPECT_EQ(modeOf(tmp / "SCHL2009.bak"), *c.kept) << c.name;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #endif
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -229,3 +230,37 @@ TEST(RecordFile, AfterAShortReadTheNextReadStartsAtARecordBoundary) {
   EXPECT_EQ(rec, slice(original, 2));
 }
 }  // namespace
+
+// A second reading of a file tells whether it gave the bytes of the first, also where the file
+// was rewritten in place with its size and content time as they were (a file system whose clock
+// ticks in seconds keeps both), and where the second reading went only part of the way.
+TEST(RecordFile, ASecondReadingTellsWhetherItGaveTheBytesOfTheFirst) {
+  struct Case {
+    const char* name;
+    bool rewrite;
+    std::size_t recordsSecondTime;
+    bool same;
+  };
+  for (const Case& c : {Case{"as before", false, 4, true}, Case{"rewritten", true, 4, false},
+                        Case{"read in part", false, 3, false}}) {
+    SCOPED_TRACE(c.name);
+    TempFolder tmp;
+    const std::string path = tmp / "ARB2009.DAT";
+    writeBytes(path, patternBytes(4 * 16, 1));
+    RecordReader reader(path, 16);
+    std::vector<std::uint8_t> records(4 * 16);
+    ASSERT_EQ(reader.readMany(records.data(), 4), 4u);
+    EXPECT_TRUE(reader.readAsFirstTime());
+    if (c.rewrite) {
+      const auto written = std::filesystem::last_write_time(path);
+      Bytes other = patternBytes(4 * 16, 1);
+      other[40] ^= 0xFF;
+      writeBytes(path, other);
+      std::filesystem::last_write_time(path, written);
+      EXPECT_TRUE(reader.contentUnchanged());  // the stamps cannot tell
+    }
+    reader.rewind();
+    ASSERT_EQ(reader.readMany(records.data(), c.recordsSecondTime), c.recordsSecondTime);
+    EXPECT_EQ(reader.readAsFirstTime(), c.same);
+  }
+}

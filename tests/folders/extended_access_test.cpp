@@ -31,7 +31,8 @@ class FakeAccess : public ForwardingFileSystem {
     written.push_back(access);
     return 0;
   }
-  // A file system without hard links (FAT) makes the backup a copy.
+  // A file system without hard links (FAT) makes the transaction's second name of the replaced
+  // file a copy.
   int link(const char* from, const char* to) override {
     if (links) return ForwardingFileSystem::link(from, to);
     errno = EPERM;
@@ -58,12 +59,12 @@ class ExtendedAccessTest : public ::testing::TestWithParam<AccessCase> {
   static void check(const TempFolder& tmp, const AccessCase& c, bool links);
 };
 
-// The backup is another name of the replaced file, with all it carries, or where the file
-// system has no links a copy that takes it.
+// The backup is a copy that takes all the replaced file carries, whether the file system has
+// links or not.
 TEST_P(ExtendedAccessTest, GoesToTheNewFileAndItsBackupOrIsToldOrRefusesTheSave) {
   for (const bool links : {true, false}) {
     TempFolder tmp;
-    SCOPED_TRACE(links ? "backup linked" : "backup copied");
+    SCOPED_TRACE(links ? "with links" : "without links");
     check(tmp, GetParam(), links);
   }
 }
@@ -95,8 +96,8 @@ void ExtendedAccessTest::check(const TempFolder& tmp, const AccessCase& c, bool 
   EXPECT_EQ(readBytes(data), content);
   EXPECT_EQ(readBytes(tmp / "SCHL2009.bak"), patternBytes(509, 1));
   const auto& notes = tx.accessNotes();
-  // The new file, and a backup that is a copy.
-  const std::size_t made = links ? 1 : 2;
+  // The new file and the backup.
+  const std::size_t made = 2;
   if (c.noted) {
     ASSERT_EQ(notes.size(), made);
     EXPECT_EQ(notes[0].second, accessNotKeptText(errnoText(c.failWith)));
@@ -104,7 +105,7 @@ void ExtendedAccessTest::check(const TempFolder& tmp, const AccessCase& c, bool 
     EXPECT_TRUE(notes.empty());
     // List and attributes each, to every file made; without links the transaction's own second
     // name of the replaced file is a copy as well.
-    ASSERT_EQ(fs.written.size(), (links ? 1u : 3u) * (c.list + c.attributes));
+    ASSERT_EQ(fs.written.size(), (links ? 2u : 3u) * (c.list + c.attributes));
     EXPECT_EQ(fs.written.front().accessList, fs.given.accessList);
     EXPECT_EQ(fs.written.back().attributes, fs.given.attributes);
   }

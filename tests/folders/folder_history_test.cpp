@@ -59,8 +59,8 @@ Kept keptBy(const FolderHistory& history) {
 }
 
 // What a user relies on in a history: every generation sound, each file holding the bytes
-// recorded for it, and no file of the folder's data sharing its storage with one of them (other
-// programs edit data files in place).
+// recorded for it, and no file of the folder (its data, which other programs edit in place, or
+// its backup, which a user may copy over) sharing its storage with one of them.
 void expectSoundAndApart(const FolderHistory& history, const std::string& folder,
                          const std::string& at) {
   for (const HistoryGeneration& g : history.generations()) {
@@ -68,13 +68,15 @@ void expectSoundAndApart(const FolderHistory& history, const std::string& folder
     for (const std::string& name : g.kept) {
       const std::string file = history.filePath(g.name, name);
       EXPECT_EQ(fileHash(file), g.hashes.at(name)) << at << " " << file;
-      EXPECT_NE(identityOf(file), identityOf(folder + "/SCHL2009.DAT")) << at << " " << file;
+      for (const char* own : {"SCHL2009.DAT", "SCHL2009.bak"})
+        EXPECT_NE(identityOf(file), identityOf(folder + "/" + own)) << at << " " << file;
     }
   }
 }
 
 // The same save again costs one generation's worth: a replaced file whose bytes the history
-// keeps already becomes another name of them, and so does the backup; the live file stays apart.
+// keeps already becomes another name of them inside the history; the live file and the backup
+// stay apart.
 TEST(FolderHistory, TheSameSaveAgainKeepsEachContentOnce) {
   TempFolder tmp;
   const Bytes merged = patternBytes(5009, 1);
@@ -83,15 +85,43 @@ TEST(FolderHistory, TheSameSaveAgainKeepsEachContentOnce) {
   const auto generations = history.generations();
   ASSERT_EQ(generations.size(), 6u);
   const FolderHistory::Size size = history.size(generations);
-  // The newest five each keep the replaced file, all one content; the backup, that content
-  // already, is left as it is.
-  for (std::size_t n = 0; n < 5; ++n) EXPECT_EQ(size.generations[n], merged.size()) << n;
+  // The newest four each keep the replaced file and the replaced backup, all one content; the
+  // second save found no backup yet, the first nothing at all.
+  for (std::size_t n = 0; n < 4; ++n) EXPECT_EQ(size.generations[n], 2 * merged.size()) << n;
+  EXPECT_EQ(size.generations[4], merged.size());
   EXPECT_EQ(size.generations[5], 0u);
   // The content once, and the six descriptions.
   EXPECT_LT(size.total, 2 * merged.size());
-  EXPECT_EQ(identityOf(tmp / "SCHL2009.bak"),
-            identityOf(history.filePath(generations[4].name, "SCHL2009.DAT")));
   expectSoundAndApart(history, tmp.path(), "after 6 saves");
+}
+
+// A replaced file that has names outside the history (the user's own link, made to keep a copy)
+// may be written through them after the save: the history keeps a copy of its own then. What
+// the history keeps is read-only, and the backup is a file of its own with the replaced file's
+// bits.
+TEST(FolderHistory, WhatTheHistoryKeepsNoOtherNameCanChange) {
+  TempFolder tmp;
+  const Bytes first = patternBytes(5009, 1);
+  saveWithBackup(tmp.path(), first);
+  std::error_code linked;
+  std::filesystem::create_hard_link(tmp / "SCHL2009.DAT", tmp / "mine.DAT", linked);
+  if (linked) GTEST_SKIP() << "no hard links here: " << linked.message();
+  if (kPermissionBits)
+    std::filesystem::permissions(tmp / "SCHL2009.DAT", std::filesystem::perms(0640));
+  saveWithBackup(tmp.path(), patternBytes(5009, 2));
+  writeBytes(tmp / "mine.DAT", patternBytes(5009, 3));
+  const FolderHistory history(tmp.path());
+  const auto generations = history.generations();
+  ASSERT_EQ(generations.size(), 2u);
+  const std::string kept = history.filePath(generations[0].name, "SCHL2009.DAT");
+  EXPECT_EQ(readBytes(kept), first);
+  EXPECT_EQ(readBytes(tmp / "SCHL2009.bak"), first);
+  EXPECT_NE(identityOf(kept), identityOf(tmp / "mine.DAT"));
+  expectSoundAndApart(history, tmp.path(), "after an edit through another name");
+  if (kPermissionBits) {
+    EXPECT_EQ(permissionBits(kept), mode_t{0440});
+    EXPECT_EQ(permissionBits(tmp / "SCHL2009.bak"), mode_t{0640});
+  }
 }
 
 // A save cut off at any file operation (the operation and every one after it fail, as after a
@@ -181,26 +211,36 @@ TEST(FolderHistory, ARestoreChecksWhatItUsesAndWritesOnlyWhatDiffers) {
   }
 }
 
-// The hash of a replaced file is the one taken as a save of ours wrote it, where nobody wrote
-// the file since; a file written since is read for its hash.
-TEST(FolderHistory, TheHashOfAReplacedFileIsTakenWhereItIsWritten) {
+// The hash of a replaced file is the one taken as a save of ours wrote it, where nobody touched
+// the file since; a file written since is read for its hash, also where its size and content
+// time are put back as they were.
+TEST(FolderHistory, ARecordedHashStandsOnlyForAFileNobodyTouchedSince) {
   TempFolder tmp;
   const FolderHistory history(tmp.path());
+  const std::string data = tmp / "SCHL2009.DAT";
   // Counts the reads of the data file, under any of its names.
   const auto readsDuring = [&](const Bytes& content) {
     fileseam::Scoped count({FileOp::Read, 0, false, false, "SCHL2009.DAT"});
-    saveWithBackup(tmp.path(), content);
+    save(tmp.path(), {{"SCHL2009.DAT", content}});
     return fileseam::counted();
   };
   readsDuring(patternBytes(509, 1));
+  // Ours, renamed into place since its hash was taken: not read again.
   EXPECT_EQ(readsDuring(patternBytes(509, 2)), 0u);
-  // Another program writes the file in place: its hash is read.
-  writeBytes(tmp / "SCHL2009.DAT", patternBytes(509, 3));
+  // Another program writes it in place, the same size, and puts its content time back: only
+  // the change time tells, and the file is read.
+  const auto written = std::filesystem::last_write_time(data);
+  writeBytes(data, patternBytes(509, 3));
+  std::filesystem::last_write_time(data, written);
   EXPECT_GT(readsDuring(patternBytes(509, 4)), 0u);
+  // And once more written the ordinary way.
+  writeBytes(data, patternBytes(509, 5));
+  EXPECT_GT(readsDuring(patternBytes(509, 6)), 0u);
   const auto generations = history.generations();
-  ASSERT_EQ(generations.size(), 3u);
-  EXPECT_EQ(readBytes(history.filePath(generations[0].name, "SCHL2009.DAT")), patternBytes(509, 3));
-  expectSoundAndApart(history, tmp.path(), "after a file written by another program");
+  ASSERT_EQ(generations.size(), 4u);
+  EXPECT_EQ(readBytes(history.filePath(generations[0].name, "SCHL2009.DAT")), patternBytes(509, 5));
+  EXPECT_EQ(readBytes(history.filePath(generations[1].name, "SCHL2009.DAT")), patternBytes(509, 3));
+  expectSoundAndApart(history, tmp.path(), "after files written by another program");
 }
 
 // Content handed over block by block is hashed while the writer fills the next block: the hash

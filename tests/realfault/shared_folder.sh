@@ -83,9 +83,9 @@ rc=$?
 echo "$label: exit $rc"
 [ $rc -eq 0 ] || fail "$label: exit $rc: $(cat "$work/ben.err")"
 all=()
-# The backups are the replaced files themselves, still anna's; the new files are ben's.
-for f in "${DATA[@]}"; do all+=("$f $ben:$group 664"); done
-for f in "${BAKS[@]}"; do all+=("$f $anna:$group 664"); done
+# The new files and the backups, copies of the replaced files, are ben's, who may not give them
+# to anna, with the group's bits.
+for f in "${DATA[@]}" "${BAKS[@]}"; do all+=("$f $ben:$group 664"); done
 expect_modes "$label" "$G" "${all[@]}"
 expect_merged "$label" "$G"
 for f in "${DATA[@]}" "${BAKS[@]}"; do

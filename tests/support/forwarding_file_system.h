@@ -99,6 +99,10 @@ class ForwardingFileSystem : public sys::FileSystem {
     onCall();
     return real().replaceBlocked(path);
   }
+  int cloneFile(int to, int from) override {
+    onCall();
+    return real().cloneFile(to, from);
+  }
   bool setDirect(int fd, bool on) override {
     onCall();
     return real().setDirect(fd, on);
