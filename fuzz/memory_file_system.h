@@ -90,6 +90,14 @@ class MemoryFileSystem final : public sys::FileSystem {
   int link(const char* from, const char* to) override;
   int replaceBlocked(const char*) override { return 0; }
   bool setDirect(int, bool) override { return false; }
+  int defaultAccessBits(const char*, mode_t&) override {
+    errno = ENODATA;
+    return -1;
+  }
+  int grantUser(int, std::uint32_t, mode_t, bool) override {
+    errno = ENOTSUP;
+    return -1;
+  }
   int cloneFile(int, int) override {
     errno = EOPNOTSUPP;
     return -1;

@@ -55,7 +55,8 @@ class TempFile {
 
  private:
   void takeAccessOf(const std::string& fromPath, const sys::Status& from);
-  void takeExtendedAccessOf(const std::string& fromPath);
+  // Whether the access list was taken (there was one, and it could be given).
+  bool takeExtendedAccessOf(const std::string& fromPath);
   void takeNewFileBits(const std::string& folder, mode_t newFileLimit);
   void discard() noexcept;
   void writeBuffered(const char* p, std::size_t size);

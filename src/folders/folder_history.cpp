@@ -75,14 +75,25 @@ std::string retiredBase(const std::string& name) {
 
 // A folder of the history belongs to whoever owns the data folder, so that the owner can still
 // undo a save that root made. Where that cannot be done, the folder stays ours.
-void giveToOwnerOf(const std::string& folder, const sys::Status& data) {
+void giveToOwnerOf(const std::string& folder, const std::string& dataFolder,
+                   const sys::Status& data) {
   const int fd = sys::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
   if (fd < 0) return;
   sys::Status now;
+  bool handedOver = true;
   if (sys::fstat(fd, now) == 0 && (now.owner != data.owner || now.group != data.group))
-    sys::fchown(fd, data.owner, data.group);
+    handedOver = sys::fchown(fd, data.owner, data.group) == 0 || now.owner == data.owner;
   // The data folder's bits, not the umask's: in a group's folder every member keeps the history.
   sys::fchmod(fd, data.permissions & 02777);
+  // A folder shared by its access list shares its history with the same users: whoever may
+  // write the data may keep, restore and undo.
+  sys::ExtendedAccess shared;
+  if (sys::readExtendedAccess(dataFolder.c_str(), shared) == 0 && !shared.accessList.empty()) {
+    shared.attributes.clear();
+    // The folder's owner keeps her rights in a folder that stays ours.
+    if (sys::writeExtendedAccess(fd, shared) == 0 && !handedOver)
+      sys::grantUser(fd, data.owner, (data.permissions >> 6) & 07, false);
+  }
   sys::closeQuietly(fd);
 }
 
@@ -244,7 +255,7 @@ std::string FolderHistory::begin(const HistoryNote& note, std::int64_t unixTime,
     // Its name reaches the disk with the save's sync of the data folder before the journal,
     // the first that names anything in it.
     if (sys::mkdir(path_.c_str(), mode) != 0 && errno != EEXIST) throwErrno();
-    giveToOwnerOf(path_, data);
+    giveToOwnerOf(path_, dataFolder_, data);
   }
   const std::tm local = localTimeOf(unixTime);
   GenerationKey key{formatTime(local, "%Y%m%d-%H%M%S"), 0};
@@ -258,7 +269,7 @@ std::string FolderHistory::begin(const HistoryNote& note, std::int64_t unixTime,
   const std::string generation = nameOf(key) + kUnfinished;
   const std::string folder = pathIn(path_, generation);
   if (sys::mkdir(folder.c_str(), mode) != 0) throwErrno();
-  giveToOwnerOf(folder, data);
+  giveToOwnerOf(folder, dataFolder_, data);
   HistoryGeneration g{generation, formatTime(local, "%Y-%m-%d %H:%M:%S"), note, kept, hashes, made,
                       absent};
   const std::string text = describe(g);

@@ -23,6 +23,7 @@
 #include <sstream>
 #include <string>
 
+#include "posix_access_lists.h"
 #include "system_calls.h"
 
 namespace sys {
@@ -60,29 +61,6 @@ Status statusOf(const struct stat& st) {
 
 bool unsupported(int err) {
   return err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS;
-}
-
-// The access list beyond the permission bits, in libacl's external form; nothing where the list
-// says no more than the bits or the file system keeps none.
-int readAccessList(const char* path, ExtendedAccess& out) {
-  const acl_t acl = ::acl_get_file(path, ACL_TYPE_ACCESS);
-  if (acl == nullptr) return unsupported(errno) ? 0 : -1;
-#ifdef __linux__
-  const bool extended = ::acl_equiv_mode(acl, nullptr) == 1;
-#else
-  const bool extended = true;
-#endif
-  int r = 0;
-  if (extended) {
-    const ssize_t size = ::acl_size(acl);
-    out.accessList.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
-    r = size > 0 && ::acl_copy_ext(out.accessList.data(), acl, size) != -1 ? 0 : -1;
-    out.namesOthers = true;
-  }
-  const int err = errno;
-  ::acl_free(acl);
-  errno = err;
-  return r;
 }
 
 // A list of names or a value, asked for again while it grows between asking its size and
@@ -204,6 +182,12 @@ class RealFileSystem final : public FileSystem {
   }
   int cloneFile(int to, int from) override {
     return ::ioctl(to, FICLONE, from);
+  }
+  int defaultAccessBits(const char* folder, mode_t& bits) override {
+    return defaultListBits(folder, bits);
+  }
+  int grantUser(int fd, std::uint32_t user, mode_t bits, bool withoutOwningGroup) override {
+    return addUserEntry(fd, user, bits, withoutOwningGroup);
   }
   bool setDirect(int fd, bool on) override {
     const int flags = ::fcntl(fd, F_GETFL);

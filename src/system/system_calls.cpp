@@ -145,6 +145,15 @@ bool setDirect(int fd, bool on) {
   return fs().setDirect(fd, on);
 }
 
+int defaultAccessBits(const char* folder, mode_t& bits) {
+  return fs().defaultAccessBits(folder, bits);
+}
+
+int grantUser(int fd, std::uint32_t user, mode_t bits, bool withoutOwningGroup) {
+  if (fileseam::shouldFail(FileOp::Access, fileseam::pathOf(fd))) return -1;
+  return fs().grantUser(fd, user, bits, withoutOwningGroup);
+}
+
 int cloneFile(int to, int from) {
   if (fileseam::shouldFail(FileOp::Copy, fileseam::pathOf(from))) return -1;
   return fs().cloneFile(to, from);

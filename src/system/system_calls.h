@@ -110,6 +110,14 @@ class FileSystem {
   virtual int readExtendedAccess(const char* path, ExtendedAccess& out) = 0;
   // Gives the open file that extended access.
   virtual int writeExtendedAccess(int fd, const ExtendedAccess& access) = 0;
+  // The permission bits a new file gets in the folder from the folder's default access list (as
+  // a file opened with the bits 0666 gets them); -1 with errno ENODATA where it has none.
+  virtual int defaultAccessBits(const char* folder, mode_t& bits) = 0;
+  // Adds to the open file's access list an entry that grants the user `user` the bits `bits`
+  // (07), as far as the list's mask lets (a list without a mask gets one that lets the entries
+  // it has): it never grants anyone else more. withoutOwningGroup: the file's own group's entry
+  // then grants nothing.
+  virtual int grantUser(int fd, std::uint32_t user, mode_t bits, bool withoutOwningGroup) = 0;
   // Whether any process holds a lock on the file with that identity (Status's device and
   // inode): 1 or 0, or -1 (errno ENOSYS) where the system cannot tell without opening the file.
   virtual int lockHeld(std::uint64_t device, std::uint64_t inode) = 0;
@@ -157,6 +165,10 @@ mode_t umask();
 int readExtendedAccess(const char* path, ExtendedAccess& out);
 // An Access operation of the fault seam.
 int writeExtendedAccess(int fd, const ExtendedAccess& access);
+// Metadata, outside the seam's count, as stat.
+int defaultAccessBits(const char* folder, mode_t& bits);
+// An Access operation of the fault seam.
+int grantUser(int fd, std::uint32_t user, mode_t bits, bool withoutOwningGroup);
 int lockHeld(std::uint64_t device, std::uint64_t inode);
 // The name of the user with that number, for messages; empty where none is known.
 std::string userName(std::uint32_t owner);

@@ -211,6 +211,17 @@ class WindowsFileSystem final : public FileSystem {
   bool setDirect(int, bool) override { return false; }
   // ReFS can share blocks between files, but only in whole clusters set up by hand; a copy is
   // what every other Windows file system makes anyway.
+  // A new file takes what its folder's access list passes on to it by itself.
+  int defaultAccessBits(const char*, mode_t&) override {
+    errno = ENODATA;
+    return -1;
+  }
+  // A file's access list is kept whole (see writeExtendedAccess); nobody loses a file's access
+  // by its owner changing.
+  int grantUser(int, std::uint32_t, mode_t, bool) override {
+    errno = ENOTSUP;
+    return -1;
+  }
   int cloneFile(int, int) override {
     errno = EOPNOTSUPP;
     return -1;

@@ -99,6 +99,14 @@ class ForwardingFileSystem : public sys::FileSystem {
     onCall();
     return real().replaceBlocked(path);
   }
+  int defaultAccessBits(const char* folder, mode_t& bits) override {
+    onCall();
+    return real().defaultAccessBits(folder, bits);
+  }
+  int grantUser(int fd, std::uint32_t user, mode_t bits, bool withoutOwningGroup) override {
+    onCall();
+    return real().grantUser(fd, user, bits, withoutOwningGroup);
+  }
   int cloneFile(int to, int from) override {
     onCall();
     return real().cloneFile(to, from);
