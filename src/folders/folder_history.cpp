@@ -13,6 +13,7 @@
 #include "file_services.h"
 #include "folder_journal.h"
 #include "folder_removal.h"
+#include "folder_trust.h"
 #include "history_description.h"
 #include "system_calls.h"
 #include "temp_file.h"
@@ -75,14 +76,13 @@ std::string retiredBase(const std::string& name) {
 
 // A folder of the history belongs to whoever owns the data folder, so that the owner can still
 // undo a save that root made. Where that cannot be done, the folder stays ours.
-void giveToOwnerOf(const std::string& folder, const sys::Status& data) {
+void giveToOwnerOf(const std::string& folder, const sys::Status& data, mode_t bits) {
   const int fd = sys::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
   if (fd < 0) return;
   sys::Status now;
   if (sys::fstat(fd, now) == 0 && (now.owner != data.owner || now.group != data.group))
     sys::fchown(fd, data.owner, data.group);
-  // The data folder's bits, not the umask's: in a group's folder every member keeps the history.
-  sys::fchmod(fd, data.permissions & 02777);
+  sys::fchmod(fd, bits);
   sys::closeQuietly(fd);
 }
 
@@ -92,19 +92,28 @@ std::string formatTime(const std::tm& t, const char* format) {
   return std::string(buf, n);
 }
 
-// Whether a folder or file of the history is the data folder's to use: its owner's, ours, or,
-// in a group's folder that every member may write, the group's. Anything else was put there by
-// someone who may not write the folder's data, and must not come back into it.
-bool ownedWithFolder(const sys::Status& st, const sys::Status& data) {
-  return st.owner == data.owner || st.owner == sys::currentUser() ||
-         (st.group == data.group && (data.permissions & 020) != 0);
+// The data folder's bits, not the umask's: in a group's folder every member keeps the history.
+// In a sticky folder the history keeps the sticky bit, so that nobody removes another's
+// generation, and a generation is its maker's alone.
+mode_t historyBits(const sys::Status& data) {
+  return data.permissions & 03777;
+}
+mode_t generationBits(const sys::Status& data) {
+  return (data.permissions & 01000) != 0 ? data.permissions & 0755 : data.permissions & 02777;
 }
 
-// Why a name of the history is no file or folder of ours to use; empty when it is one.
-Text typeProblem(const sys::Status& st, Type wanted) {
-  if (st.type == wanted) return {};
-  if (st.type == Type::Symlink) return Text("ist eine symbolische Verknüpfung");
-  return wanted == Type::Folder ? Text("ist kein Ordner") : Text("ist keine reguläre Datei");
+// Whether a name of the history is a file or folder the data folder's run may use (see
+// trustOf): what someone put there who may not write the folder's data must not come back into
+// it. st: what the name is, not followed.
+Trust trustIn(const std::string& dataFolder, const std::string& path, Type wanted,
+              sys::Status& st) {
+  if (sys::lstat(path.c_str(), st) != 0) return Trust::NotOurs;
+  const auto facts = folderFacts(dataFolder);
+  return facts ? trustOf(st, wanted, *facts) : Trust::NotOurs;
+}
+bool usable(const std::string& dataFolder, const std::string& path, Type wanted) {
+  sys::Status st;
+  return trustIn(dataFolder, path, wanted, st) == Trust::Act;
 }
 }  // namespace
 
@@ -124,17 +133,26 @@ HistoryGeneration FolderHistory::read(const std::string& generation) const {
     damaged.damage = errnoText(errno);
     return damaged;
   }
-  if (const Text problem = typeProblem(st, Type::Folder); !problem.empty()) {
-    damaged.damage = problem;
-    return damaged;
-  }
-  sys::Status data;
-  if (sys::stat(dataFolder_.c_str(), data) != 0) {
+  const auto facts = folderFacts(dataFolder_);
+  if (!facts) {
     damaged.damage = errnoText(errno);
     return damaged;
   }
-  if (!ownedWithFolder(st, data)) {
-    damaged.damage = Text("gehört einem anderen Benutzer als der Ordner");
+  if (const Trust trust = trustOf(st, Type::Folder, *facts); trust != Trust::Act) {
+    damaged.damage = trustProblemText(trust, st, Type::Folder);
+    damaged.untrusted = trust == Trust::Stranger;
+    return damaged;
+  }
+  const std::string maker = st.owner == facts->runner || st.owner == facts->owner
+                                ? std::string()
+                                : toUtf8(userText(st.owner));
+  const std::string description = pathIn(folder, kDescriptionName);
+  sys::Status described;
+  if (const Trust trust = trustIn(dataFolder_, description, Type::Regular, described);
+      trust == Trust::Link || trust == Trust::Stranger) {
+    damaged.damage = Text("Beschreibung ") + pathText(kDescriptionName) + " " +
+                     trustProblemText(trust, described, Type::Regular);
+    damaged.untrusted = trust == Trust::Stranger;
     return damaged;
   }
   std::optional<HistoryGeneration> g;
@@ -149,6 +167,7 @@ HistoryGeneration FolderHistory::read(const std::string& generation) const {
     return damaged;
   }
   g->name = generation;
+  g->maker = maker;
   // A generation whose files are not all there, as regular files, would bring back a state that
   // never was.
   for (const std::string& name : g->kept) {
@@ -157,12 +176,8 @@ HistoryGeneration FolderHistory::read(const std::string& generation) const {
       g->damage = pathText(name) + ": " + errnoText(errno);
       break;
     }
-    if (const Text problem = typeProblem(file, Type::Regular); !problem.empty()) {
-      g->damage = pathText(name) + " " + problem;
-      break;
-    }
-    if (!ownedWithFolder(file, data)) {
-      g->damage = pathText(name) + Text(" gehört einem anderen Benutzer als der Ordner");
+    if (const Trust trust = trustOf(file, Type::Regular, *facts); trust != Trust::Act) {
+      g->damage = pathText(name) + " " + trustProblemText(trust, file, Type::Regular);
       break;
     }
   }
@@ -176,8 +191,10 @@ std::vector<HistoryGeneration> FolderHistory::generations() const {
     if (errno == ENOENT) return found;
     throwErrno();
   }
-  if (const Text problem = typeProblem(st, Type::Folder); !problem.empty())
-    throw HistoryRefused(pathText(path_) + " " + problem);
+  const auto facts = folderFacts(dataFolder_);
+  if (!facts) throwErrno();
+  if (const Trust trust = trustOf(st, Type::Folder, *facts); trust != Trust::Act)
+    throw HistoryRefused(pathText(path_) + " " + trustProblemText(trust, st, Type::Folder));
   std::vector<std::pair<GenerationKey, std::string>> names;
   for (const std::string& name : listFolderNames(path_))
     if (const auto key = keyOf(name)) names.emplace_back(*key, name);
@@ -190,7 +207,8 @@ std::vector<HistoryGeneration> FolderHistory::generations() const {
 std::vector<std::string> FolderHistory::foreignNames() const {
   std::vector<std::string> foreign;
   std::vector<std::string> names;
-  if (sys::listFolder(path_.c_str(), names) != 0) return foreign;
+  if (!usable(dataFolder_, path_, Type::Folder) || sys::listFolder(path_.c_str(), names) != 0)
+    return foreign;
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
     if (TempFile::isTemporaryName(name) || !unfinishedBase(name).empty()) continue;
@@ -203,7 +221,9 @@ std::vector<std::string> FolderHistory::foreignNames() const {
     const HistoryGeneration g = retired ? HistoryGeneration{} : read(name);
     if (!retired && g.time.empty()) continue;  // damaged, named as such
     std::vector<std::string> inside;
-    if (sys::listFolder(pathIn(path_, name).c_str(), inside) != 0) continue;
+    if (!usable(dataFolder_, pathIn(path_, name), Type::Folder) ||
+        sys::listFolder(pathIn(path_, name).c_str(), inside) != 0)
+      continue;
     std::sort(inside.begin(), inside.end());
     for (const std::string& file : inside)
       if (file != kDescriptionName && !TempFile::isTemporaryName(file) &&
@@ -225,12 +245,9 @@ std::string FolderHistory::begin(const HistoryNote& note, std::int64_t unixTime,
   const mode_t mode = data.permissions & 0777;
   sys::Status st;
   if (sys::lstat(path_.c_str(), st) == 0) {
-    Text problem = typeProblem(st, Type::Folder);
-    if (problem.empty() && st.device != data.device)
-      problem = Text("liegt auf einem anderen Dateisystem als der Ordner");
-    // In a group's folder a member who may not give the history away made it.
-    if (problem.empty() && !ownedWithFolder(st, data))
-      problem = Text("gehört einem anderen Benutzer als der Ordner");
+    const auto facts = folderFacts(dataFolder_);
+    if (!facts) throwErrno();
+    const Text problem = trustProblemText(trustOf(st, Type::Folder, *facts), st, Type::Folder);
     if (!problem.empty())
       throw HistoryRefused(pathText(path_) + " " + problem +
                            "; der vorherige Stand könnte nicht aufbewahrt werden. Bitte " +
@@ -240,7 +257,7 @@ std::string FolderHistory::begin(const HistoryNote& note, std::int64_t unixTime,
     // Its name reaches the disk with the save's sync of the data folder before the journal,
     // the first that names anything in it.
     if (sys::mkdir(path_.c_str(), mode) != 0 && errno != EEXIST) throwErrno();
-    giveToOwnerOf(path_, data);
+    giveToOwnerOf(path_, data, historyBits(data));
   }
   const std::tm local = localTimeOf(unixTime);
   GenerationKey key{formatTime(local, "%Y%m%d-%H%M%S"), 0};
@@ -254,7 +271,7 @@ std::string FolderHistory::begin(const HistoryNote& note, std::int64_t unixTime,
   const std::string generation = nameOf(key) + kUnfinished;
   const std::string folder = pathIn(path_, generation);
   if (sys::mkdir(folder.c_str(), mode) != 0) throwErrno();
-  giveToOwnerOf(folder, data);
+  giveToOwnerOf(folder, data, generationBits(data));
   HistoryGeneration g{generation, formatTime(local, "%Y-%m-%d %H:%M:%S"), note, kept, hashes, made,
                       absent};
   const std::string text = describe(g);
@@ -310,8 +327,8 @@ std::string FolderHistory::keptContent(const std::vector<HistoryGeneration>& gen
 }
 
 bool FolderHistory::belongsHere(const sys::Status& st) const {
-  sys::Status data;
-  return sys::stat(dataFolder_.c_str(), data) == 0 && ownedWithFolder(st, data);
+  const auto facts = folderFacts(dataFolder_);
+  return facts && trustOf(st, Type::Regular, *facts) == Trust::Act;
 }
 
 std::optional<HistoryGeneration> FolderHistory::described(const std::string& generation) const {
@@ -378,7 +395,10 @@ std::string FolderHistory::seal(const std::string& generation) {
 void FolderHistory::clear(const std::string& folderName) noexcept {
   const std::string folder = pathIn(path_, folderName);
   std::vector<std::string> names;
-  if (sys::listFolder(folder.c_str(), names) != 0) return;
+  // Nothing through a link, nothing of anyone whose files we may not remove.
+  if (!usable(dataFolder_, path_, Type::Folder) || !usable(dataFolder_, folder, Type::Folder) ||
+      sys::listFolder(folder.c_str(), names) != 0)
+    return;
   std::set<std::string> kept;
   if (const auto g = described(folderName)) kept.insert(g->kept.begin(), g->kept.end());
   bool description = false;
@@ -406,7 +426,9 @@ void FolderHistory::prune(const std::string& keep) noexcept {
       if (g.damaged()) {
         // Only what is certainly ours goes: a folder holding nothing but our own files.
         std::vector<std::string> names;
-        if (sys::listFolder(pathIn(path_, g.name).c_str(), names) != 0) continue;
+        if (!usable(dataFolder_, pathIn(path_, g.name), Type::Folder) ||
+            sys::listFolder(pathIn(path_, g.name).c_str(), names) != 0)
+          continue;
         const bool ours = std::all_of(names.begin(), names.end(), [&](const std::string& n) {
           return n == kDescriptionName || TempFile::isTemporaryName(n) ||
                  std::find(g.kept.begin(), g.kept.end(), n) != g.kept.end();
@@ -429,13 +451,15 @@ void FolderHistory::discard(const std::string& generation) noexcept {
 
 void FolderHistory::tidy() noexcept {
   std::vector<std::string> names;
-  if (sys::listFolder(path_.c_str(), names) != 0) return;
+  if (!usable(dataFolder_, path_, Type::Folder) || sys::listFolder(path_.c_str(), names) != 0)
+    return;
   for (const std::string& name : names) {
     if (!retiredBase(name).empty()) {
       clear(name);
       continue;
     }
-    if (unfinishedBase(name).empty()) continue;
+    if (unfinishedBase(name).empty() || !usable(dataFolder_, pathIn(path_, name), Type::Folder))
+      continue;
     // Without a journal, files in an unfinished generation were left by a run that could no
     // longer give them back: they are kept, as a finished generation.
     const HistoryGeneration g = read(name);

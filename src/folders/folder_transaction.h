@@ -18,6 +18,8 @@
 #include "folder_journal.h"
 #include "folder_lock.h"
 #include "temp_file.h"
+
+struct FolderFacts;
 #include "text.h"
 
 // Where a save puts the files of one data folder: the transaction that writes them, or a preview
@@ -151,6 +153,9 @@ class FolderTransaction : public FolderWrites {
   void noteAccess(const std::string& name, const TempFile& temp);
   std::string path(const std::string& name) const { return pathIn(folder_, name); }
   void settleEarlierSave();
+  // Throws FolderHalfSaved where the journal would have this run act on something that is not
+  // the folder's to use (see trustOf).
+  void checkEarlierSave(const Journal& journal, const FolderFacts& facts) const;
   void removeStrayTemporaries();
   void checkTarget(const std::string& name, bool mustBeRegular) const;
   // Stages a copy of the regular file `from` under `name`.

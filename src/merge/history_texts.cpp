@@ -19,6 +19,10 @@ Text padded(Text t, std::size_t width) {
   while (t.size() < width) t += ' ';
   return t;
 }
+// "angelegt von ben": a generation made by another user of the folder.
+Text madeByText(const std::string& user) {
+  return "angelegt von " + Text::fromUtf8(user);
+}
 // "der Zusammenführung vom 16.12.2026 21:40:12"
 Text stateName(const HistoryGeneration& g) {
   return Text("der ") + Text::fromUtf8(occasionText(g.note.occasion)) + " vom " +
@@ -58,11 +62,15 @@ Text historyLine(std::size_t number, const HistoryGeneration& g, std::uint64_t b
                  const std::string& history) {
   Text nr = numberText(static_cast<long long>(number));
   while (nr.size() < 3) nr = Text(" ") + nr;
+  // Someone else's is not damaged, only not ours to use: named with its maker.
+  if (g.untrusted)
+    return nr + "  bleibt unberührt: " + pathText(pathIn(history, g.name)) + ": " + g.damage;
   if (g.damaged())
     return nr + "  beschädigt: " + pathText(pathIn(history, g.name)) + ": " + g.damage;
-  return nr + "  " + padded(generationDate(g), 12) + padded(generationTime(g), 10) +
-         padded(numberText(g.note.year), 7) + padded(sizeText(bytes), 14) +
-         Text::fromUtf8(occasionText(g.note.occasion));
+  const Text line = nr + "  " + padded(generationDate(g), 12) + padded(generationTime(g), 10) +
+                    padded(numberText(g.note.year), 7) + padded(sizeText(bytes), 14) +
+                    Text::fromUtf8(occasionText(g.note.occasion));
+  return g.maker.empty() ? line : line + ", " + madeByText(g.maker);
 }
 
 Text historyTotalLine(std::uint64_t bytes) {
