@@ -7,7 +7,9 @@
 #include "system_calls.h"
 
 Text damagedText(const FolderHistory& history, const HistoryGeneration& g) {
-  return "Der Stand " + pathText(pathIn(history.path(), g.name)) + " ist beschädigt: " + g.damage;
+  // Someone else's is not damaged, only not ours to use.
+  return "Der Stand " + pathText(pathIn(history.path(), g.name)) +
+         (g.untrusted ? Text(" bleibt unberührt: ") : Text(" ist beschädigt: ")) + g.damage;
 }
 
 DamagedGeneration::DamagedGeneration(const FolderHistory& history, const HistoryGeneration& g)

@@ -1,5 +1,8 @@
 #include "folder_trust.h"
 
+#include <map>
+#include <memory>
+
 #include "file_services.h"
 
 namespace {
@@ -15,8 +18,12 @@ std::optional<FolderFacts> folderFacts(const std::string& folder) {
   facts.device = st.device;
   facts.sticky = (st.permissions & kSticky) != 0;
   facts.runner = sys::currentUser();
-  facts.mayWrite = [folder](std::uint32_t user) {
-    return sys::userMayWrite(folder.c_str(), user) == 1;
+  // Asked once per user: the answer takes the user's groups from the system's user database.
+  auto known = std::make_shared<std::map<std::uint32_t, bool>>();
+  facts.mayWrite = [folder, known](std::uint32_t user) {
+    const auto found = known->find(user);
+    if (found != known->end()) return found->second;
+    return (*known)[user] = sys::userMayWrite(folder.c_str(), user) == 1;
   };
   return facts;
 }

@@ -13,15 +13,15 @@ Text generationDate(const HistoryGeneration& g) {
 Text generationTime(const HistoryGeneration& g) {
   return Text::fromUtf8(g.time.size() > 11 ? g.time.substr(11) : std::string());
 }
+Text replacedByText(const HistoryGeneration& g) {
+  const Text occasion = Text::fromUtf8(occasionText(g.note.occasion));
+  return g.maker.empty() ? occasion : occasion + ", angelegt von " + Text::fromUtf8(g.maker);
+}
 
 namespace {
 Text padded(Text t, std::size_t width) {
   while (t.size() < width) t += ' ';
   return t;
-}
-// "angelegt von ben": a generation made by another user of the folder.
-Text madeByText(const std::string& user) {
-  return "angelegt von " + Text::fromUtf8(user);
 }
 // "der Zusammenführung vom 16.12.2026 21:40:12"
 Text stateName(const HistoryGeneration& g) {
@@ -67,10 +67,8 @@ Text historyLine(std::size_t number, const HistoryGeneration& g, std::uint64_t b
     return nr + "  bleibt unberührt: " + pathText(pathIn(history, g.name)) + ": " + g.damage;
   if (g.damaged())
     return nr + "  beschädigt: " + pathText(pathIn(history, g.name)) + ": " + g.damage;
-  const Text line = nr + "  " + padded(generationDate(g), 12) + padded(generationTime(g), 10) +
-                    padded(numberText(g.note.year), 7) + padded(sizeText(bytes), 14) +
-                    Text::fromUtf8(occasionText(g.note.occasion));
-  return g.maker.empty() ? line : line + ", " + madeByText(g.maker);
+  return nr + "  " + padded(generationDate(g), 12) + padded(generationTime(g), 10) +
+         padded(numberText(g.note.year), 7) + padded(sizeText(bytes), 14) + replacedByText(g);
 }
 
 Text historyTotalLine(std::uint64_t bytes) {

@@ -90,6 +90,7 @@ office() {
       made_users+=("$u")
     fi
   done
+  # shellcheck disable=SC2034 # for the scripts that call it
   anna=${members[0]} ben=${members[1]}
 }
 remove_office() {
