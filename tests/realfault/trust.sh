@@ -7,7 +7,8 @@
 # completes it, the merge refuses. In a sticky folder (1777) of anna, mallory's journal with D
 # lines leaves anna's data files and backups as they are when anna lists her history, and
 # anna's history there keeps the sticky bit. In a group folder without the setgid bit, a
-# generation ben made is listed "angelegt von ben", not damaged, and anna restores past it.
+# generation ben made is listed "angelegt von ben", not damaged, and anna restores past it; so is
+# one ben made in anna's folder that an access list lets him write.
 # Usage: trust.sh CLI GENERATOR
 # shellcheck source=tests/realfault/common.sh
 source "$(dirname "$0")/common.sh"
@@ -192,5 +193,24 @@ as "$anna" restore "$G" 2 --yes >"$work/g4.out" 2>"$work/g4.err" ||
 for f in "${DATA[@]}"; do
   cmp -s "$work/ref-E/$f" "$G/$f" || fail "$label: restore 2 did not bring back $f"
 done
+
+# --- A generation of ben in anna's folder shared with him by an access list. --------------------
+label="ben's generation in a folder shared by an access list"
+A=$work/A
+put_state "$A" "$work/ref-E"
+chown -R "$anna" "$A"
+chmod 0755 "$A"
+chmod 0644 "$A"/*
+if ! command -v setfacl >/dev/null || ! setfacl -m "u:$ben:rwx" "$A" 2>/dev/null ||
+  ! setfacl -m "u:$ben:rw" "$A"/*; then
+  echo "SKIP part: $label: no access lists here"
+else
+  as "$ben" merge "$work/Na" "$work/Nb" "$A" --year 2009 --yes >"$work/a1.out" 2>"$work/a1.err" ||
+    fail "$label: ben's merge: $(cat "$work/a1.err")"
+  as "$anna" verlauf "$A" >"$work/a2.out" 2>"$work/a2.err" ||
+    fail "$label: verlauf: exit $? $(cat "$work/a2.err")"
+  has_text "$work/a2.out" "angelegt von $ben" ||
+    fail "$label: the generation's maker is not named: $(cat "$work/a2.out")"
+fi
 
 finish
