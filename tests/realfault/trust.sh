@@ -170,6 +170,12 @@ open=$(find "$S2/$H" -mindepth 1 -maxdepth 1 -type d -perm /022)
 [ -z "$open" ] || fail "$label: generations others may write: $open"
 
 # --- A generation of ben in anna's group folder. ------------------------------------------------
+# listed_with_maker LABEL DIR OUT: anna's verlauf of DIR (in OUT.out) names ben as a maker.
+listed_with_maker() {
+  as "$anna" verlauf "$2" >"$3.out" 2>"$3.err" || fail "$1: verlauf: exit $? $(cat "$3.err")"
+  has_text "$3.out" "angelegt von $ben" ||
+    fail "$1: the generation's maker is not named: $(cat "$3.out")"
+}
 label="ben's generation in anna's group folder"
 G=$work/G
 put_state "$G" "$work/ref-E" "$work/ref-N"
@@ -181,10 +187,7 @@ as "$anna" merge "$work/Na" "$work/Nb" "$G" --year 2009 --yes >"$work/g1.out" 2>
   fail "$label: anna's merge: $(cat "$work/g1.err")"
 as "$ben" merge "$work/Ea" "$work/Eb" "$G" --year 2009 --yes >"$work/g2.out" 2>"$work/g2.err" ||
   fail "$label: ben's merge: $(cat "$work/g2.err")"
-as "$anna" verlauf "$G" >"$work/g3.out" 2>"$work/g3.err" ||
-  fail "$label: verlauf: exit $? $(cat "$work/g3.err")"
-has_text "$work/g3.out" "angelegt von $ben" ||
-  fail "$label: the generation's maker is not named: $(cat "$work/g3.out")"
+listed_with_maker "$label" "$G" "$work/g3"
 has_text "$work/g3.out" "beschädigt" && fail "$label: called damaged: $(cat "$work/g3.out")"
 [ "$(sound_generations "$work/g3.out")" = 2 ] ||
   fail "$label: not both generations listed: $(cat "$work/g3.out")"
@@ -207,10 +210,7 @@ if ! command -v setfacl >/dev/null || ! setfacl -m "u:$ben:rwx" "$A" 2>/dev/null
 else
   as "$ben" merge "$work/Na" "$work/Nb" "$A" --year 2009 --yes >"$work/a1.out" 2>"$work/a1.err" ||
     fail "$label: ben's merge: $(cat "$work/a1.err")"
-  as "$anna" verlauf "$A" >"$work/a2.out" 2>"$work/a2.err" ||
-    fail "$label: verlauf: exit $? $(cat "$work/a2.err")"
-  has_text "$work/a2.out" "angelegt von $ben" ||
-    fail "$label: the generation's maker is not named: $(cat "$work/a2.out")"
+  listed_with_maker "$label" "$A" "$work/a2"
 fi
 
 finish
