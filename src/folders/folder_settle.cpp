@@ -18,7 +18,8 @@ using Kind = JournalStep::Kind;
 void FolderTransaction::checkEarlierSave(const Journal& journal, const FolderFacts& facts) const {
   const auto refuse = [&](const std::string& name, const std::string& at, Trust trust,
                           const sys::Status& st, Type wanted) {
-    throw FolderHalfSaved(name, leftAloneText(at, trust, st, wanted));
+    throw FolderHalfSaved(name,
+                          leftAloneText(at, trust, st, wanted) + "; " + removeFirstText(facts));
   };
   const auto check = [&](const std::string& name, const std::string& at, Type wanted) {
     sys::Status st;

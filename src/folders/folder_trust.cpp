@@ -60,8 +60,10 @@ Text trustProblemText(Trust trust, const sys::Status& thing, Type wanted) {
 }
 
 Text leftAloneText(const std::string& path, Trust trust, const sys::Status& thing, Type wanted) {
+  // The maker's relative clause ends with a comma.
   return pathText(path) + " " + trustProblemText(trust, thing, wanted) +
-         Text(", und bleibt unberührt");
+         (trust == Trust::Stranger ? Text(", und bleibt unberührt")
+                                   : Text(" und bleibt unberührt"));
 }
 
 Text whoCompletesText(std::uint32_t maker, const FolderFacts& folder) {
@@ -69,6 +71,13 @@ Text whoCompletesText(std::uint32_t maker, const FolderFacts& folder) {
       maker == folder.owner ? userText(maker) : userText(maker) + " oder " + userText(folder.owner);
   return Text("nur ein Lauf von ") + who +
          Text(" in diesen Ordner kann das unterbrochene Speichern abschließen");
+}
+
+Text removeFirstText(const FolderFacts& folder) {
+  return Text(
+             "das unterbrochene Speichern wird erst abgeschlossen, wenn es entfernt ist (vom "
+             "Eigentümer des Ordners, ") +
+         userText(folder.owner) + ")";
 }
 
 Text waitingSaveText(std::uint32_t maker, const FolderFacts& folder) {

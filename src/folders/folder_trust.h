@@ -50,5 +50,7 @@ Text leftAloneText(const std::string& path, Trust trust, const sys::Status& thin
                    sys::Status::Type wanted);
 // Who alone can complete an interrupted save whose journal `maker` made.
 Text whoCompletesText(std::uint32_t maker, const FolderFacts& folder);
+// A thing in the way of completing an interrupted save: who must remove it.
+Text removeFirstText(const FolderFacts& folder);
 // A run that only reads a folder it does not own leaves an interrupted save there to its maker.
 Text waitingSaveText(std::uint32_t maker, const FolderFacts& folder);
