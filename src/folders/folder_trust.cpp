@@ -31,7 +31,9 @@ std::optional<FolderFacts> folderFacts(const std::string& folder) {
 Trust trustOf(const sys::Status& thing, Type wanted, const FolderFacts& folder) {
   if (thing.type == Type::Symlink) return Trust::Link;
   if (thing.type != wanted) return Trust::NotOurs;
-  if (thing.device != folder.device) return Trust::Elsewhere;
+  // A folder mounted there holds what is not the folder's; a file's device may differ where a
+  // file system stacks others (an overlay), and only root could mount one on a file.
+  if (wanted == Type::Folder && thing.device != folder.device) return Trust::Elsewhere;
   if (thing.owner == folder.runner || thing.owner == folder.owner) return Trust::Act;
   if (folder.runner == 0 || folder.sticky) return Trust::Stranger;
   return folder.mayWrite && folder.mayWrite(thing.owner) ? Trust::Act : Trust::Stranger;

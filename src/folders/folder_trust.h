@@ -29,7 +29,7 @@ enum class Trust {
   Act,        // a real file or folder, made by someone whose work this run may carry on
   Link,       // a symbolic link (a reparse point): leads elsewhere, never followed
   NotOurs,    // not the kind of thing expected
-  Elsewhere,  // on another file system than the folder
+  Elsewhere,  // a folder on another file system than the data folder (mounted there)
   Stranger,   // made by someone who may not write the folder's data files, or in a sticky folder
 };
 

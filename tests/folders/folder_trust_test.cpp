@@ -52,6 +52,7 @@ TEST(FolderTrust, OnlyWhatItsMakerCouldHaveWrittenAnywayIsActedOn) {
       {"a link of root, met by root", kRoot, kRoot, Type::Symlink, D, false, false, Trust::Link},
       {"a folder where a file belongs", kOwner, kOwner, D, F, false, false, Trust::NotOurs},
       {"on another file system", kOwner, kOwner, D, D, false, true, Trust::Elsewhere},
+      {"a file whose device differs (an overlay)", kOwner, kOwner, F, F, false, true, Trust::Act},
   };
   for (const Case& c : cases) {
     FolderFacts folder;
