@@ -105,8 +105,10 @@ struct EarlierSave {
 // Until the journal is written, a failure leaves every file of the folder as it was. A rename
 // that fails after it is tried again for a while; then the old state is put back.
 // A transaction that finds a journal completes it only where no file changed since; otherwise it
-// puts the old state back where it can and leaves every changed file alone. Temporary files of
-// ours that no journal names are removed; nobody else's.
+// puts the old state back where it can and leaves every changed file alone. A journal, or what it
+// names, that is a link or was made by someone whose work this run may not carry on (see
+// trustOf) is left alone and refuses the transaction. Temporary files of ours that no journal
+// names are removed; nobody else's.
 class FolderTransaction : public FolderWrites {
  public:
   // Locks the folder and settles an interrupted run. Throws FolderLocked, FolderHalfSaved or
