@@ -44,7 +44,7 @@ std::int32_t TOSchlaege::LoadYear(HarvestYear year, const std::function<void()>&
   // A load that gives up leaves the default cursor.
   ScopedCursor cursor(ctx_.ui, CursorShape::Busy, CursorShape::Default);
   lastLoad_ = {};
-  const SettledFolder settled = settleInterruptedSave(folder_, st, ctx_.log);
+  const SettledFolder settled = settleInterruptedSave(folder_, st, ctx_.log, use_);
   lastLoad_.earlierRun = settled.earlierRun;
   const auto giveUp = [&](const UnreadFile& file) {
     data.clearLists();

@@ -54,6 +54,9 @@ class TOSchlaege {
   // Loads leave the work and parcel-part records in their files (see YearData): the memory a
   // load takes is that of the field records, whatever the size of the others.
   void streamRecordFiles() { streamed_ = true; }
+  // The store only reads its folder (a merge's source): an interrupted save in a folder of
+  // someone else is left to them.
+  void onlyReads() { use_ = FolderUse::Reading; }
 
   // Reads the year's three files from the store's folder, holding the folder still meanwhile (no
   // run of ours writes it; whileHeld reads further files of the folder in the same state); the
@@ -85,4 +88,5 @@ class TOSchlaege {
   DataFolder folder_;
   LoadOutcome lastLoad_;
   bool streamed_ = false;
+  FolderUse use_ = FolderUse::Writing;
 };

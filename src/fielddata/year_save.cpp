@@ -6,8 +6,10 @@
 
 #include "file_error.h"
 #include "file_services.h"
+#include "folder_trust.h"
 #include "load_texts.h"
 #include "path_rules.h"
+#include "system_calls.h"
 #include "text.h"
 
 namespace {
@@ -154,8 +156,8 @@ void SaveStaging::backup(const std::string& file) {
   }
 }
 
-SettledFolder settleInterruptedSave(const DataFolder& dataFolder, FieldDataState& st,
-                                    ULogging& log) {
+SettledFolder settleInterruptedSave(const DataFolder& dataFolder, FieldDataState& st, ULogging& log,
+                                    FolderUse use) {
   const std::string folder = dataFolder.path();
   SettledFolder settled;
   // Only a journal that is certainly there counts: in a folder we may not look into, the files
@@ -170,6 +172,13 @@ SettledFolder settleInterruptedSave(const DataFolder& dataFolder, FieldDataState
   // A preview writes nothing, so it cannot settle the folder either; it must not read it so.
   if (st.preview)
     return blocked(FolderTransaction::kJournalName, Text("wird erst beim Speichern bereinigt"));
+  // Settling renames and removes files with this run's rights, for whoever wrote the journal:
+  // a run that only reads someone else's folder has no business there.
+  sys::Status journal;
+  const auto facts = folderFacts(folder);
+  if (use == FolderUse::Reading && facts && facts->owner != facts->runner &&
+      sys::lstat(pathIn(folder, FolderTransaction::kJournalName).c_str(), journal) == 0)
+    return blocked(FolderTransaction::kJournalName, waitingSaveText(journal.owner, *facts));
   try {
     FolderTransaction tx(folder);
     settled.earlierRun = noteEarlierSave(tx, dataFolder, st, log);

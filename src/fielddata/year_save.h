@@ -115,10 +115,15 @@ struct SettledFolder {
   // that stands in the way, and why.
   std::optional<UnreadFile> blocked;
 };
+// What a run does with a folder: it may write it, or it only reads it (a merge's source, the
+// listing of its history).
+enum class FolderUse { Writing, Reading };
 // A save into the data folder that a killed run left unfinished is settled (completed, or
 // taken back where files changed since), so that what is read next is not half old and half
-// new.
-SettledFolder settleInterruptedSave(const DataFolder& folder, FieldDataState& state, ULogging& log);
+// new. A run that only reads a folder it does not own leaves the save to those who may write
+// it: the folder is blocked then, naming who completes it.
+SettledFolder settleInterruptedSave(const DataFolder& folder, FieldDataState& state, ULogging& log,
+                                    FolderUse use = FolderUse::Writing);
 // The protocol's lines for an earlier run's save settled in a folder (where: "im Zielordner",
 // "in Quelle 1", ...).
 std::vector<Text> earlierSaveLines(const EarlierSave& earlier, const Text& where);

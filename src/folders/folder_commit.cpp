@@ -163,7 +163,10 @@ bool FolderTransaction::rollBack(const std::vector<JournalStep>& steps,
       if (!s.keep.empty() && !nameExists(path(s.keep)) && !generation_.empty()) {
         const FolderHistory history(folder_);
         const std::string kept = history.filePath(history.current(generation_), s.target);
-        if (nameExists(kept) && sys::link(kept.c_str(), path(s.keep).c_str()) == 0)
+        // Only a file the history may hand back: never a link, nor someone else's file.
+        sys::Status st;
+        if (sys::lstat(kept.c_str(), st) == 0 && history.belongsHere(st) &&
+            sys::link(kept.c_str(), path(s.keep).c_str()) == 0)
           syncFolder(folder_);
       }
       if (!s.keep.empty() && nameExists(path(s.keep))) {

@@ -44,6 +44,12 @@ struct HistoryGeneration {
   std::vector<std::string> absent;  // names the save made where there was no file
   // Why the generation cannot be restored (empty for a sound one); then only its name is known.
   Text damage{};
+  // It is left alone as not ours: a link, another file system's, or made by someone who may not
+  // write the folder's data files.
+  bool untrusted = false;
+  // Who made it, where that is another user of the folder than the running user and the
+  // folder's owner ("" otherwise).
+  std::string maker{};
   bool damaged() const { return !damage.empty(); }
 };
 

@@ -7,7 +7,9 @@
 #include "system_calls.h"
 
 Text damagedText(const FolderHistory& history, const HistoryGeneration& g) {
-  return "Der Stand " + pathText(pathIn(history.path(), g.name)) + " ist beschädigt: " + g.damage;
+  // Someone else's is not damaged, only not ours to use.
+  return "Der Stand " + pathText(pathIn(history.path(), g.name)) +
+         (g.untrusted ? Text(" bleibt unberührt: ") : Text(" ist beschädigt: ")) + g.damage;
 }
 
 DamagedGeneration::DamagedGeneration(const FolderHistory& history, const HistoryGeneration& g)
@@ -19,11 +21,20 @@ std::optional<RestorePlan> planRestore(const FolderHistory& history,
   if (number < 1 || number > generations.size()) return std::nullopt;
   // Newest first: a name's state before the wanted save is what the oldest generation up to it
   // that holds the name kept, since nothing touched the name between those two saves. A damaged
-  // one on the way may hold the only earlier state of a name: nothing is guessed then.
+  // one on the way matters only for a name it holds that no older one up to the wanted one
+  // holds: nothing is guessed then. Every other name is known without it.
+  if (generations[number - 1].damaged()) throw DamagedGeneration(history, generations[number - 1]);
   std::map<std::string, RestorePlan::Item> from;
+  std::map<std::string, const HistoryGeneration*> unsure;
   for (std::size_t i = 0; i < number; ++i) {
     const HistoryGeneration& g = generations[i];
-    if (g.damaged()) throw DamagedGeneration(history, g);
+    if (g.damaged()) {
+      for (const auto* names : {&g.kept, &g.absent})
+        for (const std::string& name : *names) unsure[name] = &g;
+      continue;
+    }
+    for (const std::string& name : g.kept) unsure.erase(name);
+    for (const std::string& name : g.absent) unsure.erase(name);
     for (const std::string& name : g.kept) {
       const auto hash = g.hashes.find(name);
       from[name] = {name, history.filePath(g.name, name), g.name,
@@ -31,6 +42,7 @@ std::optional<RestorePlan> planRestore(const FolderHistory& history,
     }
     for (const std::string& name : g.absent) from[name] = {name, {}, {}, {}};
   }
+  if (!unsure.empty()) throw DamagedGeneration(history, *unsure.begin()->second);
   RestorePlan plan{generations[number - 1], {}};
   for (auto& entry : from) plan.items.push_back(std::move(entry.second));
   return plan;

@@ -18,6 +18,8 @@
 #include "folder_journal.h"
 #include "folder_lock.h"
 #include "temp_file.h"
+
+struct FolderFacts;
 #include "text.h"
 
 // Where a save puts the files of one data folder: the transaction that writes them, or a preview
@@ -103,8 +105,10 @@ struct EarlierSave {
 // Until the journal is written, a failure leaves every file of the folder as it was. A rename
 // that fails after it is tried again for a while; then the old state is put back.
 // A transaction that finds a journal completes it only where no file changed since; otherwise it
-// puts the old state back where it can and leaves every changed file alone. Temporary files of
-// ours that no journal names are removed; nobody else's.
+// puts the old state back where it can and leaves every changed file alone. A journal, or what it
+// names, that is a link or was made by someone whose work this run may not carry on (see
+// trustOf) is left alone and refuses the transaction. Temporary files of ours that no journal
+// names are removed; nobody else's.
 class FolderTransaction : public FolderWrites {
  public:
   // Locks the folder and settles an interrupted run. Throws FolderLocked, FolderHalfSaved or
@@ -151,6 +155,9 @@ class FolderTransaction : public FolderWrites {
   void noteAccess(const std::string& name, const TempFile& temp);
   std::string path(const std::string& name) const { return pathIn(folder_, name); }
   void settleEarlierSave();
+  // Throws FolderHalfSaved where the journal would have this run act on something that is not
+  // the folder's to use (see trustOf).
+  void checkEarlierSave(const Journal& journal, const FolderFacts& facts) const;
   void removeStrayTemporaries();
   void checkTarget(const std::string& name, bool mustBeRegular) const;
   // Stages a copy of the regular file `from` under `name`.

@@ -13,6 +13,10 @@ Text generationDate(const HistoryGeneration& g) {
 Text generationTime(const HistoryGeneration& g) {
   return Text::fromUtf8(g.time.size() > 11 ? g.time.substr(11) : std::string());
 }
+Text replacedByText(const HistoryGeneration& g) {
+  const Text occasion = Text::fromUtf8(occasionText(g.note.occasion));
+  return g.maker.empty() ? occasion : occasion + ", angelegt von " + Text::fromUtf8(g.maker);
+}
 
 namespace {
 Text padded(Text t, std::size_t width) {
@@ -58,11 +62,13 @@ Text historyLine(std::size_t number, const HistoryGeneration& g, std::uint64_t b
                  const std::string& history) {
   Text nr = numberText(static_cast<long long>(number));
   while (nr.size() < 3) nr = Text(" ") + nr;
+  // Someone else's is not damaged, only not ours to use: named with its maker.
+  if (g.untrusted)
+    return nr + "  bleibt unberührt: " + pathText(pathIn(history, g.name)) + ": " + g.damage;
   if (g.damaged())
     return nr + "  beschädigt: " + pathText(pathIn(history, g.name)) + ": " + g.damage;
   return nr + "  " + padded(generationDate(g), 12) + padded(generationTime(g), 10) +
-         padded(numberText(g.note.year), 7) + padded(sizeText(bytes), 14) +
-         Text::fromUtf8(occasionText(g.note.occasion));
+         padded(numberText(g.note.year), 7) + padded(sizeText(bytes), 14) + replacedByText(g);
 }
 
 Text historyTotalLine(std::uint64_t bytes) {

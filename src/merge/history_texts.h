@@ -15,6 +15,9 @@
 // When a generation's save was made, as the list shows it: "16.12.2026", "21:40:12".
 Text generationDate(const HistoryGeneration& g);
 Text generationTime(const HistoryGeneration& g);
+// What replaced a generation's files, and who made it where that was another user of the
+// folder: "Zusammenführung, angelegt von ben".
+Text replacedByText(const HistoryGeneration& g);
 Text noHistoryText(const std::string& folder);
 Text noSuchStateText(const std::string& folder, std::size_t number);
 Text historyChangedText(const std::string& folder);

@@ -83,6 +83,8 @@ std::optional<MergeStop> MergeRun::sameFolders() {
 void MergeRun::prepareTarget() {
   Quelle1Data.streamRecordFiles();
   Quelle2Data.streamRecordFiles();
+  Quelle1Data.onlyReads();
+  Quelle2Data.onlyReads();
   const DataFolder& folder1 = Quelle1Data.folder();
   const DataFolder& folder2 = Quelle2Data.folder();
   const FolderNames names1 = FolderNames::listIfPossible(folder1.path());

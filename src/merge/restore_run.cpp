@@ -22,9 +22,9 @@ void tell(const ProtocolSink& protocol, const std::vector<Text>& lines) {
 // A killed run's save finishes its generation and prunes the oldest: settled before the history
 // is read, a restore finds the states the user was shown. Returns why it could not be.
 std::optional<Text> settleFirst(ProgramRun& run, const std::string& folder,
-                                const ProtocolSink& protocol) {
+                                const ProtocolSink& protocol, FolderUse use) {
   const SettledFolder settled =
-      settleInterruptedSave(DataFolder(folder), run.fieldData(), run.log());
+      settleInterruptedSave(DataFolder(folder), run.fieldData(), run.log(), use);
   tell(protocol, earlierSaveLines(settled.earlierRun, Text("im Ordner")));
   if (settled.blocked) return pathText(settled.blocked->path) + " " + settled.blocked->reason;
   return std::nullopt;
@@ -39,10 +39,9 @@ HistoryListing listHistory(ProgramRun& run, const std::string& folder,
     listing.failure = folderMissingText(folder);
     return listing;
   }
-  if (const auto blocked = settleFirst(run, folder, protocol)) {
-    listing.failure = *blocked;
-    return listing;
-  }
+  // What cannot be settled now is named; the history is listed as far as it can be read.
+  if (const auto blocked = settleFirst(run, folder, protocol, FolderUse::Reading))
+    protocol(*blocked);
   const FolderHistory history(folder);
   try {
     FolderLock lock(folder, FolderLock::Kind::Shared);
@@ -61,7 +60,7 @@ RestoreEnd runRestore(ProgramRun& run, const std::string& folder, std::size_t nu
                       const ProtocolSink& protocol) {
   // A dry run writes nothing, so it leaves an unfinished save for the real run to settle.
   if (!preview)
-    if (const auto blocked = settleFirst(run, folder, protocol)) {
+    if (const auto blocked = settleFirst(run, folder, protocol, FolderUse::Writing)) {
       error(run, *blocked);
       return RestoreEnd::Refused;
     }

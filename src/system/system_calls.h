@@ -174,4 +174,8 @@ int lockHeld(std::uint64_t device, std::uint64_t inode);
 std::string userName(std::uint32_t owner);
 // The user this process runs as (its effective user), as Status tells owners.
 std::uint32_t currentUser();
+// Whether the user with that number may make, replace and remove files in the folder, as its
+// permission bits and access list grant it to that user and the user's groups: 1 or 0, -1 with
+// errno where the folder cannot be asked. Metadata, outside the seam's count.
+int userMayWrite(const char* folder, std::uint32_t user);
 }  // namespace sys

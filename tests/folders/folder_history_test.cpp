@@ -441,6 +441,8 @@ TEST(FolderHistory, ADamagedGenerationIsNamedAndTheOthersStayUsable) {
         << c.name << ": " << toUtf8(listed[1].damage);
     EXPECT_FALSE(listed[0].damaged() || listed[2].damaged()) << c.name;
     EXPECT_TRUE(planRestore(history, listed, 1)) << c.name;
+    // The older ones hold every name the damaged one held: restorable past it.
+    EXPECT_TRUE(planRestore(history, listed, 3)) << c.name;
     if (*c.reason) {
       EXPECT_THROW(planRestore(history, listed, 2), DamagedGeneration) << c.name;
     } else {

@@ -32,6 +32,7 @@ rf_cleanup() {
   for pid in "${bg_pids[@]}"; do wait "$pid" 2>/dev/null; done
   unmount_tracked
   remove_created_user
+  remove_office
   # A script's own leftovers outside $work.
   if declare -F more_cleanup >/dev/null; then more_cleanup; fi
   [ -n "${work:-}" ] || return 0
@@ -64,6 +65,38 @@ rf_init() {
   mkdir "$work/bin"
   cp "$1" "$work/bin/" || die "cannot copy $1"
   cli=$work/bin/$(basename "$1")
+}
+
+# office: a farm office's group, schlagmerge-buero, with two members, schlagmerge-anna and
+# schlagmerge-ben, made as system users without home or login where they do not exist (and
+# removed again at the end). Sets group, anna, ben and members. Skips where they cannot be made.
+made_users=()
+made_group=""
+office() {
+  local u
+  for u in setpriv useradd groupadd userdel groupdel; do
+    command -v "$u" >/dev/null || skip "$u is not available"
+  done
+  group=schlagmerge-buero
+  members=(schlagmerge-anna schlagmerge-ben)
+  if ! getent group "$group" >/dev/null; then
+    groupadd --system "$group" || skip "cannot create the group $group"
+    made_group=$group
+  fi
+  for u in "${members[@]}"; do
+    if ! id -u "$u" >/dev/null 2>&1; then
+      useradd --system --no-create-home --shell /usr/sbin/nologin -G "$group" "$u" ||
+        skip "cannot create the user $u"
+      made_users+=("$u")
+    fi
+  done
+  # shellcheck disable=SC2034 # for the scripts that call it
+  anna=${members[0]} ben=${members[1]}
+}
+remove_office() {
+  local u
+  for u in "${made_users[@]}"; do userdel "$u" 2>/dev/null; done
+  [ -z "$made_group" ] || groupdel "$made_group" 2>/dev/null
 }
 
 # mount_tmpfs DIR SIZE_IN_PAGES

@@ -16,31 +16,11 @@ for tool in setpriv useradd groupadd userdel groupdel strace stat; do
   command -v "$tool" >/dev/null || skip "$tool is not available"
 done
 
-group=schlagmerge-buero
-users=(schlagmerge-anna schlagmerge-ben)
-made_users=()
-made_group=""
-more_cleanup() {
-  local u
-  for u in "${made_users[@]}"; do userdel "$u" 2>/dev/null; done
-  [ -z "$made_group" ] || groupdel "$made_group" 2>/dev/null
-}
-if ! getent group "$group" >/dev/null; then
-  groupadd --system "$group" || skip "cannot create the group $group"
-  made_group=$group
-fi
-for u in "${users[@]}"; do
-  if ! id -u "$u" >/dev/null 2>&1; then
-    useradd --system --no-create-home --shell /usr/sbin/nologin -G "$group" "$u" ||
-      skip "cannot create the user $u"
-    made_users+=("$u")
-  fi
-done
-anna=${users[0]} ben=${users[1]}
+office
 mode_owners=%U:%G
 
 # Each member has a copy of the program, whose INI file and Log folder it may write.
-for u in "${users[@]}"; do
+for u in "${members[@]}"; do
   mkdir "$work/bin-$u"
   cp "$cli" "$work/bin-$u/"
   chown -R "$u" "$work/bin-$u"

@@ -10,8 +10,7 @@ HistoryEntries readHistory(ProgramRun& run, const std::string& folder,
   for (std::size_t i = 0; i < listing.generations.size(); ++i) {
     const HistoryGeneration& g = listing.generations[i];
     read.entries.push_back(
-        {i + 1, generationDate(g), generationTime(g), g.note.year,
-         Text::fromUtf8(occasionText(g.note.occasion)),
+        {i + 1, generationDate(g), generationTime(g), g.note.year, replacedByText(g),
          g.damaged() ? std::nullopt : std::optional<std::uint64_t>(listing.size.generations[i]),
          g.damaged() ? damagedText(history, g) : Text()});
   }
