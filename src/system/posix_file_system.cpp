@@ -10,7 +10,6 @@
 #include <sys/acl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -19,8 +18,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "system_calls.h"
@@ -242,33 +239,6 @@ class RealFileSystem final : public FileSystem {
     for (const auto& [name, value] : access.attributes)
       if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0) return -1;
     return 0;
-  }
-  int lockHeld(std::uint64_t device, std::uint64_t inode) override {
-#ifdef __linux__
-    // The kernel lists every lock with the device and inode of its file.
-    std::ifstream locks("/proc/locks");
-    if (!locks) {
-      errno = ENOSYS;
-      return -1;
-    }
-    char id[64];
-    const auto dev = static_cast<dev_t>(device);
-    std::snprintf(id, sizeof id, "%02x:%02x:%llu", ::major(dev), ::minor(dev),
-                  static_cast<unsigned long long>(inode));
-    std::string line;
-    while (std::getline(locks, line)) {
-      std::istringstream fields(line);
-      std::string field;
-      while (fields >> field)
-        if (field == id) return 1;
-    }
-    return 0;
-#else
-    (void)device;
-    (void)inode;
-    errno = ENOSYS;
-    return -1;
-#endif
   }
 };
 }  // namespace

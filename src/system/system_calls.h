@@ -105,9 +105,6 @@ class FileSystem {
   virtual int readExtendedAccess(const char* path, ExtendedAccess& out) = 0;
   // Gives the open file that extended access.
   virtual int writeExtendedAccess(int fd, const ExtendedAccess& access) = 0;
-  // Whether any process holds a lock on the file with that identity (Status's device and
-  // inode): 1 or 0, or -1 (errno ENOSYS) where the system cannot tell without opening the file.
-  virtual int lockHeld(std::uint64_t device, std::uint64_t inode) = 0;
 };
 
 // The system's own file system.
@@ -150,7 +147,6 @@ mode_t umask();
 int readExtendedAccess(const char* path, ExtendedAccess& out);
 // An Access operation of the fault seam.
 int writeExtendedAccess(int fd, const ExtendedAccess& access);
-int lockHeld(std::uint64_t device, std::uint64_t inode);
 // The name of the user with that number, for messages; empty where none is known.
 std::string userName(std::uint32_t owner);
 // The user this process runs as (its effective user), as Status tells owners.
