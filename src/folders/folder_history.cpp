@@ -137,15 +137,16 @@ HistoryGeneration FolderHistory::read(const std::string& generation) const {
     damaged.damage = Text("gehört einem anderen Benutzer als der Ordner");
     return damaged;
   }
-  std::optional<HistoryGeneration> g;
+  DescriptionRead described;
   try {
-    g = parseDescription(readInputFile(pathIn(folder, kDescriptionName), false), kDescriptionName);
+    described = parseDescription(readInputFile(pathIn(folder, kDescriptionName), false));
   } catch (const FileError& e) {
     damaged.damage = Text("Beschreibung ") + pathText(kDescriptionName) + ": " + e.text();
     return damaged;
   }
+  std::optional<HistoryGeneration>& g = described.generation;
   if (!g) {
-    damaged.damage = Text("Beschreibung ") + pathText(kDescriptionName) + " unvollständig";
+    damaged.damage = Text("Beschreibung ") + pathText(kDescriptionName) + described.problem;
     return damaged;
   }
   g->name = generation;
@@ -317,8 +318,8 @@ bool FolderHistory::belongsHere(const sys::Status& st) const {
 std::optional<HistoryGeneration> FolderHistory::described(const std::string& generation) const {
   try {
     return parseDescription(
-        readInputFile(pathIn(pathIn(path_, generation), kDescriptionName), false),
-        kDescriptionName);
+               readInputFile(pathIn(pathIn(path_, generation), kDescriptionName), false))
+        .generation;
   } catch (const FileError&) {
     return std::nullopt;
   }
