@@ -106,6 +106,26 @@ void TempFile::takeExtendedAccessOf(const std::string& fromPath) {
     if (sys::writeExtendedAccess(fd_, attributes) != 0)
       accessNote_ = accessNotKeptText(errnoText(errno));
   }
+  noteSystemAttributesLost(from);
+}
+
+// The system gives a new file its own labels, which may or may not be the old file's; the
+// others we never set. What the new file lacks is told, so that whoever relied on it knows.
+void TempFile::noteSystemAttributesLost(const sys::ExtendedAccess& from) {
+  if (from.systemAttributes.empty()) return;
+  sys::ExtendedAccess now;
+  if (sys::readExtendedAccess(path_.c_str(), now) != 0) now = {};
+  Text lost;
+  for (const auto& attribute : from.systemAttributes) {
+    if (std::find(now.systemAttributes.begin(), now.systemAttributes.end(), attribute) !=
+        now.systemAttributes.end())
+      continue;
+    if (!lost.empty()) lost += Text(", ");
+    lost += pathText(attribute.first);
+  }
+  if (lost.empty()) return;
+  const Text note = systemAttributesNotKeptText(lost);
+  accessNote_ = accessNote_.empty() ? note : accessNote_ + "; " + note;
 }
 
 // A group's folder (setgid) shares its files with the group: the kernel gives a new file the

@@ -99,16 +99,17 @@ int readGrowing(std::string& into, F f) {
   return -1;
 }
 
-// Only user attributes: the others belong to the system (security labels, the access list
-// itself) or to programs with privileges.
-int readUserAttributes(const char* path, ExtendedAccess& out) {
+// User attributes, and those of the system (security labels) and of programs with privileges,
+// which are only looked at; the access list itself is read on its own.
+int readAttributes(const char* path, ExtendedAccess& out) {
   std::string names;
   if (readGrowing(names, [&](char* b, std::size_t n) { return ::listxattr(path, b, n); }) != 0)
     return unsupported(errno) ? 0 : -1;
   for (std::size_t at = 0; at < names.size();) {
     const std::string name = names.c_str() + at;
     at += name.size() + 1;
-    if (name.rfind("user.", 0) != 0) continue;
+    const bool user = name.rfind("user.", 0) == 0;
+    if (!user && name.rfind("security.", 0) != 0 && name.rfind("trusted.", 0) != 0) continue;
     std::string value;
     if (readGrowing(value, [&](char* b, std::size_t n) {
           return ::getxattr(path, name.c_str(), b, n);
@@ -116,7 +117,7 @@ int readUserAttributes(const char* path, ExtendedAccess& out) {
       if (errno == ENODATA) continue;  // removed meanwhile
       return -1;
     }
-    out.attributes.emplace_back(name, std::move(value));
+    (user ? out.attributes : out.systemAttributes).emplace_back(name, std::move(value));
   }
   return 0;
 }
@@ -223,7 +224,7 @@ class RealFileSystem final : public FileSystem {
   }
   int readExtendedAccess(const char* path, ExtendedAccess& out) override {
     out = {};
-    return readAccessList(path, out) == 0 && readUserAttributes(path, out) == 0 ? 0 : -1;
+    return readAccessList(path, out) == 0 && readAttributes(path, out) == 0 ? 0 : -1;
   }
   int writeExtendedAccess(int fd, const ExtendedAccess& access) override {
     if (!access.accessList.empty()) {

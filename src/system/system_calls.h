@@ -57,6 +57,9 @@ struct ExtendedAccess {
   bool namesOthers = false;
   // The user.* extended attributes, name and value.
   std::vector<std::pair<std::string, std::string>> attributes;
+  // The security.* and trusted.* ones, which only the system or root may set: read to tell
+  // where a file made to replace this one lacks them, never written.
+  std::vector<std::pair<std::string, std::string>> systemAttributes;
   bool empty() const { return accessList.empty() && attributes.empty(); }
 };
 

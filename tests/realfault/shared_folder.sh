@@ -3,7 +3,8 @@
 # makes, in a group it makes. A setgid group folder merged by the member who does not own its
 # files keeps them 0664 in the group, and the owner and the group go on reading and merging; new
 # files there take the group and the bits of their sources, whatever the member's umask. An
-# access-list entry and a user attribute of SCHL2009.DAT stay on it and come to its .bak. A run
+# access-list entry and a user attribute of SCHL2009.DAT stay on it and come to its .bak; a
+# security attribute, which the member may not set, is told in one protocol line. A run
 # killed after its journal by a member with the umask 077 leaves a lock file and a journal the
 # other member can use: that member's merge completes the save. A lock file the other member may
 # not open is left alone and named with its owner, whether or not anyone holds it: neither the
@@ -124,10 +125,19 @@ else
   attribute=1
   setfattr -n user.note -v "Schlag am Bach" "$A/SCHL2009.DAT" 2>/dev/null ||
     { attribute=0 && echo "SKIP part: the file system under $work keeps no user attributes"; }
+  # One only root may set, which anna's new file cannot carry: told in one protocol line.
+  system=1
+  setfattr -n security.schlagmerge -v 1 "$A/SCHL2009.DAT" 2>/dev/null ||
+    { system=0 && echo "SKIP part: the file system under $work keeps no security attributes"; }
   merge_as "$anna" 022 "$A" "$work/acl"
   rc=$?
   echo "$label: exit $rc"
   [ $rc -eq 0 ] || fail "$label: exit $rc: $(cat "$work/acl.err")"
+  if [ $system = 1 ]; then
+    [ "$(grep -c 'Systemattribute' "$work/acl.out")" = 1 ] && has_line "$work/acl.out" \
+      "$A/SCHL2009.DAT: Systemattribute der Datei nicht übernommen: security.schlagmerge" ||
+      fail "$label: the lost security attribute is not told once: $(cat "$work/acl.out")"
+  fi
   for f in SCHL2009.DAT SCHL2009.bak; do
     getfacl -cp "$A/$f" 2>/dev/null | grep -qx "user:$ben:rw-" || fail "$label: $f lost the entry"
     as "$ben" 022 test -w "$A/$f" || fail "$label: $ben may no longer write $f"
