@@ -146,11 +146,11 @@ void FolderTransaction::removeStrayTemporaries() {
   // a replaced file, and stays.
   for (const std::string& name : names) {
     if (TempFile::isTemporaryName(name)) {
-      sys::unlink(path(name).c_str());
+      removeLeftover(name);
       continue;
     }
     if (!isKeepName(name)) continue;
-    if (sameContent(path(name), path(keptTarget(name)))) sys::unlink(path(name).c_str());
+    if (sameContent(path(name), path(keptTarget(name)))) removeLeftover(name);
   }
   FolderHistory(folder_).tidy();
 }
@@ -367,7 +367,8 @@ void FolderTransaction::expectUnchanged(const std::string& name,
 
 void FolderTransaction::checkExpectations() {
   for (const auto& [name, seen] : expected_) {
-    if (fileStamp(path(name)) == seen) continue;
+    const std::optional<FileStamp> now = fileStamp(path(name));
+    if (now == seen || movedByTidying(seen, now)) continue;
     failedName_ = name;
     throw FileError(Text("Die Datei wurde seit dem Lesen von einem anderen Programm geändert"));
   }

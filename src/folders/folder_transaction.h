@@ -152,6 +152,11 @@ class FolderTransaction : public FolderWrites {
   std::string path(const std::string& name) const { return pathIn(folder_, name); }
   void settleEarlierSave();
   void removeStrayTemporaries();
+  // Removes a leftover of a killed run, noting where that moved a data file's change time.
+  void removeLeftover(const std::string& name);
+  // Whether a file read as `seen` is `now` only by what removing leftovers did to it.
+  bool movedByTidying(const std::optional<FileStamp>& seen,
+                      const std::optional<FileStamp>& now) const;
   void checkTarget(const std::string& name, bool mustBeRegular) const;
   // Stages a copy of the regular file `from` under `name`.
   void stageCopied(const std::string& from, const std::string& name, JournalStep::Kind kind,
@@ -191,6 +196,8 @@ class FolderTransaction : public FolderWrites {
   std::vector<JournalStep> steps_;
   std::vector<std::unique_ptr<TempFile>> temps_;
   std::vector<std::pair<std::string, std::optional<FileStamp>>> expected_;
+  // Each change time our removal of leftovers moved: the stamp before it and after it.
+  std::vector<std::pair<FileStamp, FileStamp>> movedByTidying_;
   EarlierSave earlier_;
   std::optional<HistoryNote> note_;
   std::string generation_;  // the journal's, while the commit or its completion runs
