@@ -7,27 +7,15 @@
 
 #include "stop_request.h"
 
-// Names and descriptions come from files anyone may write: a control character in them would
-// be taken by the terminal as an order (move the cursor, retitle the window, hide what follows).
 std::string terminalText(const Text& text) {
   const std::string utf8 = toUtf8(text);
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    // U+0080 to U+009F, which some terminals take as controls too.
-    const bool c1 = c == 0xC2 && i + 1 < utf8.size() &&
-                    static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
-                    static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;
-    if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F || c1) {
-      out += '?';
-      if (c1) ++i;
-      continue;
-    }
     out += utf8[i];
     if (utf8[i] == '\n' && i + 1 < utf8.size() && utf8[i + 1] == '\r') ++i;
   }
-  return out;
+  return withoutControls(out);
 }
 
 BoxResult TerminalInteraction::messageBox(BoxKind kind, const Text& text, BoxButtons buttons, int) {

@@ -29,6 +29,6 @@ class TerminalInteraction : public Interaction {
   AnswerMode mode_;
 };
 
-// A text for the terminal: UTF-8, its LF CR line breaks as plain line feeds, every other control
-// character (but the tab) a question mark.
+// A text for the terminal: UTF-8, its LF CR line breaks as plain line feeds, no other control
+// character (see withoutControls).
 std::string terminalText(const Text& text);
