@@ -9,7 +9,12 @@
 // (the load's) would take for someone else's change. Only our removal moved it when identity,
 // size and content time stay; such a move is noted as ours.
 void FolderTransaction::removeLeftover(const std::string& name) {
-  const int fd = sys::openQuietly(path(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+  // Only a regular file is opened: opening a device someone named like ours may do things.
+  sys::Status st;
+  const bool regular =
+      sys::lstat(path(name).c_str(), st) == 0 && st.type == sys::Status::Type::Regular;
+  const int fd =
+      regular ? sys::openQuietly(path(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW) : -1;
   const std::optional<FileStamp> before = fd >= 0 ? openFileStamp(fd) : std::nullopt;
   const int removed = sys::unlink(path(name).c_str());
   const std::optional<FileStamp> after = fd >= 0 ? openFileStamp(fd) : std::nullopt;
