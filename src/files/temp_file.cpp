@@ -115,14 +115,11 @@ void TempFile::noteSystemAttributesLost(const sys::ExtendedAccess& from) {
   if (from.systemAttributes.empty()) return;
   sys::ExtendedAccess now;
   if (sys::readExtendedAccess(path_.c_str(), now) != 0) now = {};
+  const auto& kept = now.systemAttributes;
   Text lost;
-  for (const auto& attribute : from.systemAttributes) {
-    if (std::find(now.systemAttributes.begin(), now.systemAttributes.end(), attribute) !=
-        now.systemAttributes.end())
-      continue;
-    if (!lost.empty()) lost += Text(", ");
-    lost += pathText(attribute.first);
-  }
+  for (const auto& attribute : from.systemAttributes)
+    if (std::find(kept.begin(), kept.end(), attribute) == kept.end())
+      lost += (lost.empty() ? Text() : Text(", ")) + pathText(attribute.first);
   if (lost.empty()) return;
   const Text note = systemAttributesNotKeptText(lost);
   accessNote_ = accessNote_.empty() ? note : accessNote_ + "; " + note;
