@@ -109,10 +109,6 @@ class MemoryFileSystem final : public sys::FileSystem {
     return 0;
   }
   int writeExtendedAccess(int, const sys::ExtendedAccess&) override { return 0; }
-  int lockHeld(std::uint64_t, std::uint64_t) override {
-    errno = ENOSYS;
-    return -1;
-  }
 
  private:
   struct OpenFile;

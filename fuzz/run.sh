@@ -20,11 +20,11 @@ elif [ $# -gt 0 ]; then
   shift
 fi
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_load_year fuzz_ini_file fuzz_real48 fuzz_merge)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_load_year fuzz_ini_file fuzz_real48 fuzz_history_input fuzz_merge)
 
 # Inputs per target in CI mode: about a minute each on a two-core machine.
 declare -A ci_runs=([fuzz_load_year]=5000 [fuzz_ini_file]=300000 [fuzz_real48]=300000
-  [fuzz_merge]=1500)
+  [fuzz_history_input]=300000 [fuzz_merge]=1500)
 
 scripts/install-deps.sh
 cmake --preset fuzz >/dev/null

@@ -5,6 +5,7 @@
 #include "cli_commands.h"
 #include "cli_run.h"
 #include "load_texts.h"
+#include "terminal_interaction.h"
 #include "text_error.h"
 
 int checkCommand(ProgramRun& run, const CliArguments& a, std::ostream& out, std::ostream&) {
@@ -16,12 +17,12 @@ int checkCommand(ProgramRun& run, const CliArguments& a, std::ostream& out, std:
   try {
     read = store.LoadYear(year) == 0;
   } catch (const std::exception& e) {
-    out << toUtf8(checkFailedLine(exceptionText(e))) << '\n';
+    out << terminalText(checkFailedLine(exceptionText(e))) << '\n';
     throw;
   }
   const LoadOutcome& load = store.lastLoad();
   for (const CutOffTail& c : load.cutOff)
-    out << toUtf8(cutOffText(c.path, c.bytes, c.recordSize)) << '\n';
+    out << terminalText(cutOffText(c.path, c.bytes, c.recordSize)) << '\n';
   // Boxes tell why nothing was read; those of a failed save the store has shown. The store tells
   // a missing field file only in the log.
   if (const std::optional<Text> refusal = load.refusal(folder))
@@ -30,6 +31,6 @@ int checkCommand(ProgramRun& run, const CliArguments& a, std::ostream& out, std:
     run.ui().messageBox(BoxKind::Information, noYearDataText(pathText(folder), year),
                         BoxButtons::Ok, 0);
   const CheckEnding end = checkEnding(load, read, folder, year);
-  for (const Text& line : end.lines) out << toUtf8(line) << '\n';
+  for (const Text& line : end.lines) out << terminalText(line) << '\n';
   return end.status;
 }

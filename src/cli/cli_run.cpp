@@ -68,7 +68,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   } catch (const Stopped& s) {
     // Stopped before a merge's protocol began (while the program started), or in another
     // command: told where the command tells how it ended.
-    (cliCommand(a.command).closesOutput ? out : err) << toUtf8(stoppedLine()) << '\n';
+    (cliCommand(a.command).closesOutput ? out : err) << terminalText(stoppedLine()) << '\n';
     out.flush();
     return s.exitStatus();
   }

@@ -4,12 +4,13 @@
 #include "cli_run.h"
 #include "history_texts.h"
 #include "restore_run.h"
+#include "terminal_interaction.h"
 
 int historyCommand(ProgramRun& run, const CliArguments& a, std::ostream& out, std::ostream&) {
   const std::string& folder = a.folders[0];
   if (!folderThere(run, folder)) return kExitNotDone;
   const HistoryListing listing =
-      listHistory(run, folder, [&out](const Text& line) { out << toUtf8(line) << '\n'; });
+      listHistory(run, folder, [&out](const Text& line) { out << terminalText(line) << '\n'; });
   if (!listing.failure.empty()) {
     run.ui().messageBox(BoxKind::Error, listing.failure, BoxButtons::Ok, 0);
     return kExitNotDone;
@@ -18,13 +19,15 @@ int historyCommand(ProgramRun& run, const CliArguments& a, std::ostream& out, st
     run.ui().messageBox(BoxKind::Information, noHistoryText(folder), BoxButtons::Ok, 0);
     return kExitOk;
   }
-  out << toUtf8(historyHeading()) << '\n';
+  out << terminalText(historyHeading()) << '\n';
   const std::string history = FolderHistory(folder).path();
   for (std::size_t i = 0; i < listing.generations.size(); ++i)
-    out << toUtf8(historyLine(i + 1, listing.generations[i], listing.size.generations[i], history))
+    out << terminalText(
+               historyLine(i + 1, listing.generations[i], listing.size.generations[i], history))
         << '\n';
-  for (const std::string& name : listing.foreign) out << toUtf8(foreignInHistoryLine(name)) << '\n';
-  out << toUtf8(historyTotalLine(listing.size.total)) << '\n';
+  for (const std::string& name : listing.foreign)
+    out << terminalText(foreignInHistoryLine(name)) << '\n';
+  out << terminalText(historyTotalLine(listing.size.total)) << '\n';
   return kExitOk;
 }
 
@@ -32,7 +35,7 @@ int restoreCommand(ProgramRun& run, const CliArguments& a, std::ostream& out, st
   const std::string& folder = a.folders[0];
   if (!folderThere(run, folder)) return kExitNotDone;
   // Each line is out before a question comes on the other stream.
-  const auto protocol = [&out](const Text& line) { out << toUtf8(line) << std::endl; };
+  const auto protocol = [&out](const Text& line) { out << terminalText(line) << std::endl; };
   switch (runRestore(run, folder, a.generation, a.preview, protocol)) {
     case RestoreEnd::Restored:
     case RestoreEnd::Previewed:

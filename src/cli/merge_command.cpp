@@ -7,6 +7,7 @@
 #include "merge_endings.h"
 #include "merge_run.h"
 #include "stop_request.h"
+#include "terminal_interaction.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ int mergeCommand(ProgramRun& run, const CliArguments& a, std::ostream& out, std:
   run.fieldData().preview = a.preview;
   MergeResult result;
   try {
-    result = runMerge(run, input, [&out](const Text& line) { out << toUtf8(line) << '\n'; });
+    result = runMerge(run, input, [&out](const Text& line) { out << terminalText(line) << '\n'; });
   } catch (const Stopped& s) {
     // The protocol's closing line has told it.
     out.flush();
@@ -54,7 +55,7 @@ int mergeCommand(ProgramRun& run, const CliArguments& a, std::ostream& out, std:
         tellPreview(result, input.target, err);
         // Last, as every merge's closing line: what scripts read for how it ended.
         err.flush();
-        out << toUtf8(previewLine()) << '\n';
+        out << terminalText(previewLine()) << '\n';
         out.flush();
       } else {
         err << "Geschrieben: " << result.counts.fields << " Schläge, " << result.counts.work

@@ -15,7 +15,7 @@ std::string terminalText(const Text& text) {
     out += utf8[i];
     if (utf8[i] == '\n' && i + 1 < utf8.size() && utf8[i + 1] == '\r') ++i;
   }
-  return out;
+  return withoutControls(out);
 }
 
 BoxResult TerminalInteraction::messageBox(BoxKind kind, const Text& text, BoxButtons buttons, int) {

@@ -29,5 +29,6 @@ class TerminalInteraction : public Interaction {
   AnswerMode mode_;
 };
 
-// A box text for the terminal: UTF-8, its LF CR line breaks as plain line feeds.
+// A text for the terminal: UTF-8, its LF CR line breaks as plain line feeds, no other control
+// character (see withoutControls).
 std::string terminalText(const Text& text);

@@ -67,3 +67,7 @@ Text accessListNotKeptText(const Text& reason) {
 Text accessNotKeptText(const Text& reason) {
   return "Zugriffsliste oder Attribute der Datei nicht übernommen: " + reason;
 }
+
+Text systemAttributesNotKeptText(const Text& names) {
+  return "Systemattribute der Datei nicht übernommen: " + names;
+}

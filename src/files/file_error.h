@@ -22,6 +22,9 @@ Text groupLockedOutText();
 Text accessListNotKeptText(const Text& reason);
 // What of a replaced file's access list or user attributes could not be kept, locking nobody out.
 Text accessNotKeptText(const Text& reason);
+// The attributes of a replaced file that only the system or root may set (security.*, trusted.*),
+// which its replacement does not carry: names, separated by commas.
+Text systemAttributesNotKeptText(const Text& names);
 
 // Throws FileError with the text of the current errno.
 [[noreturn]] void throwErrno();

@@ -131,7 +131,24 @@ bool TempFile::takeExtendedAccessOf(const std::string& fromPath) {
     if (sys::writeExtendedAccess(fd_, attributes) != 0)
       accessNote_ = accessNotKeptText(errnoText(errno));
   }
+  noteSystemAttributesLost(from);
   return listTaken;
+}
+
+// The system gives a new file its own labels, which may or may not be the old file's; the
+// others we never set. What the new file lacks is told, so that whoever relied on it knows.
+void TempFile::noteSystemAttributesLost(const sys::ExtendedAccess& from) {
+  if (from.systemAttributes.empty()) return;
+  sys::ExtendedAccess now;
+  if (sys::readExtendedAccess(path_.c_str(), now) != 0) now = {};
+  const auto& kept = now.systemAttributes;
+  Text lost;
+  for (const auto& attribute : from.systemAttributes)
+    if (std::find(kept.begin(), kept.end(), attribute) == kept.end())
+      lost += (lost.empty() ? Text() : Text(", ")) + pathText(attribute.first);
+  if (lost.empty()) return;
+  const Text note = systemAttributesNotKeptText(lost);
+  accessNote_ = accessNote_.empty() ? note : accessNote_ + "; " + note;
 }
 
 // A group's folder (setgid) shares its files with the group: the kernel gives a new file the

@@ -10,7 +10,8 @@
 
 namespace sys {
 struct Status;
-}
+struct ExtendedAccess;
+}  // namespace sys
 
 // Files written whole or not at all, through the fault seam; failures throw FileError.
 
@@ -57,6 +58,7 @@ class TempFile {
   void takeAccessOf(const std::string& fromPath, const sys::Status& from);
   // Whether the access list was taken (there was one, and it could be given).
   bool takeExtendedAccessOf(const std::string& fromPath);
+  void noteSystemAttributesLost(const sys::ExtendedAccess& from);
   void takeNewFileBits(const std::string& folder, mode_t newFileLimit);
   void discard() noexcept;
   void writeBuffered(const char* p, std::size_t size);

@@ -97,23 +97,24 @@ HistoryGeneration FolderHistory::read(const std::string& generation) const {
                                 ? std::string()
                                 : toUtf8(userText(st.owner));
   const std::string description = pathIn(folder, kDescriptionName);
-  sys::Status described;
-  if (const Trust trust = trustIn(dataFolder_, description, Type::Regular, described);
+  sys::Status descriptionStatus;
+  if (const Trust trust = trustIn(dataFolder_, description, Type::Regular, descriptionStatus);
       trust == Trust::Link || trust == Trust::Stranger) {
     damaged.damage = Text("Beschreibung ") + pathText(kDescriptionName) + " " +
-                     trustProblemText(trust, described, Type::Regular);
+                     trustProblemText(trust, descriptionStatus, Type::Regular);
     damaged.untrusted = trust == Trust::Stranger;
     return damaged;
   }
-  std::optional<HistoryGeneration> g;
+  DescriptionRead described;
   try {
-    g = parseDescription(readInputFile(pathIn(folder, kDescriptionName), false), kDescriptionName);
+    described = parseDescription(readInputFile(pathIn(folder, kDescriptionName), false));
   } catch (const FileError& e) {
     damaged.damage = Text("Beschreibung ") + pathText(kDescriptionName) + ": " + e.text();
     return damaged;
   }
+  std::optional<HistoryGeneration>& g = described.generation;
   if (!g) {
-    damaged.damage = Text("Beschreibung ") + pathText(kDescriptionName) + " unvollständig";
+    damaged.damage = Text("Beschreibung ") + pathText(kDescriptionName) + described.problem;
     return damaged;
   }
   g->name = generation;
@@ -214,8 +215,8 @@ bool FolderHistory::belongsHere(const sys::Status& st) const {
 std::optional<HistoryGeneration> FolderHistory::described(const std::string& generation) const {
   try {
     return parseDescription(
-        readInputFile(pathIn(pathIn(path_, generation), kDescriptionName), false),
-        kDescriptionName);
+               readInputFile(pathIn(pathIn(path_, generation), kDescriptionName), false))
+        .generation;
   } catch (const FileError&) {
     return std::nullopt;
   }

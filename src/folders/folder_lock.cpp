@@ -15,11 +15,13 @@ const char* const FolderLock::kLockName = ".schlagmerge.lock";
 namespace {
 constexpr std::chrono::milliseconds kPoll{20};
 
-// Another user's name, where the file is not ours and the system keeps owners.
+// Another user's name (or number, where the system knows no name for it), where the file is
+// not ours and the system keeps owners.
 Text ownerOf(const std::string& path) {
   sys::Status st;
   if (sys::lstat(path.c_str(), st) != 0 || st.owner == sys::currentUser()) return Text();
-  return Text::fromUtf8(sys::userName(st.owner));
+  const std::string name = sys::userName(st.owner);
+  return name.empty() ? "Benutzer " + numberText(st.owner) : Text::fromUtf8(name);
 }
 
 bool sameFile(int fd, const std::string& path) {
@@ -42,8 +44,9 @@ mode_t sharedFileBits(const std::string& folder) {
 Text othersLockText(const std::string& path, const Text& reason) {
   const Text owner = ownerOf(path);
   if (owner.empty()) return reason;
-  return reason + "; die Sperrdatei gehört " + owner + Text(" und kann nur von ") + owner +
-         " oder root gelöscht werden, wenn kein Programmlauf mehr in den Ordner schreibt";
+  return reason + "; die Sperrdatei gehört " + owner + Text(": bitten Sie ") + owner +
+         " oder den Administrator, sie zu löschen, wenn kein Programmlauf mehr in den Ordner "
+         "schreibt";
 }
 
 Text othersJournalText(const std::string& path, const Text& reason) {
@@ -90,10 +93,10 @@ FolderLock::Attempt FolderLock::tryOnce() {
       // Someone else's lock file may be ours to read only; the lock works on it all the same.
       if (fd < 0 && errno == EACCES) fd = sys::open(path_.c_str(), O_RDONLY | flags);
       if (fd < 0 && errno == ENOENT) continue;  // its holder removed it just now
-      if (fd < 0 && errno == EACCES && kind_ == Kind::Exclusive) {
-        if (const auto busy = removeDead()) return *busy;
-        continue;
-      }
+      // Whether its maker still writes, only the kernel knows, and it tells no one who cannot
+      // open the file: the file is its maker's to remove (see othersLockText).
+      if (fd < 0 && errno == EACCES && kind_ == Kind::Exclusive)
+        throw FolderFileError(kLockName, othersLockText(path_, errnoText(EACCES)));
     }
     if (fd < 0) {
       const int err = errno;
@@ -121,26 +124,6 @@ FolderLock::Attempt FolderLock::tryOnce() {
     sys::closeQuietly(fd);
   }
   return Attempt::Busy;
-}
-
-// A lock file another user made with no room for the others (an older run of ours, a umask of
-// 077), left by a run that died. Only the kernel knows whether someone holds it: where nobody
-// does, it goes. A run that opened it just before it went notices that the name no longer leads
-// to its file and tries again; one that locked it in that moment is still seen holding it.
-std::optional<FolderLock::Attempt> FolderLock::removeDead() {
-  sys::Status st;
-  if (sys::lstat(path_.c_str(), st) != 0) return std::nullopt;  // gone meanwhile: try again
-  const auto held = [&] { return sys::lockHeld(st.device, st.inode); };
-  const int before = held();
-  if (before == 1) return Attempt::Busy;
-  if (before < 0) throw FolderFileError(kLockName, othersLockText(path_, errnoText(EACCES)));
-  if (sys::unlink(path_.c_str()) != 0) {
-    const int err = errno;
-    if (err == ENOENT) return std::nullopt;
-    throw FolderFileError(kLockName, othersLockText(path_, errnoText(err)));
-  }
-  if (held() == 1) return Attempt::Busy;
-  return std::nullopt;
 }
 
 // Where the folder itself is missing or no folder, the lock file is not what is at fault.

@@ -3,7 +3,6 @@
 #include <sys/types.h>
 
 #include <chrono>
-#include <optional>
 #include <string>
 
 #include "file_error.h"
@@ -51,9 +50,11 @@ class FolderLock {
   // FolderLocked once the wait is over, FileError when the lock cannot be taken at all. A reader
   // in a folder where it may not make the lock file (a read-only medium, another user's folder)
   // goes without the lock: no run of ours can write there either, or only one that made the file.
-  // The lock file is made open to everyone the folder's bits let in, whatever the umask, and a
-  // lock file that nobody holds is no reason to refuse, whoever made it: one we may not open is
-  // removed and made anew. Failures at the lock file throw FolderFileError naming it.
+  // The lock file is made open to everyone the folder's bits let in, whatever the umask. A lock
+  // file is removed only by its holder: a writer that may not open one (another user's, made
+  // before lock files were shared) throws FolderFileError naming it and its owner, as it does
+  // for every failure at the lock file. Whether anyone holds a lock is known only to who can open
+  // the file: the kernel's list of locks leaves out other PID namespaces and other machines.
   FolderLock(std::string folder, Kind kind, std::chrono::milliseconds wait = kDefaultWait);
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;
@@ -66,8 +67,6 @@ class FolderLock {
  private:
   enum class Attempt { Held, Busy, BusyWriter, Unavailable };
   Attempt tryOnce();
-  // Removes a lock file we may not open where nobody holds it; Busy where someone does.
-  std::optional<Attempt> removeDead();
   [[noreturn]] void fail(int err) const;
   void release() noexcept;
 

@@ -118,11 +118,11 @@ void FolderTransaction::removeStrayTemporaries() {
   for (const std::string& name : names) {
     if ((!TempFile::isTemporaryName(name) && !isKeepName(name)) || !ours(name)) continue;
     if (TempFile::isTemporaryName(name)) {
-      sys::unlink(path(name).c_str());
+      removeLeftover(name);
       continue;
     }
     if (!isKeepName(name)) continue;
-    if (sameContent(path(name), path(keptTarget(name)))) sys::unlink(path(name).c_str());
+    if (sameContent(path(name), path(keptTarget(name)))) removeLeftover(name);
   }
   FolderHistory(folder_).tidy();
 }

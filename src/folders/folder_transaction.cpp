@@ -177,7 +177,7 @@ JournalStep FolderTransaction::copiedFrom(const OpenedInput& in, const std::stri
                                           const std::string& name, Kind kind,
                                           const std::string& copyOf) {
   auto temp = std::make_unique<TempFile>(path(name), accessFrom);
-  noteAccess(name, *temp);
+  noteAccess(name, *temp, kind == Kind::Copy ? copyOf : std::string());
   // A backup's bytes are those the history keeps of the file it copies: read once for both.
   const bool hashed = note_ && kind == Kind::Copy && !recordedHash(in.stamp);
   HashAside hash;
@@ -249,8 +249,15 @@ void FolderTransaction::makeBackups() {
   failedName_.clear();
 }
 
-void FolderTransaction::noteAccess(const std::string& name, const TempFile& temp) {
-  if (!temp.accessNote().empty()) accessNotes_.emplace_back(name, temp.accessNote());
+void FolderTransaction::noteAccess(const std::string& name, const TempFile& temp,
+                                   const std::string& backupOf) {
+  if (temp.accessNote().empty()) return;
+  // A backup that lost what the new file of its name lost is told once, with that file.
+  const auto told = std::pair<std::string, Text>(backupOf, temp.accessNote());
+  if (!backupOf.empty() &&
+      std::find(accessNotes_.begin(), accessNotes_.end(), told) != accessNotes_.end())
+    return;
+  accessNotes_.emplace_back(name, temp.accessNote());
 }
 
 void FolderTransaction::stageRemoval(const std::string& name) {
@@ -265,7 +272,8 @@ void FolderTransaction::expectUnchanged(const std::string& name,
 
 void FolderTransaction::checkExpectations() {
   for (const auto& [name, seen] : expected_) {
-    if (fileStamp(path(name)) == seen) continue;
+    const std::optional<FileStamp> now = fileStamp(path(name));
+    if (now == seen || movedByTidying(seen, now)) continue;
     failedName_ = name;
     throw FileError(changedSinceReadText());
   }

@@ -152,13 +152,19 @@ class FolderTransaction : public FolderWrites {
   static const char* const kJournalName;
 
  private:
-  void noteAccess(const std::string& name, const TempFile& temp);
+  // backupOf: the file a backup copies ("" for any other file).
+  void noteAccess(const std::string& name, const TempFile& temp, const std::string& backupOf = {});
   std::string path(const std::string& name) const { return pathIn(folder_, name); }
   void settleEarlierSave();
   // Throws FolderHalfSaved where the journal would have this run act on something that is not
   // the folder's to use (see trustOf).
   void checkEarlierSave(const Journal& journal, const FolderFacts& facts) const;
   void removeStrayTemporaries();
+  // Removes a leftover of a killed run, noting where that moved a data file's change time.
+  void removeLeftover(const std::string& name);
+  // Whether a file read as `seen` is `now` only by what removing leftovers did to it.
+  bool movedByTidying(const std::optional<FileStamp>& seen,
+                      const std::optional<FileStamp>& now) const;
   void checkTarget(const std::string& name, bool mustBeRegular) const;
   // Stages a copy of the regular file `from` under `name`.
   void stageCopied(const std::string& from, const std::string& name, JournalStep::Kind kind,
@@ -198,6 +204,8 @@ class FolderTransaction : public FolderWrites {
   std::vector<JournalStep> steps_;
   std::vector<std::unique_ptr<TempFile>> temps_;
   std::vector<std::pair<std::string, std::optional<FileStamp>>> expected_;
+  // Each change time our removal of leftovers moved: the stamp before it and after it.
+  std::vector<std::pair<FileStamp, FileStamp>> movedByTidying_;
   EarlierSave earlier_;
   std::optional<HistoryNote> note_;
   std::string generation_;  // the journal's, while the commit or its completion runs

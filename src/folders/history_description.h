@@ -10,7 +10,12 @@
 // where it could be taken) and absent name, and an end line, so that a description cut off anywhere
 // is told apart from a whole one. Descriptions of the first format, without hashes, are read too.
 std::string describe(const HistoryGeneration& g);
-// The generation a description tells of (its name left empty), or nothing for a text that is
-// not a whole description; descriptionName is the description's own file name, never a kept one.
-std::optional<HistoryGeneration> parseDescription(const std::string& text,
-                                                  const std::string& descriptionName);
+// A description read: the generation it tells of (its name left empty), or why it tells of none,
+// to follow the description's name: " unvollständig" for one cut off, or which line is not one
+// describe writes. Only the data files of the described year and their backups are a save's to
+// name: anything else in a description is damage, not an order to remove or replace that file.
+struct DescriptionRead {
+  std::optional<HistoryGeneration> generation;
+  Text problem;
+};
+DescriptionRead parseDescription(const std::string& text);

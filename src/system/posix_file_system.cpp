@@ -10,7 +10,6 @@
 #include <sys/acl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -19,8 +18,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "posix_access_lists.h"
@@ -81,16 +78,17 @@ int readGrowing(std::string& into, F f) {
   return -1;
 }
 
-// Only user attributes: the others belong to the system (security labels, the access list
-// itself) or to programs with privileges.
-int readUserAttributes(const char* path, ExtendedAccess& out) {
+// User attributes, and those of the system (security labels) and of programs with privileges,
+// which are only looked at; the access list itself is read on its own.
+int readAttributes(const char* path, ExtendedAccess& out) {
   std::string names;
   if (readGrowing(names, [&](char* b, std::size_t n) { return ::listxattr(path, b, n); }) != 0)
     return unsupported(errno) ? 0 : -1;
   for (std::size_t at = 0; at < names.size();) {
     const std::string name = names.c_str() + at;
     at += name.size() + 1;
-    if (name.rfind("user.", 0) != 0) continue;
+    const bool user = name.rfind("user.", 0) == 0;
+    if (!user && name.rfind("security.", 0) != 0 && name.rfind("trusted.", 0) != 0) continue;
     std::string value;
     if (readGrowing(value, [&](char* b, std::size_t n) {
           return ::getxattr(path, name.c_str(), b, n);
@@ -98,7 +96,7 @@ int readUserAttributes(const char* path, ExtendedAccess& out) {
       if (errno == ENODATA) continue;  // removed meanwhile
       return -1;
     }
-    out.attributes.emplace_back(name, std::move(value));
+    (user ? out.attributes : out.systemAttributes).emplace_back(name, std::move(value));
   }
   return 0;
 }
@@ -214,7 +212,7 @@ class RealFileSystem final : public FileSystem {
   }
   int readExtendedAccess(const char* path, ExtendedAccess& out) override {
     out = {};
-    return readAccessList(path, out) == 0 && readUserAttributes(path, out) == 0 ? 0 : -1;
+    return readAccessList(path, out) == 0 && readAttributes(path, out) == 0 ? 0 : -1;
   }
   int writeExtendedAccess(int fd, const ExtendedAccess& access) override {
     if (!access.accessList.empty()) {
@@ -230,33 +228,6 @@ class RealFileSystem final : public FileSystem {
     for (const auto& [name, value] : access.attributes)
       if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0) return -1;
     return 0;
-  }
-  int lockHeld(std::uint64_t device, std::uint64_t inode) override {
-#ifdef __linux__
-    // The kernel lists every lock with the device and inode of its file.
-    std::ifstream locks("/proc/locks");
-    if (!locks) {
-      errno = ENOSYS;
-      return -1;
-    }
-    char id[64];
-    const auto dev = static_cast<dev_t>(device);
-    std::snprintf(id, sizeof id, "%02x:%02x:%llu", ::major(dev), ::minor(dev),
-                  static_cast<unsigned long long>(inode));
-    std::string line;
-    while (std::getline(locks, line)) {
-      std::istringstream fields(line);
-      std::string field;
-      while (fields >> field)
-        if (field == id) return 1;
-    }
-    return 0;
-#else
-    (void)device;
-    (void)inode;
-    errno = ENOSYS;
-    return -1;
-#endif
   }
 };
 }  // namespace

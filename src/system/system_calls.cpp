@@ -177,8 +177,4 @@ int writeExtendedAccess(int fd, const ExtendedAccess& access) {
   return fs().writeExtendedAccess(fd, access);
 }
 
-int lockHeld(std::uint64_t device, std::uint64_t inode) {
-  return fs().lockHeld(device, inode);
-}
-
 }  // namespace sys

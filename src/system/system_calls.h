@@ -59,6 +59,9 @@ struct ExtendedAccess {
   bool namesOthers = false;
   // The user.* extended attributes, name and value.
   std::vector<std::pair<std::string, std::string>> attributes;
+  // The security.* and trusted.* ones, which only the system or root may set: read to tell
+  // where a file made to replace this one lacks them, never written.
+  std::vector<std::pair<std::string, std::string>> systemAttributes;
   bool empty() const { return accessList.empty() && attributes.empty(); }
 };
 
@@ -118,9 +121,6 @@ class FileSystem {
   // it has): it never grants anyone else more. withoutOwningGroup: the file's own group's entry
   // then grants nothing.
   virtual int grantUser(int fd, std::uint32_t user, mode_t bits, bool withoutOwningGroup) = 0;
-  // Whether any process holds a lock on the file with that identity (Status's device and
-  // inode): 1 or 0, or -1 (errno ENOSYS) where the system cannot tell without opening the file.
-  virtual int lockHeld(std::uint64_t device, std::uint64_t inode) = 0;
 };
 
 // The system's own file system.
@@ -169,7 +169,6 @@ int writeExtendedAccess(int fd, const ExtendedAccess& access);
 int defaultAccessBits(const char* folder, mode_t& bits);
 // An Access operation of the fault seam.
 int grantUser(int fd, std::uint32_t user, mode_t bits, bool withoutOwningGroup);
-int lockHeld(std::uint64_t device, std::uint64_t inode);
 // The name of the user with that number, for messages; empty where none is known.
 std::string userName(std::uint32_t owner);
 // The user this process runs as (its effective user), as Status tells owners.

@@ -329,12 +329,6 @@ class WindowsFileSystem final : public FileSystem {
     }
     return 0;
   }
-
-  // Windows tells nobody but the holder about a lock.
-  int lockHeld(std::uint64_t, std::uint64_t) override {
-    errno = ENOSYS;
-    return -1;
-  }
 };
 }  // namespace
 

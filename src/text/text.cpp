@@ -14,6 +14,24 @@ std::string toUtf8(const Text& text) {
   return text.exact_.empty() ? cp1252ToUtf8(text.bytes_) : text.exact_;
 }
 
+std::string withoutControls(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    const bool c1 = c == 0xC2 && i + 1 < utf8.size() &&
+                    static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;
+    if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F || c1) {
+      out += '?';
+      if (c1) ++i;
+      continue;
+    }
+    out += utf8[i];
+  }
+  return out;
+}
+
 Text Text::left(std::size_t n) const {
   if (n >= bytes_.size()) return *this;
   Text t = fromCp1252(bytes_.substr(0, n));

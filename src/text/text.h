@@ -68,6 +68,10 @@ inline Text numberText(long long n) {
 }
 // Text for the screen and the terminal, exact where the text was made from UTF-8.
 std::string toUtf8(const Text& text);
+// UTF-8 with every control character but the tab and the line feed (C0, DEL, and the C1 range
+// some terminals obey) as a question mark: names and descriptions come from files anyone may
+// write, and a terminal would take their escape sequences as orders, a window garble its lines.
+std::string withoutControls(std::string_view utf8);
 // Text in test failure messages and diagnostics, as UTF-8.
 inline std::ostream& operator<<(std::ostream& out, const Text& text) {
   return out << toUtf8(text);

@@ -115,6 +115,37 @@ TEST_F(HistoryTest, KeepsTheNewestTenGenerations) {
       EXPECT_TRUE(fileExists(FolderHistory(ziel).filePath(g.name, name))) << g.name << name;
 }
 
+// The history holds what anyone who may write the folder put there. A description line naming a
+// user's file damages its generation, named in the list, and restore refuses it, the file left;
+// a name in the history reaches the terminal without its control characters.
+TEST_F(HistoryTest, AnEditedDescriptionIsDamageAndNoControlCharacterReachesTheTerminal) {
+  mergeOnce();
+  const Bytes notes{'x'};
+  writeBytes(ziel + "/notizen.txt", notes);
+  const std::string history = FolderHistory(ziel).path();
+  const std::string description =
+      history + "/" + FolderHistory(ziel).generations()[0].name + "/.schlagmerge-stand";
+  const Bytes kept = readBytes(description);
+  std::string text(kept.begin(), kept.end());
+  text.insert(text.rfind("END\n"), "absent\tnotizen.txt\n");
+  fs::permissions(description, fs::perms::owner_write, fs::perm_options::add);
+  writeBytes(description, Bytes(text.begin(), text.end()));
+  writeBytes(history + "/\x1b]0;Titel\x07", notes);
+
+  const ProcessOutcome listed = run({"verlauf", ziel});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.out.find("nennt notizen.txt, die kein Speichern des Jahres 2009 schreibt"),
+            std::string::npos)
+      << listed.out;
+  EXPECT_NE(listed.out.find("/?]0;Titel?"), std::string::npos) << listed.out;
+  EXPECT_EQ(listed.out.find_first_of("\x1b\x07"), std::string::npos) << listed.out;
+
+  const ProcessOutcome refused = run({"restore", ziel, "--yes"});
+  EXPECT_EQ(refused.status, 1) << refused.out;
+  EXPECT_NE(refused.err.find("ist beschädigt"), std::string::npos) << refused.err;
+  EXPECT_EQ(readBytes(ziel + "/notizen.txt"), notes);
+}
+
 TEST_F(HistoryTest, RefusesWhatItCannotDo) {
   // Nothing kept yet.
   const ProcessOutcome none = run({"restore", ziel, "--yes"});

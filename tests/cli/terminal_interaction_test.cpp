@@ -26,6 +26,15 @@ TEST(TerminalInteraction, ShowsBoxesInUtf8WithPlainLineBreaksAfterTheProtocol) {
   EXPECT_EQ(out.str(), "Zeile\n");
 }
 
+// Names and descriptions from files reach the terminal without a control character it would obey
+// (an escape sequence, a bell, a C1 control); tabs and line breaks stay.
+TEST(TerminalInteraction, ShowsNoControlCharacterOfATextButTabsAndLineBreaks) {
+  EXPECT_EQ(terminalText(Text::fromCp1252("a\x1b]0;T\x07\tb\x7f\x9b"
+                                          "2J\n\rc\x81\x80")),
+            "a?]0;T?\tb?\u203a2J\nc?\u20ac");
+  EXPECT_EQ(terminalText(Text::fromUtf8("x\u009by\u00e4")), "x?y\u00e4");
+}
+
 // What the user types for one question, and what the question then shows and takes.
 struct AnswerCase {
   const char* input;

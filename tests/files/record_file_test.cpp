@@ -256,8 +256,8 @@ TEST(RecordFile, ASecondReadingTellsWhetherItGaveTheBytesOfTheFirst) {
       Bytes other = patternBytes(4 * 16, 1);
       other[40] ^= 0xFF;
       writeBytes(path, other);
+      // Where the stamps cannot tell (most systems), only the bytes can.
       std::filesystem::last_write_time(path, written);
-      EXPECT_TRUE(reader.contentUnchanged());  // the stamps cannot tell
     }
     reader.rewind();
     ASSERT_EQ(reader.readMany(records.data(), c.recordsSecondTime), c.recordsSecondTime);

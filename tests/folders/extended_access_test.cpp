@@ -1,6 +1,8 @@
 // What a replaced file carries beside its bits (access list, user attributes) goes to the file
 // that replaces it and to its backup; where it cannot, an access list that names others refuses
-// the save before anything changes, anything else is noted and the save goes on.
+// the save before anything changes, anything else is noted and the save goes on. Attributes only
+// the system or root may set are never written; where the new file lacks them, that is noted in
+// the same one note of the file.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -46,7 +48,7 @@ class FakeAccess : public ForwardingFileSystem {
 
 struct AccessCase {
   const char* name;
-  bool list, namesOthers, attributes;
+  bool list, namesOthers, attributes, system;
   int failWith;
   bool refused, noted;
 };
@@ -77,6 +79,7 @@ void ExtendedAccessTest::check(const TempFolder& tmp, const AccessCase& c, bool 
   if (c.list) fs.given.accessList = {2, 0, 0, 0, 1, 0, 6, 0};
   fs.given.namesOthers = c.namesOthers;
   if (c.attributes) fs.given.attributes = {{"user.note", "Schlag am Bach"}};
+  if (c.system) fs.given.systemAttributes = {{"security.x", "1"}, {"trusted.x", "2"}};
   fs.failWith = c.failWith;
   const Bytes content = patternBytes(509, 2);
 
@@ -96,11 +99,14 @@ void ExtendedAccessTest::check(const TempFolder& tmp, const AccessCase& c, bool 
   EXPECT_EQ(readBytes(data), content);
   EXPECT_EQ(readBytes(tmp / "SCHL2009.bak"), patternBytes(509, 1));
   const auto& notes = tx.accessNotes();
-  // The new file and the backup.
-  const std::size_t made = 2;
+  for (const sys::ExtendedAccess& w : fs.written) EXPECT_TRUE(w.systemAttributes.empty());
   if (c.noted) {
-    ASSERT_EQ(notes.size(), made);
-    EXPECT_EQ(notes[0].second, accessNotKeptText(errnoText(c.failWith)));
+    // Told once, for the new file: its backup lost the same.
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].first, "SCHL2009.DAT");
+    const Text lost = c.failWith == 0 ? Text() : accessNotKeptText(errnoText(c.failWith));
+    const Text system = systemAttributesNotKeptText(Text("security.x, trusted.x"));
+    EXPECT_EQ(notes[0].second, !c.system ? lost : lost.empty() ? system : lost + "; " + system);
   } else {
     EXPECT_TRUE(notes.empty());
     // List and attributes each, to every file made; without links the transaction's own second
@@ -113,10 +119,14 @@ void ExtendedAccessTest::check(const TempFolder& tmp, const AccessCase& c, bool 
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExtendedAccessTest,
-    ::testing::Values(AccessCase{"all_taken", true, true, true, 0, false, false},
-                      AccessCase{"list_naming_others_lost", true, true, false, EPERM, true, false},
-                      AccessCase{"list_as_the_bits_lost", true, false, false, EPERM, false, true},
-                      AccessCase{"attributes_lost", false, false, true, ENOTSUP, false, true}),
+    ::testing::Values(
+        AccessCase{"all_taken", true, true, true, false, 0, false, false},
+        AccessCase{"list_naming_others_lost", true, true, false, false, EPERM, true, false},
+        AccessCase{"list_as_the_bits_lost", true, false, false, false, EPERM, false, true},
+        AccessCase{"attributes_lost", false, false, true, false, ENOTSUP, false, true},
+        AccessCase{"system_attributes_left", false, false, false, true, 0, false, true},
+        AccessCase{"attributes_and_system_ones_lost", false, false, true, true, ENOTSUP, false,
+                   true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,14 +5,19 @@
 #include <chrono>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+#include <cerrno>
 
 #include "cp1252.h"
 #include "file_error.h"
 #include "folder_lock.h"
 #include "folder_transaction.h"
+#include "forwarding_file_system.h"
+#include "path_rules.h"
 #include "system_calls.h"
 #include "temp_folder.h"
 #ifdef _WIN32
@@ -74,6 +79,53 @@ TEST(FolderLockTest, TheLockFileTakesTheFolderBitsAndALinkIsNamedAsTheLockFile) 
       EXPECT_EQ(e.file(), FolderLock::kLockName);
     }
   }
+}
+
+// Another user's lock file that we may not open, as an older run with the umask 077 left it.
+class OthersLockFile : public ForwardingFileSystem {
+ public:
+  static constexpr std::uint32_t kOwner = 4000000;  // a number no name stands for
+  int open(const char* path, int flags, mode_t mode) override {
+    if (fileNameOf(path) == FolderLock::kLockName && (flags & O_CREAT) == 0) {
+      errno = EACCES;
+      return -1;
+    }
+    return ForwardingFileSystem::open(path, flags, mode);
+  }
+  int lstat(const char* path, sys::Status& st) override {
+    const int r = ForwardingFileSystem::lstat(path, st);
+    if (r == 0 && fileNameOf(path) == FolderLock::kLockName) st.owner = kOwner;
+    return r;
+  }
+  int unlink(const char* path) override {
+    if (fileNameOf(path) == FolderLock::kLockName) ++lockRemovals;
+    return ForwardingFileSystem::unlink(path);
+  }
+  int lockRemovals = 0;
+};
+
+// Whether its maker still writes the folder, nobody who cannot open the lock file can tell: a
+// writer leaves it in place and names its owner and what to do; a reader goes without the lock,
+// as where it may not make one.
+TEST(FolderLockTest, AnotherUsersLockFileWeMayNotOpenIsLeftAndNamedWithItsOwner) {
+  TempFolder tmp;
+  const std::string lock = tmp / FolderLock::kLockName;
+  writeBytes(lock, Bytes{});
+  OthersLockFile fs;
+  try {
+    FolderLock writer(tmp.path(), Kind::Exclusive, 0ms);
+    ADD_FAILURE() << "a writer got past another user's lock file";
+  } catch (const FolderFileError& e) {
+    EXPECT_EQ(e.file(), FolderLock::kLockName);
+    EXPECT_EQ(toUtf8(e.text()),
+              toUtf8(errnoText(EACCES)) +
+                  "; die Sperrdatei gehört Benutzer 4000000: bitten Sie Benutzer 4000000 oder den "
+                  "Administrator, sie zu löschen, wenn kein Programmlauf mehr in den Ordner "
+                  "schreibt");
+  }
+  EXPECT_FALSE(FolderLock(tmp.path(), Kind::Shared, 0ms).held());
+  EXPECT_EQ(fs.lockRemovals, 0);
+  EXPECT_TRUE(nameExists(lock));
 }
 #endif
 

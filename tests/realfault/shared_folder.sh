@@ -3,16 +3,18 @@
 # makes, in a group it makes. A setgid group folder merged by the member who does not own its
 # files keeps them 0664 in the group, and the owner and the group go on reading and merging; new
 # files there take the group and the bits of their sources, whatever the member's umask. An
-# access-list entry and a user attribute of SCHL2009.DAT stay on it and come to its .bak. A run
+# access-list entry and a user attribute of SCHL2009.DAT stay on it and come to its .bak; a
+# security attribute, which the member may not set, is told in one protocol line. A run
 # killed after its journal by a member with the umask 077 leaves a lock file and a journal the
-# other member can use: that member's merge completes the save. A lock file nobody holds that the
-# other member may not open is no reason to refuse; a journal the other member may not read is
-# named with its owner.
+# other member can use: that member's merge completes the save. A lock file the other member may
+# not open is left alone and named with its owner, whether or not anyone holds it: neither the
+# kernel's list of locks (blind to other PID namespaces) nor anything else tells that member; a
+# journal the other member may not read is named with its owner.
 # Usage: shared_folder.sh CLI GENERATOR
 # shellcheck source=tests/realfault/common.sh
 source "$(dirname "$0")/common.sh"
 rf_init "$@"
-for tool in setpriv useradd groupadd userdel groupdel strace stat; do
+for tool in setpriv useradd groupadd userdel groupdel strace stat flock unshare; do
   command -v "$tool" >/dev/null || skip "$tool is not available"
 done
 
@@ -75,7 +77,7 @@ label="then merged by $anna"
 merge_as "$anna" 022 "$G" "$work/anna"
 rc=$?
 echo "$label: exit $rc"
-[ $rc -eq 0 ] || fail "$label: exit $rc: $(cat "$work/anna.err")"
+[ $rc -eq 0 ] || fail "$label: exit $rc: $(cat "$work/anna.out" "$work/anna.err")"
 expect_merged "$label" "$G"
 
 label="new files in a group folder, merged by $ben with the umask 077"
@@ -103,10 +105,19 @@ else
   attribute=1
   setfattr -n user.note -v "Schlag am Bach" "$A/SCHL2009.DAT" 2>/dev/null ||
     { attribute=0 && echo "SKIP part: the file system under $work keeps no user attributes"; }
+  # One only root may set, which anna's new file cannot carry: told in one protocol line.
+  system=1
+  setfattr -n security.schlagmerge -v 1 "$A/SCHL2009.DAT" 2>/dev/null ||
+    { system=0 && echo "SKIP part: the file system under $work keeps no security attributes"; }
   merge_as "$anna" 022 "$A" "$work/acl"
   rc=$?
   echo "$label: exit $rc"
   [ $rc -eq 0 ] || fail "$label: exit $rc: $(cat "$work/acl.err")"
+  if [ $system = 1 ]; then
+    [ "$(grep -c 'Systemattribute' "$work/acl.out")" = 1 ] && has_line "$work/acl.out" \
+      "$A/SCHL2009.DAT: Systemattribute der Datei nicht übernommen: security.schlagmerge" ||
+      fail "$label: the lost security attribute is not told once: $(cat "$work/acl.out")"
+  fi
   for f in SCHL2009.DAT SCHL2009.bak; do
     getfacl -cp "$A/$f" 2>/dev/null | grep -qx "user:$ben:rw-" || fail "$label: $f lost the entry"
     as "$ben" 022 test -w "$A/$f" || fail "$label: $ben may no longer write $f"
@@ -155,11 +166,46 @@ expect_merged "$label" "$K"
 [ ! -e "$K/.schlagmerge.lock" ] && [ ! -e "$K/.schlagmerge.journal" ] ||
   fail "$label: a lock file or journal is left: $(modes "$K" %U:%G)"
 
-label="a dead lock file $ben may not open"
+# blocked_by_lock WHY OUT [RUNNER...]: ben's merge into K, started through RUNNER, stops at the
+# lock file anna's older run made 0600 (so ben may not open it), naming it and anna; the lock
+# file and the folder stay as they were.
+blocked_by_lock() {
+  local why=$1 out=$2 rc
+  shift 2
+  state "$K" >"$work/$out.before"
+  "$@" setpriv --reuid="$ben" --regid="$ben" --init-groups -- timeout 60 \
+    "$work/bin-$ben/$(basename "$cli")" merge "$work/Na" "$work/Nb" "$K" --year 2009 --yes \
+    >"$work/$out.out" 2>"$work/$out.err"
+  rc=$?
+  echo "$label, $why: exit $rc"
+  [ $rc -eq 3 ] || fail "$label, $why: exit $rc: $(cat "$work/$out.out")"
+  has_line "$work/$out.out" "!!! Fehler beim Speichern von .schlagmerge.lock !!!" &&
+    has_text "$work/$out.out" "die Sperrdatei gehört $anna: bitten Sie $anna oder den Administrator" ||
+    fail "$label, $why: the lock file and its owner are not named: $(cat "$work/$out.out")"
+  check_unchanged "$label, $why" "$K" "$work/$out.before"
+}
+label="a lock file $ben may not open"
 as "$anna" 077 touch "$K/.schlagmerge.lock"
-merge_as "$ben" 022 "$K" "$work/deadlock"
-rc=$?
-echo "$label: exit $rc"
-[ $rc -eq 0 ] || fail "$label: exit $rc: $(cat "$work/deadlock.out")"
-[ ! -e "$K/.schlagmerge.lock" ] || fail "$label: the lock file is left"
+blocked_by_lock "nobody holding it" deadlock
+# Held by anna's run the whole time, while ben runs in a PID namespace of his own (a container):
+# the kernel's list of locks there shows none of anna's.
+# (One process holds it, ended below, so that no process of anna's outlives the script.)
+rm -f "$K/.schlagmerge.lock"
+as "$anna" 077 touch "$K/.schlagmerge.lock"
+setpriv --reuid="$anna" --regid="$anna" --init-groups -- bash -c \
+  'exec 9<"$1" && flock 9 && exec sleep 120' holder "$K/.schlagmerge.lock" </dev/null >/dev/null 2>&1 &
+holder=$!
+bg_pids+=("$holder")
+while flock -n "$K/.schlagmerge.lock" true && kill -0 "$holder" 2>/dev/null; do :; done
+kill -0 "$holder" 2>/dev/null || die "$anna's run could not take the lock"
+if unshare -p -f --mount-proc true 2>/dev/null; then
+  blocked_by_lock "held by $anna, seen from another PID namespace" namespaced \
+    unshare -p -f --mount-proc
+  flock -n "$K/.schlagmerge.lock" true 2>/dev/null &&
+    fail "$label: $anna's lock is gone while her run holds it"
+else
+  echo "SKIP part: no PID namespace can be made here"
+fi
+kill "$holder" 2>/dev/null
+wait "$holder" 2>/dev/null
 finish

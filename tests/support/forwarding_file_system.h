@@ -131,10 +131,6 @@ class ForwardingFileSystem : public sys::FileSystem {
     onCall();
     return real().writeExtendedAccess(fd, access);
   }
-  int lockHeld(std::uint64_t device, std::uint64_t inode) override {
-    onCall();
-    return real().lockHeld(device, inode);
-  }
 
  protected:
   virtual void onCall() {}

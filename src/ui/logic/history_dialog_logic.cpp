@@ -5,8 +5,9 @@
 
 namespace {
 
+// A cell shows names and descriptions from files: none of their control characters.
 std::string cell(const Text& t) {
-  return toUtf8(t);
+  return withoutControls(toUtf8(t));
 }
 
 }  // namespace
