@@ -14,6 +14,7 @@
 #include "folder_transaction.h"
 #include "folder_trust.h"
 #include "forwarding_file_system.h"
+#include "system_traits.h"
 #include "temp_folder.h"
 
 namespace {
@@ -112,6 +113,7 @@ std::map<std::string, Bytes> everything(const std::string& folder) {
 // may not carry on or a link: nothing is settled, the folder stays as it is, and the refusal
 // names the thing and who made it. Found as ours again, the next run completes the save.
 TEST(FolderTrust, ASettlingThatWouldUseSomethingNotOursRefusesAndChangesNothing) {
+  SKIP_ON_WINDOWS("no owner numbers, and the trust of a reparse point is not decided there yet");
   struct Case {
     const char* name;
     std::string (*path)(const std::string& folder, const std::string& generation);
@@ -165,6 +167,7 @@ TEST(FolderTrust, ASettlingThatWouldUseSomethingNotOursRefusesAndChangesNothing)
 // A generation someone made who may not write the folder's data is named with its maker and
 // left alone: not restorable, never pruned, and no reason to refuse the older ones.
 TEST(FolderTrust, AStrangersGenerationIsNamedAndBlocksNothingOlder) {
+  SKIP_ON_WINDOWS("no owner numbers: every maker of a file there is one the folder lets write");
   TempFolder tmp;
   for (std::uint8_t n = 1; n <= 3; ++n) save(tmp.path(), n);
   const FolderHistory history(tmp.path());
