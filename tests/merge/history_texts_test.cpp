@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "history_texts.h"
+#include "path_rules.h"
 
 namespace {
 
@@ -32,7 +33,11 @@ TEST(HistoryTexts, AGenerationIsListedSoundWithItsMakerDamagedOrLeftAlone) {
     g.maker = c.maker;
     g.damage = Text::fromUtf8(c.damage);
     g.untrusted = c.untrusted;
-    EXPECT_EQ(toUtf8(historyLine(1, g, 2048, "/d/.schlagmerge-verlauf")), c.line) << c.name;
+    // The generation's folder as the system spells its paths.
+    std::string line = c.line;
+    if (const auto at = line.find("/2026"); at != std::string::npos)
+      line.replace(at, 1, pathIn("x", "y").substr(1, 1));
+    EXPECT_EQ(toUtf8(historyLine(1, g, 2048, "/d/.schlagmerge-verlauf")), line) << c.name;
     const FolderHistory history("/d");
     if (!g.damaged()) continue;
     const std::string told = toUtf8(damagedText(history, g));
