@@ -10,6 +10,7 @@
 #include "folder_history.h"
 #include "folder_lock.h"
 #include "program_process.h"
+#include "system_traits.h"
 #include "temp_folder.h"
 
 namespace {
@@ -130,14 +131,16 @@ TEST_F(HistoryTest, AnEditedDescriptionIsDamageAndNoControlCharacterReachesTheTe
   text.insert(text.rfind("END\n"), "absent\tnotizen.txt\n");
   fs::permissions(description, fs::perms::owner_write, fs::perm_options::add);
   writeBytes(description, Bytes(text.begin(), text.end()));
-  writeBytes(history + "/\x1b]0;Titel\x07", notes);
+  if (kControlCharactersInNames) writeBytes(history + "/\x1b]0;Titel\x07", notes);
 
   const ProcessOutcome listed = run({"verlauf", ziel});
   EXPECT_EQ(listed.status, 0) << listed.err;
   EXPECT_NE(listed.out.find("nennt notizen.txt, die kein Speichern des Jahres 2009 schreibt"),
             std::string::npos)
       << listed.out;
-  EXPECT_NE(listed.out.find("/?]0;Titel?"), std::string::npos) << listed.out;
+  if (kControlCharactersInNames) {
+    EXPECT_NE(listed.out.find("/?]0;Titel?"), std::string::npos) << listed.out;
+  }
   EXPECT_EQ(listed.out.find_first_of("\x1b\x07"), std::string::npos) << listed.out;
 
   const ProcessOutcome refused = run({"restore", ziel, "--yes"});

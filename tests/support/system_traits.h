@@ -9,10 +9,13 @@ inline constexpr bool kPermissionBits = false;
 inline constexpr bool kSymbolicLinks = false;
 // A file that a program holds open cannot be renamed over.
 inline constexpr bool kReplacesOpenFiles = false;
+// File names take no control characters.
+inline constexpr bool kControlCharactersInNames = false;
 #define SKIP_ON_WINDOWS(reason) GTEST_SKIP() << "Windows: " << reason
 #else
 inline constexpr bool kPermissionBits = true;
 inline constexpr bool kSymbolicLinks = true;
 inline constexpr bool kReplacesOpenFiles = true;
+inline constexpr bool kControlCharactersInNames = true;
 #define SKIP_ON_WINDOWS(reason) static_cast<void>(0)
 #endif
